@@ -1,0 +1,8 @@
+#pragma once
+// Placeholder until the effect is built: the engine state holds one of these.
+
+namespace tamboro {
+
+class TDelay {};
+
+}  // namespace tamboro

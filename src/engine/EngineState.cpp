@@ -1,0 +1,45 @@
+#include "engine/EngineState.h"
+
+namespace tamboro {
+
+void ApplyStartValues(EngineState& s) {
+  s.tempo = 100;
+  s.grooveShift = 0;
+  s.sampleRate = 44100;
+  s.bufferSize = kDefaultBufferSize;
+  s.ticksPerBar = 128;
+  s.barCount = 1;
+  s.quantize = 8;
+  s.metronomeOn = true;
+  s.ticksPerBeat = 32;
+  s.grooveIndex = 0;
+  s.kitIndex = 0;
+  s.overdriveOn = false;
+  s.keyboardMode = 0;
+  s.delayOn = true;
+  s.delayLevel = 0.3;
+  s.delayMode = 6;
+  s.delayFeedback = 0.2;
+  s.stutterOn = false;
+  s.reverseActive = false;
+  s.reverseArmed = false;
+  s.reverseReleased = false;
+  s.flangerOn = false;
+  s.barErasePending = false;
+  s.noteCarriedOver = false;
+  s.currentBeatFile.clear();
+  s.tapIndex = 0;
+  s.tapTimes = {5000, 10000, 15000, 20000};
+  s.ledCountdown = 0;
+  s.padEnabled.fill(true);
+}
+
+void ClearVoices(EngineState& s) {
+  for (TVoice& v : s.voices) v = TVoice{false, -1, 0.0, 0.0, 0.0};
+}
+
+void ClearGrid(EngineState& s) {
+  for (auto& row : s.beatGrid) row.fill(kEmptyCell);
+}
+
+}  // namespace tamboro

@@ -1,0 +1,144 @@
+#pragma once
+// The one set of variables every subsystem reads and writes: loop settings, the recorded
+// beat, the voice pool, the sample bank, the groove table, the transport counters, the
+// effect switches and the mix buffers. Touched only on the GUI thread (or the CLI's one
+// thread); nothing here is locked. Everything on the rendering path is fixed in size.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "effects/Delay.h"
+#include "effects/Flanger.h"
+#include "effects/Reverse.h"
+#include "effects/Stutter.h"
+
+namespace tamboro {
+
+constexpr int kPadCount = 9;
+constexpr int kMaxKits = 10;
+constexpr int kVoiceCount = 128;
+constexpr int kSampleBankSize = 1 + kPadCount * kMaxKits;  // 91; entry 0 is the metronome
+constexpr int kGrooveCount = 10;
+constexpr int kGridColumns = 2048;
+constexpr int kMaxTicksPerBar = 128;
+constexpr int kMaxBars = 16;
+constexpr int kMinBufferSize = 700;
+constexpr int kMaxBufferSize = 4096;
+constexpr int kDefaultBufferSize = 1200;
+constexpr uint8_t kEmptyCell = 255;
+constexpr int kMixAccumulatorSize = 4101;
+constexpr int kMixBufferValues = 8193;      // int16 values: 4096 stereo frames and one spare
+constexpr int kSilenceBufferBytes = 1026;
+constexpr int kPrimingBlockBytes = 320;     // 80 silent frames
+constexpr int kMetronomeSample = 0;         // `metronomeSample`: entry 0 of sampleBank
+
+// One slot of the voice pool.
+struct TVoice {
+  bool active = false;
+  int32_t sampleIndex = 0;
+  double position = 0.0;
+  double step = 0.0;
+  double velocity = 0.0;
+};
+
+// One loaded sample; owns its 16-bit data, interleaved left, right when stereo.
+struct TSample {
+  bool loaded = false;
+  int32_t length = 0;  // 16-bit values in data = frames × channels
+  int32_t fileRate = 0;
+  float ratio = 0.0f;  // fileRate / sampleRate
+  std::unique_ptr<int16_t[]> data;
+  bool stereo = false;
+};
+
+// One row of the groove table.
+struct TGroove {
+  std::string name;
+  double offGridLevel = 0.0;
+  std::string accents;  // one letter 'A'..'D' per sixteenth of the bar
+  int32_t shift = 0;
+  int32_t ticksPerBar = 128;
+  int32_t ticksPerBeat = 32;
+};
+
+struct EngineState {
+  // Loop settings. Before start-up every value is zero or empty, as in static storage;
+  // ApplyStartValues gives them the values the program starts with.
+  int32_t tempo = 0;
+  int32_t grooveShift = 0;
+  int32_t sampleRate = 0;
+  int32_t bufferSize = 0;
+  int32_t ticksPerBar = 0;
+  int32_t barCount = 0;
+  int32_t quantize = 0;
+  bool metronomeOn = false;
+  int32_t ticksPerBeat = 0;
+  int32_t grooveIndex = 0;
+  int32_t kitIndex = 0;
+  int32_t kitCount = 0;
+  std::array<std::string, kMaxKits> kitNames;
+  std::array<bool, kPadCount> padEnabled{};
+  std::string appDir;  // folder of the executable, with a trailing '/'
+
+  // Effect switches and parameters.
+  bool overdriveOn = false;
+  bool delayOn = false;
+  double delayLevel = 0.0;
+  double delayFeedback = 0.0;
+  int32_t delayMode = 0;
+  bool stutterOn = false;
+  bool reverseArmed = false;
+  bool reverseActive = false;
+  bool reverseReleased = false;
+  bool flangerOn = false;
+
+  // Transport and timing.
+  int32_t tickIndex = 0;
+  int32_t barIndex = 0;
+  int32_t tickSamplesLeft = 0;
+  std::array<int32_t, kMaxTicksPerBar> tickLengths{};
+  int32_t barLength = 0;
+  int32_t ledCountdown = 0;
+  bool barErasePending = false;
+  bool noteCarriedOver = false;
+
+  // Sound data.
+  std::array<TVoice, kVoiceCount> voices{};
+  std::array<TSample, kSampleBankSize> sampleBank;
+  std::array<TGroove, kGrooveCount> grooves;
+  std::array<std::array<uint8_t, kGridColumns>, kPadCount> beatGrid{};
+  TDelay delayLeft;
+  TDelay delayRight;
+  TFlanger flangerLeft;
+  TFlanger flangerRight;
+  TStutter stutter;
+  TReverse reverse;
+
+  // Other shared variables.
+  int32_t keyboardMode = 0;  // 0 QWERTY, 1 AZERTY, 2 QWERTZ
+  std::string keyMap;        // letters of pads 1..9
+  std::string settingsPath;
+  std::string currentBeatFile;
+  std::array<int32_t, 4> tapTimes{};
+  int32_t tapIndex = 0;
+
+  // Mix buffers.
+  std::array<int32_t, kMixAccumulatorSize> mixLeft{};
+  std::array<int32_t, kMixAccumulatorSize> mixRight{};
+  std::array<int16_t, kMixBufferValues> mixBuffer{};
+  std::array<uint8_t, kSilenceBufferBytes> silenceBuffer{};
+};
+
+// Gives the loop settings, switches, transport and shared variables their start values
+// (the groove table, settings and samples are separate steps of the start-up).
+void ApplyStartValues(EngineState& state);
+
+// Every voice slot inactive with sampleIndex -1.
+void ClearVoices(EngineState& state);
+
+// Every cell of all 9 rows × 2048 columns empty (255), also beyond the loop.
+void ClearGrid(EngineState& state);
+
+}  // namespace tamboro
