@@ -3,6 +3,10 @@
 
 namespace tamboro {
 
-class TDelay {};
+class TDelay {
+ public:
+  void Create() {}
+  void Clear() {}
+};
 
 }  // namespace tamboro

@@ -3,6 +3,9 @@
 
 namespace tamboro {
 
-class TFlanger {};
+class TFlanger {
+ public:
+  void Create() {}
+};
 
 }  // namespace tamboro
