@@ -1,0 +1,12 @@
+#include "platform/Clock.h"
+
+#include <chrono>
+
+namespace tamboro {
+
+uint32_t timeGetTime() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+}  // namespace tamboro
