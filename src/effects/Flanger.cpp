@@ -1,0 +1,71 @@
+#include "effects/Flanger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/Rounding.h"
+
+namespace tamboro {
+
+namespace {
+constexpr double kRateDivisor = 2205.0;
+constexpr double kPhaseWrap = 999.0;
+constexpr double kWetScale = 0.75;
+}  // namespace
+
+void TFlanger::Create() noexcept {
+  length = 0;
+  line.fill(0.0);
+  for (int i = 0; i < kLfoSize; ++i)
+    lfo[i] = (std::sin(2.0 * std::numbers::pi * i / kLfoSize) + 1.0) / 2.0;
+  phase = 0.0;
+  rate = 0.0;
+  writePos = 0;
+  feedback = 0.0;
+  loopStart = 0;
+  loopEnd = 0;
+  ringLen = 0;
+}
+
+void TFlanger::Setup(int depth, int newRate, double newFeedback) noexcept {
+  const int32_t len = static_cast<int32_t>(
+      std::clamp<int64_t>(NearestQuotient(3 * int64_t{depth}, 2), 0, kMaxLength));
+  if (len != length) {
+    length = len;
+    ringLen = len + 1;
+    loopStart = 0;
+    loopEnd = loopStart + ringLen;
+    writePos = loopEnd - 1;
+    phase = 0.0;
+  }
+  feedback = newFeedback;
+  rate = newRate / kRateDivisor;
+  Clear();
+}
+
+void TFlanger::Process(int32_t* buffer, int count, double mix) noexcept {
+  if (ringLen == 0) return;
+  const double dry = 1.0 - mix;
+  for (int i = 0; i < count; ++i) {
+    const double x = buffer[i];
+    const double d = lfo[static_cast<int>(RoundHalfEven(phase))] * length;
+    const double whole = std::ceil(d);
+    int32_t r = writePos - static_cast<int32_t>(whole);
+    if (r < loopStart) r += ringLen - 1;
+    const double fraction = d - std::trunc(d);
+    const double y = line[r] + (1.0 - fraction) * (line[r + 1] - line[r]);
+    line[writePos] = feedback * y + x;
+    if (++writePos >= loopEnd) {
+      writePos = loopStart + 1;
+      line[loopStart] = line[loopEnd - 1];
+    }
+    phase += rate;
+    if (phase > kPhaseWrap) phase -= kPhaseWrap;
+    buffer[i] = NearestOfTwoProducts(x, dry, y, mix, kWetScale);
+  }
+}
+
+void TFlanger::Clear() noexcept { line.fill(0.0); }
+
+}  // namespace tamboro

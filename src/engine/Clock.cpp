@@ -1,0 +1,139 @@
+#include "engine/Clock.h"
+
+#include <algorithm>
+
+#include "engine/Mixer.h"
+
+namespace tamboro {
+
+namespace {
+
+constexpr int kTicksPerSixteenth = 8;
+constexpr int kStutterTicks = 4;
+constexpr int kLampTicks = 12;  // the countdown set on a beat; the lamp goes out 11 ticks later
+constexpr double kBarClick = 0.75;
+constexpr double kBeatClick = 0.3;
+
+double AccentVelocity(char letter) noexcept {
+  switch (letter) {
+    case 'A':
+      return 1.0;
+    case 'B':
+      return 0.8;
+    case 'C':
+      return 0.6;
+    case 'D':
+      return 0.4;
+    default:
+      return 0.5;
+  }
+}
+
+// Velocity of a grid note at `tick`, from the groove selected at this moment.
+double GridVelocity(const EngineState& state, int tick) noexcept {
+  const TGroove& groove = state.grooves[std::clamp(state.grooveIndex, 0, kGrooveCount - 1)];
+  if (tick % kTicksPerSixteenth != 0) return groove.offGridLevel;
+  const size_t sixteenth = static_cast<size_t>(tick / kTicksPerSixteenth);
+  return AccentVelocity(sixteenth < groove.accents.size() ? groove.accents[sixteenth] : '\0');
+}
+
+void LightBeatLamps(EngineState& state, EngineHost& host) noexcept {
+  if (state.tickIndex == 0) {
+    host.SetLampVisible(BeatLamp::yellow, false);
+    host.SetLampVisible(state.barIndex == 0 ? BeatLamp::green : BeatLamp::yellow, true);
+  } else {
+    host.SetLampVisible(BeatLamp::blue, true);
+    host.SetLampVisible(BeatLamp::green, false);
+    host.SetLampVisible(BeatLamp::yellow, false);
+  }
+}
+
+// Puts out the first lit lamp, and only that one.
+void DimOneLamp(EngineHost& host) noexcept {
+  for (BeatLamp lamp : {BeatLamp::blue, BeatLamp::green, BeatLamp::yellow}) {
+    if (host.IsLampVisible(lamp)) {
+      host.SetLampVisible(lamp, false);
+      return;
+    }
+  }
+}
+
+void PlayGridColumn(EngineState& state) noexcept {
+  const int column = state.barIndex * state.ticksPerBar + state.tickIndex;
+  if (column < 0 || column >= kGridColumns) return;
+  for (int row = 0; row < kPadCount; ++row) {
+    const uint8_t cell = state.beatGrid[row][column];
+    if (cell >= 1 && cell <= kPadCount)
+      TriggerVoice(state, cell, GridVelocity(state, state.tickIndex));
+  }
+}
+
+// Moves to the next tick, wrapping the bar and the loop.
+void AdvanceTick(EngineState& state, EngineHost& host) noexcept {
+  state.tickIndex += 1;
+  if (state.tickIndex >= state.ticksPerBar) {
+    state.tickIndex = 0;
+    state.barIndex += 1;
+    if (state.barIndex >= state.barCount) state.barIndex = 0;
+    if (state.noteCarriedOver) {
+      state.noteCarriedOver = false;
+      state.barErasePending = false;
+    } else {
+      state.barErasePending = true;
+    }
+  }
+  StepTick(state, host);
+}
+
+}  // namespace
+
+void RenderBlock(EngineState& state, EngineHost& host) noexcept {
+  state.mixBuffer.fill(0);
+  // Before the first groove selection every tick is 0 frames long: render silence and leave
+  // the transport alone rather than spin on empty ticks.
+  if (state.barLength <= 0) return;
+  int left = std::clamp(state.bufferSize, 0, kMaxBufferSize);
+  int offset = 0;
+  while (left > 0) {
+    const int n = std::min(state.tickSamplesLeft, left);
+    state.tickSamplesLeft -= n;
+    MixSlice(state, n, offset);
+    offset += n;
+    left -= n;
+    if (state.tickSamplesLeft <= 0) AdvanceTick(state, host);
+  }
+}
+
+void StepTick(EngineState& state, EngineHost& host) noexcept {
+  const int tick = state.tickIndex;
+  state.tickSamplesLeft = state.tickLengths[std::clamp(tick, 0, kMaxTicksPerBar - 1)];
+  if (state.ticksPerBeat > 0 && tick % state.ticksPerBeat == 0) {
+    if (state.metronomeOn)
+      TriggerVoice(state, kMetronomeSample, tick == 0 ? kBarClick : kBeatClick);
+    LightBeatLamps(state, host);
+    state.ledCountdown = kLampTicks;
+  }
+  state.ledCountdown -= 1;
+  if (state.ledCountdown <= 0) DimOneLamp(host);
+  PlayGridColumn(state);
+  if (state.stutterOn && tick % kStutterTicks == 0) StutterRestart(state);
+  if (state.reverseArmed && tick % kTicksPerSixteenth == 0) {
+    state.reverseActive = true;
+    state.reverseArmed = false;
+  }
+  if (state.reverseReleased && tick % kTicksPerSixteenth == 0) {
+    ReverseRelease(state);
+    state.reverseReleased = false;
+  }
+}
+
+void ResetTransport(EngineState& state, EngineHost& host) noexcept {
+  state.barIndex = 0;
+  state.tickIndex = 0;
+  StepTick(state, host);
+  state.mixBuffer.fill(0);
+  state.delayLeft.Clear();
+  state.delayRight.Clear();
+}
+
+}  // namespace tamboro

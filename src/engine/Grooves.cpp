@@ -1,0 +1,74 @@
+#include "engine/Grooves.h"
+
+#include "engine/Rounding.h"
+
+namespace tamboro {
+
+namespace {
+
+constexpr int kTicksPerSixteenth = 8;
+constexpr int kSixteenthsPerTable = kMaxTicksPerBar / kTicksPerSixteenth;
+
+struct DelayTimes {
+  int left;
+  int right;
+};
+
+// Left and right delay in sixteenths, by delayMode; any other mode acts as 5 and 5.
+constexpr DelayTimes kDelayTimes[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5},
+                                      {3, 5}, {5, 3}, {3, 6}, {6, 3}, {5, 2}};
+constexpr DelayTimes kOtherDelayTimes = {5, 5};
+
+}  // namespace
+
+void BuildGrooveTable(EngineState& state) {
+  state.grooves = {{
+      {"Human", 0.35, "ACBCACBCACBCACBC", 5, 128, 32},
+      {"Flat", 1.0, "AAAAAAAAAAAAAAAA", 0, 128, 32},
+      {"Funky", 0.4, "ADCBADDBDBCAADCB", 16, 128, 32},
+      {"Hiphop", 0.4, "ADCDADCBADCDADCB", 7, 128, 32},
+      {"Tribal", 0.35, "ADBADCADBADCADBA", 3, 128, 32},
+      {"Triphop", 0.3, "ADCBADCBADABADCB", 10, 128, 32},
+      {"D&&B", 0.3, "ADABCAADBACACBAD", 0, 128, 32},
+      {"6/8", 0.4, "ADCADCADCADCDDDD", 2, 96, 24},
+      {"3/4", 0.4, "ACBCACBCACBCDDDD", 0, 96, 32},
+      {"Fusion 7/8", 0.3, "ADCDADCBADCDADCB", 5, 112, 32},
+  }};
+}
+
+void SelectGroove(EngineState& state, EngineHost& host, int index) {
+  // An index from outside the table (a damaged beat file) keeps the groove in force.
+  if (index < 0 || index >= kGrooveCount) return;
+  const TGroove& groove = state.grooves[index];
+  state.grooveIndex = index;
+  state.grooveShift = groove.shift;
+  state.ticksPerBar = groove.ticksPerBar;
+  state.ticksPerBeat = groove.ticksPerBeat;
+  ComputeTickLengths(state, host);
+}
+
+void ComputeTickLengths(EngineState& state, EngineHost& host) {
+  if (state.tempo <= 0) return;
+  const int64_t s = NearestQuotient(int64_t{state.sampleRate} * 60, int64_t{state.tempo} * 4);
+  // s / 100 × shift + s, as one exact quotient.
+  const int64_t h = NearestQuotient(s * state.grooveShift + 100 * s, 100);
+  const int32_t even = static_cast<int32_t>(NearestQuotient(h, kTicksPerSixteenth));
+  const int32_t odd = static_cast<int32_t>(NearestQuotient(2 * s - h, kTicksPerSixteenth));
+  for (int k = 0; k < kSixteenthsPerTable; ++k)
+    for (int t = 0; t < kTicksPerSixteenth; ++t)
+      state.tickLengths[k * kTicksPerSixteenth + t] = (k % 2 == 0) ? even : odd;
+  int32_t bar = 0;
+  for (int t = 0; t < state.ticksPerBar && t < kMaxTicksPerBar; ++t) bar += state.tickLengths[t];
+  state.barLength = bar;
+  UpdateDelayTimes(state);
+  host.RefreshDisplay(true, false);
+}
+
+void UpdateDelayTimes(EngineState& state) {
+  const bool known = state.delayMode >= 0 && state.delayMode < std::ssize(kDelayTimes);
+  const DelayTimes times = known ? kDelayTimes[state.delayMode] : kOtherDelayTimes;
+  state.delayLeft.SetTime(state.tempo, times.left, state.delayFeedback);
+  state.delayRight.SetTime(state.tempo, times.right, state.delayFeedback);
+}
+
+}  // namespace tamboro
