@@ -1,20 +1,33 @@
 #pragma once
-// "Export WAV": one pass of the loop rendered through RenderBlock into a 16-bit stereo WAV file.
+// "Export WAV": one pass of the loop rendered through RenderBlock into a 44100 Hz stereo
+// 16-bit WAV file, written with a canonical 44-byte header.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/EngineState.h"
+#include "files/AtomicFileWriter.h"
 #include "files/CommandHost.h"
 
 namespace tamboro {
 
-// The menu command: silences, asks for a file (and before overwriting), exports, restarts.
-// An I/O failure removes the partial file, restores cursor, metronome and sound, and leaves
-// as std::system_error.
+constexpr int kWaveHeaderBytes = 44;
+
+// The menu command: silences, switches the metronome off, asks for a file (and before
+// overwriting), exports, then restores the metronome and restarts the sound. On an I/O
+// failure the partial file is removed, an older file of the name stays as it was, cursor,
+// metronome and sound are restored, and the std::system_error goes on to the caller.
 void ExportWAV1Click(EngineState& state, CommandHost& host);
 
-// Writes barLength × barCount frames of the loop from its start, without the metronome, to
-// `path` (replacing it only once complete). Throws std::system_error.
+// Rewinds the loop and writes barLength × barCount frames of it, as RenderBlock makes them,
+// to `path`, replacing the file only once complete. The caller has switched the metronome
+// off. Throws std::system_error.
 void ExportWav(EngineState& state, CommandHost& host, const std::string& path);
+
+// The 44 header bytes with a data byte count of 0, at the start of the file.
+void WriteWaveHeader(AtomicFileWriter& file, int32_t sampleRate);
+
+// Patches the RIFF size (36 + dataBytes) at byte 4 and the data size at byte 40.
+void PatchWaveSizes(AtomicFileWriter& file, uint32_t dataBytes);
 
 }  // namespace tamboro

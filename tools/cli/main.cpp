@@ -1,1 +1,27 @@
-int main() { return 2; }
+// tamboro-cli: Tamboro's work without a window. Exit status 0 on success, 1 on a failure
+// (its message on stderr), 2 on a usage error.
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Arguments.h"
+#include "Commands.h"
+
+int main(int argc, char** argv) {
+  using namespace tamboro::cli;
+  if (argc < 2) return UsageError();
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  try {
+    if (command == "render") return RunRender(args);
+    if (command == "midi") return RunMidi(args);
+    if (command == "decode") return RunDecode(args);
+    if (command == "info") return RunInfo(args);
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << '\n';
+    return 1;
+  }
+  return UsageError();
+}

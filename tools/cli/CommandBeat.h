@@ -1,0 +1,15 @@
+#pragma once
+// Loads the beat of a command as "Load beat" does (the load, the erase flag, the groove, the
+// rewind), through the headless host.
+
+#include <string>
+
+#include "HeadlessHost.h"
+#include "engine/EngineState.h"
+
+namespace tamboro::cli {
+
+// False, with the message printed on stderr, when the beat is missing, unreadable or refused.
+bool LoadCommandBeat(EngineState& state, HeadlessHost& host, const std::string& path);
+
+}  // namespace tamboro::cli

@@ -1,0 +1,55 @@
+#pragma once
+// The command host of tamboro-cli: the dialogs answer with the names given on the command
+// line, an existing output file is overwritten, messages are kept for the command to report
+// and warnings go to stderr. The sound output is absent; restarting or rewinding the
+// playback only rewinds the loop, once the sounds are loaded.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/EngineState.h"
+#include "files/CommandHost.h"
+
+namespace tamboro::cli {
+
+class HeadlessHost : public CommandHost {
+ public:
+  HeadlessHost(EngineState& state, bool withSounds) : state_(state), withSounds_(withSounds) {}
+
+  void AnswerOpenDialog(const std::string& path) { openFileName_ = path; }
+  void AnswerSaveDialog(const std::string& path) { saveFileName_ = path; }
+
+  // The messages shown so far (the texts the window would show in message boxes).
+  const std::vector<std::string>& messages() const { return messages_; }
+
+  void SetLampVisible(BeatLamp lamp, bool visible) override;
+  bool IsLampVisible(BeatLamp lamp) const override;
+  void RefreshDisplay(bool, bool) override {}
+  void LogLine(const std::string&) override {}
+  void ShowWarning(const std::string& text) override;
+  void ShowMessage(const std::string& text) override { messages_.push_back(text); }
+
+  std::optional<std::string> AskOpenFileName(const FileDialogRequest&) override {
+    return openFileName_;
+  }
+  std::optional<std::string> AskSaveFileName(const FileDialogRequest&) override {
+    return saveFileName_;
+  }
+  bool AskYesNo(const std::string&) override { return true; }
+  void SetBusyCursor(bool) override {}
+  void StopSound() override {}
+  void RestartPlayback() override;
+  void RewindPlayback() override;
+  std::vector<std::string> CommandLineParameters() override { return {}; }
+
+ private:
+  EngineState& state_;
+  bool withSounds_;
+  bool lamps_[3] = {false, false, false};
+  std::optional<std::string> openFileName_;
+  std::optional<std::string> saveFileName_;
+  std::vector<std::string> messages_;
+};
+
+}  // namespace tamboro::cli

@@ -1,0 +1,40 @@
+// tamboro-cli info: a beat file's contents, one name=value a line, in the file's order
+// (the grid first, as its count of recorded cells).
+
+#include <algorithm>
+#include <iostream>
+
+#include "Arguments.h"
+#include "Commands.h"
+#include "files/BeatFile.h"
+
+namespace tamboro::cli {
+
+int RunInfo(const std::vector<std::string>& args) {
+  const auto parsed = ParseBeatArguments(args, {});
+  if (!parsed) return UsageError();
+  const std::optional<BeatRecord> beat = ReadBeatFile(parsed->beat);
+  if (!beat) {
+    std::cerr << kOpenFailedMessage << '\n';
+    return 1;
+  }
+  int hits = 0;
+  for (const auto& row : beat->beatGrid)
+    hits += static_cast<int>(
+        std::count_if(row.begin(), row.end(), [](uint8_t cell) { return cell != kEmptyCell; }));
+  std::cout << "hits=" << hits << '\n'
+            << "tempo=" << beat->tempo << '\n'
+            << "barCount=" << beat->barCount << '\n'
+            << "quantize=" << beat->quantize << '\n'
+            << "metronomeOn=" << beat->metronomeOn << '\n'
+            << "grooveIndex=" << beat->grooveIndex << '\n'
+            << "kitIndex=" << beat->kitIndex << '\n'
+            << "overdriveOn=" << beat->overdriveOn << '\n'
+            << "delayOn=" << beat->delayOn << '\n'
+            << "padEnabled=";
+  for (bool enabled : beat->padEnabled) std::cout << (enabled ? '1' : '0');
+  std::cout << '\n';
+  return 0;
+}
+
+}  // namespace tamboro::cli
