@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/Grooves.h"
+#include "files/BeatCommands.h"
+#include "files/BeatFile.h"
+#include "render_fixture.h"
+#include "support/RecordingCommandHost.h"
+#include "support/WavBuilder.h"
+
+namespace tamboro {
+namespace {
+
+using testing::Bytes;
+using testing::ReadBytes;
+using testing::RecordingCommandHost;
+using testing::TempDir;
+
+constexpr char kBeatFilter[] = "Beats (*.tambo)|*.tambo|All files (*.*)|*.*";
+constexpr char kOverwrite[] = "Ask Are you sure you want to overwrite this file?";
+
+// The first groove whose bar is not 128 ticks long, so that selecting it shows.
+int ShortBarGroove(const EngineState& s) {
+  for (int i = 0; i < kGrooveCount; ++i)
+    if (s.grooves[i].ticksPerBar != 128) return i;
+  return -1;
+}
+
+// A beat on disk that differs from the start values in every setting.
+std::string WriteSomeBeat(const TempDir& dir, const std::string& name, int groove) {
+  BeatRecord beat;
+  for (auto& row : beat.beatGrid) row.fill(kEmptyCell);
+  beat.beatGrid[6][0] = 7;
+  beat.beatGrid[0][2047] = 1;
+  beat.tempo = 133;
+  beat.barCount = 4;
+  beat.quantize = 16;
+  beat.metronomeOn = false;
+  beat.grooveIndex = groove;
+  beat.kitIndex = 0;
+  beat.overdriveOn = true;
+  beat.delayOn = false;
+  beat.padEnabled.fill(true);
+  beat.padEnabled[3] = false;
+  const std::string path = dir / name;
+  WriteBeatFile(path, beat);
+  return path;
+}
+
+class BeatCommands : public ::testing::Test {
+ protected:
+  BeatCommands() : state_(testing::MakeEngine(quiet_, 0)), host_(state_.get()), s_(*state_) {}
+
+  // The engine as it plays: in the middle of a bar of a later loop pass.
+  void Play() {
+    s_.barCount = 8;
+    s_.barIndex = 5;
+    s_.tickIndex = 17;
+    s_.barErasePending = false;
+  }
+
+  SilentHost quiet_;
+  std::unique_ptr<EngineState> state_;
+  RecordingCommandHost host_;
+  EngineState& s_;
+  TempDir dir_;
+};
+
+TEST_F(BeatCommands, NewBeatRestoresTheStartBeatWhileTheSoundPlaysOn) {
+  Play();
+  s_.beatGrid[2][100] = 3;
+  s_.voices[0].active = true;
+  s_.currentBeatFile = "old.tambo";
+  s_.tempo = 180;
+  s_.quantize = 0;
+  s_.metronomeOn = false;
+  s_.grooveIndex = ShortBarGroove(s_);
+  SelectGroove(s_, quiet_, s_.grooveIndex);
+  s_.kitIndex = 2;
+  s_.overdriveOn = true;
+  s_.delayOn = false;
+  s_.padEnabled.fill(false);
+  s_.stutterOn = s_.reverseActive = s_.reverseArmed = s_.reverseReleased = s_.flangerOn = true;
+  s_.bufferSize = 2000;
+
+  Newbeat1Click(s_, host_);
+
+  auto fresh = std::make_unique<EngineState>();
+  ApplyStartValues(*fresh);
+  ClearGrid(*fresh);
+  EXPECT_EQ(EncodeBeat(BeatOfState(s_)), EncodeBeat(BeatOfState(*fresh)));
+  EXPECT_TRUE(s_.currentBeatFile.empty());
+  EXPECT_FALSE(s_.voices[0].active);
+  EXPECT_FALSE(s_.stutterOn || s_.reverseActive || s_.reverseArmed || s_.reverseReleased ||
+               s_.flangerOn);
+  EXPECT_TRUE(s_.barErasePending);
+  EXPECT_EQ(s_.ticksPerBar, 128);
+  EXPECT_EQ(s_.barIndex, 5);  // the clock wraps it at the bar's end
+  EXPECT_EQ(s_.tickIndex, 17);
+  EXPECT_EQ(s_.bufferSize, 2000);
+  EXPECT_EQ(host_.Count("StopSound"), 0);
+  EXPECT_EQ(host_.Count("Restart"), 0);
+  EXPECT_EQ(host_.calls.back(), "Refresh 11");
+}
+
+TEST_F(BeatCommands, LoadBeatLoadsSelectsTheGrooveAndRestartsFromTheTop) {
+  const int groove = ShortBarGroove(s_);
+  ASSERT_GE(groove, 0);
+  const std::string path = WriteSomeBeat(dir_, "a.tambo", groove);
+  Play();
+  s_.currentBeatFile = "previous.tambo";
+  host_.openAnswer = path;
+
+  Loadbeat1Click(s_, host_);
+
+  ASSERT_EQ(host_.dialogs.size(), 1u);
+  EXPECT_EQ(host_.dialogs[0].title, "Load Beat");
+  EXPECT_EQ(host_.dialogs[0].defaultExtension, "tambo");
+  EXPECT_EQ(host_.dialogs[0].filter, kBeatFilter);
+  EXPECT_EQ(host_.dialogs[0].fileName, "previous.tambo");
+  EXPECT_EQ(s_.currentBeatFile, path);
+  EXPECT_EQ(s_.tempo, 133);
+  EXPECT_EQ(s_.beatGrid[6][0], 7);
+  EXPECT_EQ(s_.grooveIndex, groove);
+  EXPECT_EQ(s_.ticksPerBar, s_.grooves[groove].ticksPerBar);
+  EXPECT_TRUE(s_.barErasePending);
+  EXPECT_EQ(s_.barIndex, 0);
+  EXPECT_EQ(s_.tickIndex, 0);
+  const std::vector<std::string> order = {"StopSound", "Open Load Beat", "Busy on", "Busy off"};
+  EXPECT_TRUE(std::equal(order.begin(), order.end(), host_.calls.begin()));
+  EXPECT_EQ(host_.calls.back(), "Restart");
+  EXPECT_EQ(host_.Count("Refresh 11"), 1);
+}
+
+TEST_F(BeatCommands, CancelledLoadStillSelectsTheGrooveAndRestarts) {
+  Play();
+  s_.grooveIndex = ShortBarGroove(s_);  // changed, not yet applied
+  s_.currentBeatFile = "kept.tambo";
+  Loadbeat1Click(s_, host_);
+  EXPECT_EQ(s_.currentBeatFile, "kept.tambo");
+  EXPECT_EQ(s_.ticksPerBar, s_.grooves[s_.grooveIndex].ticksPerBar);
+  EXPECT_TRUE(s_.barErasePending);
+  EXPECT_EQ(s_.barIndex, 0);
+  EXPECT_EQ(host_.Count("Busy on"), 0);
+  EXPECT_EQ(host_.Count("Refresh 11"), 1);
+  EXPECT_EQ(host_.calls.front(), "StopSound");
+  EXPECT_EQ(host_.calls.back(), "Restart");
+}
+
+TEST_F(BeatCommands, LoadingAMissingNameKeepsItForTheNextSave) {
+  const std::string path = dir_ / "new.tambo";
+  host_.openAnswer = path;
+  const BeatBytes before = EncodeBeat(BeatOfState(s_));
+  Loadbeat1Click(s_, host_);
+  EXPECT_EQ(EncodeBeat(BeatOfState(s_)), before);
+  EXPECT_TRUE(host_.Messages().empty());
+  EXPECT_EQ(s_.currentBeatFile, path);
+
+  Savebeat1Click(s_, host_);
+  EXPECT_EQ(ReadBytes(path).size(), 18464u);
+  EXPECT_EQ(host_.Count("Save Save Beat"), 0);
+}
+
+TEST_F(BeatCommands, FailedLoadKeepsTheBeatAndTheChosenName) {
+  const std::string path = dir_ / "short.tambo";
+  testing::WriteBytes(path, Bytes(100, 0));
+  host_.openAnswer = path;
+  s_.beatGrid[1][1] = 2;
+  Loadbeat1Click(s_, host_);
+  EXPECT_EQ(s_.beatGrid[1][1], 2);
+  EXPECT_EQ(s_.currentBeatFile, path);
+  EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Error: file could not be opened!"});
+  EXPECT_EQ(host_.calls.back(), "Restart");
+}
+
+TEST_F(BeatCommands, SaveAsProposesGroovyAndAsksOnlyForAnExistingFile) {
+  const std::string path = dir_ / "fresh.tambo";
+  host_.saveAnswer = path;
+  s_.currentBeatFile = "loaded.tambo";
+  Savebeatas1Click(s_, host_);
+  ASSERT_EQ(host_.dialogs.size(), 1u);
+  EXPECT_EQ(host_.dialogs[0].title, "Save Beat");
+  EXPECT_EQ(host_.dialogs[0].fileName, "Groovy.tambo");
+  EXPECT_EQ(host_.dialogs[0].defaultExtension, "tambo");
+  EXPECT_EQ(host_.dialogs[0].filter, kBeatFilter);
+  EXPECT_EQ(host_.Count(kOverwrite), 0);
+  EXPECT_EQ(s_.currentBeatFile, path);
+  EXPECT_EQ(ReadBytes(path), [&] {
+    const BeatBytes b = EncodeBeat(BeatOfState(s_));
+    return Bytes(b.begin(), b.end());
+  }());
+  EXPECT_EQ(host_.calls.front(), "StopSound");
+  EXPECT_EQ(host_.calls.back(), "Restart");
+}
+
+TEST_F(BeatCommands, SaveAsOverAnExistingFileFollowsTheAnswer) {
+  for (const bool yes : {false, true}) {
+    const std::string path = WriteSomeBeat(dir_, "exists.tambo", 0);
+    const Bytes before = ReadBytes(path);
+    RecordingCommandHost host(&s_);
+    host.saveAnswer = path;
+    host.yesNoAnswer = yes;
+    s_.currentBeatFile = "kept.tambo";
+    Savebeatas1Click(s_, host);
+    EXPECT_EQ(host.Count(kOverwrite), 1);
+    EXPECT_EQ(ReadBytes(path) == before, !yes);
+    EXPECT_EQ(s_.currentBeatFile, yes ? path : "kept.tambo");
+    EXPECT_EQ(host.calls.back(), "Restart");
+  }
+}
+
+TEST_F(BeatCommands, CancelledSaveAsKeepsTheLoadedNameForSave) {
+  const std::string path = WriteSomeBeat(dir_, "a.tambo", 0);
+  host_.openAnswer = path;
+  Loadbeat1Click(s_, host_);
+  Savebeatas1Click(s_, host_);  // cancelled
+  EXPECT_EQ(s_.currentBeatFile, path);
+  s_.tempo = 99;
+  Savebeat1Click(s_, host_);
+  EXPECT_EQ(ReadBeatFile(path)->tempo, 99);
+}
+
+TEST_F(BeatCommands, SaveWithoutANameActsAsSaveAs) {
+  host_.saveAnswer = dir_ / "Groovy.tambo";
+  Savebeat1Click(s_, host_);
+  EXPECT_EQ(host_.Count("Save Save Beat"), 1);
+  EXPECT_EQ(host_.Count("StopSound"), 1);
+  EXPECT_EQ(s_.currentBeatFile, dir_ / "Groovy.tambo");
+}
+
+TEST_F(BeatCommands, SaveWithANameWritesWithoutSilencing) {
+  const std::string path = WriteSomeBeat(dir_, "a.tambo", 0);
+  s_.currentBeatFile = path;
+  s_.tempo = 77;
+  Play();
+  Savebeat1Click(s_, host_);
+  EXPECT_EQ(ReadBeatFile(path)->tempo, 77);
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"Busy on", "Busy off"}));
+  EXPECT_EQ(s_.barIndex, 5);
+}
+
+TEST_F(BeatCommands, SaveAsOverAReadOnlyFileFailsAndKeepsIt) {
+  const std::string path = WriteSomeBeat(dir_, "locked.tambo", 0);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  const Bytes before = ReadBytes(path);
+  host_.saveAnswer = path;
+  Savebeatas1Click(s_, host_);
+  EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Error: could not create file!"});
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(s_.currentBeatFile, path);
+  EXPECT_EQ(host_.calls.back(), "Restart");
+  EXPECT_EQ(host_.Count("Busy on"), host_.Count("Busy off"));
+}
+
+TEST_F(BeatCommands, CommandLineOpensTheBeatItNames) {
+  std::filesystem::create_directory(dir_ / "My Beats");
+  const std::string spaced = WriteSomeBeat(dir_, "My Beats/Groovy.tambo", 0);
+  const std::string lower = WriteSomeBeat(dir_, "groovy.tambo", 0);
+  const std::string upper = WriteSomeBeat(dir_, "GROOVY.TAMBO", 0);
+  const std::string other = WriteSomeBeat(dir_, "beat.bin", 0);
+  struct Case {
+    std::vector<std::string> parameters;
+    bool loads;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{dir_ / "My", "Beats/Groovy.tambo"}, true},  // an unquoted path split at its blank
+      {{lower}, true},                              // a file manager's double click
+      {{upper}, true},
+      {{dir_ / "missing.tambo"}, false},
+      {{dir_ / "My", "beats/groovy.TAMBO"}, false},  // case matters in file names here
+      {{other}, false},
+  };
+  for (const Case& c : cases) {
+    auto s = testing::MakeEngine(quiet_, 0);
+    RecordingCommandHost host(s.get());
+    host.parameters = c.parameters;
+    OpenCommandLineBeat(*s, host);
+    EXPECT_EQ(s->tempo == 133, c.loads) << (c.parameters.empty() ? "" : c.parameters[0]);
+    EXPECT_TRUE(s->currentBeatFile.empty());
+    EXPECT_FALSE(s->barErasePending);
+    EXPECT_TRUE(host.calls.empty());
+  }
+}
+
+TEST_F(BeatCommands, CommandLineBeatThatCannotBeReadIsReported) {
+  const std::string path = dir_ / "broken.tambo";
+  testing::WriteBytes(path, Bytes(10, 1));
+  host_.parameters = {path};
+  OpenCommandLineBeat(s_, host_);
+  EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Error: file could not be opened!"});
+  EXPECT_EQ(s_.tempo, 100);
+}
+
+}  // namespace
+}  // namespace tamboro

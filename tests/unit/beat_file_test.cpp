@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <random>
+
+#include "files/BeatFile.h"
+#include "support/FileSizeLimit.h"
+#include "support/RecordingCommandHost.h"
+#include "support/WavBuilder.h"
+
+namespace tamboro {
+namespace {
+
+using testing::Bytes;
+using testing::ReadBytes;
+using testing::RecordingCommandHost;
+using testing::TempDir;
+using testing::WriteBytes;
+
+std::unique_ptr<EngineState> StartState() {
+  auto s = std::make_unique<EngineState>();
+  ApplyStartValues(*s);
+  ClearGrid(*s);
+  s->kitCount = 3;
+  return s;
+}
+
+// A beat with every byte value somewhere in the grid, hits beyond the loop, and settings
+// unlike the start values.
+std::unique_ptr<EngineState> BusyState() {
+  auto s = StartState();
+  std::mt19937 random(7);
+  for (auto& row : s->beatGrid)
+    for (uint8_t& cell : row) cell = static_cast<uint8_t>(random());
+  s->tempo = 60000;
+  s->barCount = 3;
+  s->quantize = 32;
+  s->metronomeOn = false;
+  s->grooveIndex = 9;
+  s->kitIndex = 2;
+  s->overdriveOn = true;
+  s->delayOn = false;
+  s->padEnabled = {true, false, true, true, false, false, true, false, true};
+  return s;
+}
+
+void ExpectSameBeat(const EngineState& a, const EngineState& b) {
+  EXPECT_EQ(EncodeBeat(BeatOfState(a)), EncodeBeat(BeatOfState(b)));
+  EXPECT_EQ(a.beatGrid, b.beatGrid);
+  EXPECT_EQ(a.padEnabled, b.padEnabled);
+}
+
+Bytes BeatFileBytes(const EngineState& s) {
+  const BeatBytes bytes = EncodeBeat(BeatOfState(s));
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+void Put32(Bytes& bytes, int offset, int32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+TEST(BeatFile, RoundTripKeepsEveryByteAndTouchesNothingElse) {
+  TempDir dir;
+  RecordingCommandHost host;
+  auto saved = BusyState();
+  ASSERT_TRUE(SaveBeat(*saved, host, dir / "a.tambo"));
+  EXPECT_EQ(std::filesystem::file_size(dir / "a.tambo"), 18464u);
+
+  auto loaded = StartState();
+  loaded->ticksPerBar = 96;
+  loaded->barIndex = 2;
+  loaded->currentBeatFile = "other.tambo";
+  ASSERT_TRUE(LoadBeat(*loaded, host, dir / "a.tambo"));
+  ExpectSameBeat(*saved, *loaded);
+  EXPECT_EQ(loaded->ticksPerBar, 96);  // the caller selects the groove
+  EXPECT_EQ(loaded->barIndex, 2);
+  EXPECT_EQ(loaded->currentBeatFile, "other.tambo");
+
+  ASSERT_TRUE(SaveBeat(*loaded, host, dir / "b.tambo"));
+  EXPECT_EQ(ReadBytes(dir / "a.tambo"), ReadBytes(dir / "b.tambo"));
+  EXPECT_TRUE(host.calls.empty());
+}
+
+TEST(BeatFile, StartStateWritesTheKnownSettingsBytes) {
+  TempDir dir;
+  RecordingCommandHost host;
+  ASSERT_TRUE(SaveBeat(*StartState(), host, dir / "start.tambo"));
+  const Bytes bytes = ReadBytes(dir / "start.tambo");
+  ASSERT_EQ(bytes.size(), 18464u);
+  EXPECT_TRUE(
+      std::all_of(bytes.begin(), bytes.begin() + 18432, [](uint8_t b) { return b == 255; }));
+  const Bytes expected = {0x64, 0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0,
+                          0,    0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(Bytes(bytes.begin() + 18432, bytes.end()), expected);
+}
+
+TEST(BeatFile, FieldsLieAtTheirUnalignedOffsets) {
+  BeatRecord beat;
+  beat.beatGrid[8][2047] = 9;
+  beat.tempo = 0x01020304;
+  beat.barCount = 0x05060708;
+  beat.quantize = -2;
+  beat.metronomeOn = true;
+  beat.grooveIndex = 0x0A0B0C0D;
+  beat.kitIndex = 0x11121314;
+  beat.overdriveOn = true;
+  beat.delayOn = false;
+  beat.padEnabled[8] = true;
+  const BeatBytes bytes = EncodeBeat(beat);
+  const std::vector<std::pair<int, Bytes>> fields = {
+      {18431, {9}},
+      {18432, {0x04, 0x03, 0x02, 0x01}},
+      {18436, {0x08, 0x07, 0x06, 0x05}},
+      {18440, {0xFE, 0xFF, 0xFF, 0xFF}},
+      {18444, {1}},
+      {18445, {0x0D, 0x0C, 0x0B, 0x0A}},
+      {18449, {0x14, 0x13, 0x12, 0x11}},
+      {18453, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+  };
+  for (const auto& [offset, expected] : fields)
+    EXPECT_EQ(Bytes(bytes.begin() + offset, bytes.begin() + offset + expected.size()), expected)
+        << "at offset " << offset;
+}
+
+TEST(BeatFile, BytesAfterTheRecordAreIgnored) {
+  TempDir dir;
+  RecordingCommandHost host;
+  auto saved = BusyState();
+  Bytes bytes = BeatFileBytes(*saved);
+  bytes.insert(bytes.end(), 5000, 0x42);
+  WriteBytes(dir / "long.tambo", bytes);
+  auto loaded = StartState();
+  ASSERT_TRUE(LoadBeat(*loaded, host, dir / "long.tambo"));
+  ExpectSameBeat(*saved, *loaded);
+  EXPECT_TRUE(host.calls.empty());
+}
+
+TEST(BeatFile, MissingFileChangesNothingAndShowsNothing) {
+  TempDir dir;
+  RecordingCommandHost host;
+  auto s = BusyState();
+  const BeatBytes before = EncodeBeat(BeatOfState(*s));
+  EXPECT_FALSE(LoadBeat(*s, host, dir / "nothing.tambo"));
+  EXPECT_FALSE(LoadBeat(*s, host, dir / "no-folder/nothing.tambo"));
+  EXPECT_EQ(EncodeBeat(BeatOfState(*s)), before);
+  EXPECT_TRUE(host.calls.empty());
+}
+
+TEST(BeatFile, RefusesWhatTheEngineCannotPlayAndChangesNothing) {
+  struct Case {
+    const char* name;
+    int offset;  // -1: the file is cut one byte short
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"short", -1, 0},
+      {"barCount 0", 18436, 0},
+      {"barCount 17", 18436, 17},
+      {"groove -1", 18445, -1},
+      {"groove 10", 18445, 10},
+      {"tempo 19", 18432, 19},
+      {"tempo 60001", 18432, 60001},
+      {"tempo negative", 18432, -100},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    Bytes bytes = BeatFileBytes(*StartState());
+    if (c.offset < 0)
+      bytes.pop_back();
+    else
+      Put32(bytes, c.offset, c.value);
+    WriteBytes(dir / "bad.tambo", bytes);
+    RecordingCommandHost host;
+    auto s = BusyState();
+    const BeatBytes before = EncodeBeat(BeatOfState(*s));
+    EXPECT_FALSE(LoadBeat(*s, host, dir / "bad.tambo")) << c.name;
+    EXPECT_EQ(EncodeBeat(BeatOfState(*s)), before) << c.name;
+    EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: file could not be opened!"})
+        << c.name;
+  }
+}
+
+TEST(BeatFile, AcceptsTheEdgesOfEveryRange) {
+  const std::vector<std::pair<int, int32_t>> edges = {{18436, 1}, {18436, 16}, {18445, 0},
+                                                      {18445, 9}, {18432, 20}, {18432, 60000}};
+  TempDir dir;
+  for (const auto& [offset, value] : edges) {
+    Bytes bytes = BeatFileBytes(*StartState());
+    Put32(bytes, offset, value);
+    WriteBytes(dir / "edge.tambo", bytes);
+    RecordingCommandHost host;
+    auto s = StartState();
+    EXPECT_TRUE(LoadBeat(*s, host, dir / "edge.tambo")) << offset << "=" << value;
+    EXPECT_EQ(EncodeBeat(BeatOfState(*s)), EncodeBeat(*DecodeBeat(bytes)));
+    EXPECT_TRUE(host.calls.empty());
+  }
+}
+
+TEST(BeatFile, UnknownKitBecomesTheFirstAndSwitchBytesReadAsOne) {
+  const std::vector<std::pair<int32_t, int32_t>> kits = {{2, 2}, {3, 0}, {-1, 0}, {1000, 0}};
+  TempDir dir;
+  for (const auto& [stored, expected] : kits) {
+    Bytes bytes = BeatFileBytes(*StartState());
+    Put32(bytes, 18449, stored);
+    bytes[18444] = 7;     // metronome
+    bytes[18453] = 0x80;  // overdrive
+    bytes[18454] = 0;     // delay
+    bytes[18455 + 4] = 2;
+    bytes[18455 + 5] = 0;
+    WriteBytes(dir / "kit.tambo", bytes);
+    RecordingCommandHost host;
+    auto s = StartState();  // three kits
+    ASSERT_TRUE(LoadBeat(*s, host, dir / "kit.tambo"));
+    EXPECT_EQ(s->kitIndex, expected) << "stored " << stored;
+    EXPECT_TRUE(s->metronomeOn);
+    EXPECT_TRUE(s->overdriveOn);
+    EXPECT_FALSE(s->delayOn);
+    EXPECT_TRUE(s->padEnabled[4]);
+    EXPECT_FALSE(s->padEnabled[5]);
+  }
+}
+
+TEST(BeatFile, ReadOnlyFileLoadsButIsNotReplaced) {
+  TempDir dir;
+  RecordingCommandHost host;
+  const std::string path = dir / "locked.tambo";
+  auto original = BusyState();
+  ASSERT_TRUE(SaveBeat(*original, host, path));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  const Bytes before = ReadBytes(path);
+
+  auto s = StartState();
+  ASSERT_TRUE(LoadBeat(*s, host, path));
+  ExpectSameBeat(*original, *s);
+
+  EXPECT_FALSE(SaveBeat(*StartState(), host, path));
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: could not create file!"});
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(BeatFile, SaveIntoAMissingFolderShowsTheMessage) {
+  TempDir dir;
+  RecordingCommandHost host;
+  EXPECT_FALSE(SaveBeat(*StartState(), host, dir / "no-folder/a.tambo"));
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: could not create file!"});
+}
+
+TEST(BeatFile, FullDiskKeepsTheEarlierBeatIntact) {
+  TempDir dir;
+  RecordingCommandHost host;
+  const std::string path = dir / "mine.tambo";
+  ASSERT_TRUE(SaveBeat(*BusyState(), host, path));
+  const Bytes before = ReadBytes(path);
+  {
+    testing::FileSizeLimit limit(4096);
+    EXPECT_FALSE(SaveBeat(*StartState(), host, path));
+  }
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: could not create file!"});
+  EXPECT_EQ(ReadBytes(path), before);
+  // No half-written temporary is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(BeatFile, SaveKeepsTheFilesPermissions) {
+  TempDir dir;
+  RecordingCommandHost host;
+  const std::string path = dir / "shared.tambo";
+  ASSERT_TRUE(SaveBeat(*StartState(), host, path));
+  ::chmod(path.c_str(), 0640);
+  ASSERT_TRUE(SaveBeat(*BusyState(), host, path));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+}  // namespace
+}  // namespace tamboro
