@@ -2,6 +2,7 @@
 // Engines for the rendering tests: a started engine with samples built in memory, and helpers
 // that render whole stretches of output.
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,23 @@ inline std::vector<int16_t> MixFrames(EngineState& s, int frames) {
     frames -= n;
   }
   return out;
+}
+
+// nearest(a + x × y) of the exact value, worked out in 113-bit arithmetic: a reference that
+// shares nothing with the engine's own rounding (exact while the value needs at most 113 bits,
+// as every integer times a double of the mixer does).
+inline int64_t ExactNearest(int64_t a, double x, double y) {
+  const __float128 v =
+      static_cast<__float128>(a) + static_cast<__float128>(x) * static_cast<__float128>(y);
+  auto floor = static_cast<__int128>(v);
+  __float128 fraction = v - static_cast<__float128>(floor);
+  if (fraction < 0) {
+    floor -= 1;
+    fraction += 1;
+  }
+  const __float128 half = 0.5;
+  if (fraction > half || (fraction == half && (floor & 1) != 0)) floor += 1;
+  return static_cast<int64_t>(floor);
 }
 
 inline int16_t Left(const std::vector<int16_t>& out, int frame) { return out[2 * frame]; }
