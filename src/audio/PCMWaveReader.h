@@ -1,0 +1,70 @@
+#pragma once
+// Turns the sample data of a WAV stream into PCM frames whatever its encoding: PCM and IEEE
+// float pass straight through, every other encoding is decoded by a codec a buffer of whole
+// source blocks at a time. On top, the whole file as 32-bit floats in -1..1. One reader
+// lives for one decoding on one thread; it does not own the stream.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/WaveStream.h"
+#include "platform/WaveFormat.h"
+#include "platform/codec/Codec.h"
+
+namespace tamboro {
+
+class TPCMWaveReader {
+ public:
+  // Builds the PCM format, opens the conversion and sizes its buffers.
+  explicit TPCMWaveReader(TWaveStream& stream);
+  ~TPCMWaveReader();
+  TPCMWaveReader(const TPCMWaveReader&) = delete;
+  TPCMWaveReader& operator=(const TPCMWaveReader&) = delete;
+
+  // Copies up to `count` PCM frames (of pcmFormat()) from position() on; 0 at the end.
+  int32_t Read(void* destination, int32_t count);
+
+  // The whole file from the current position as floats, interleaved (one per frame, the mean
+  // of its channels, with `mixToMono`). Holds at least floatCount() values.
+  std::unique_ptr<float[]> ReadAllAsFloat(bool mixToMono);
+
+  const WaveFormatEx& pcmFormat() const { return pcmFormat_; }
+  int32_t position() const { return position_; }
+  int32_t totalFrames() const { return totalFrames_; }
+  int32_t framesPerBlock() const { return framesPerBlock_; }
+  int32_t floatCount() const { return floatCount_; }
+  // Frames the float output makes room for at once.
+  void SetSizeHint(int32_t frames) { sizeHint_ = frames; }
+
+ private:
+  void CheckPcmFormat() const;
+  void AllocateBuffers();
+  void FreeBuffers();
+  void FillBuffer(int32_t block);
+  int32_t ReadConverted(uint8_t* destination, int32_t count);
+  int64_t OutputRoom() const;
+
+  int32_t position_ = 0;
+  TWaveStream& stream_;
+  int32_t totalFrames_ = 0;
+  int32_t targetBufferBytes_ = 20000;
+  std::unique_ptr<Codec> codec_;
+  WaveFormatEx pcmFormat_;
+  int32_t sizeHint_ = 0;
+  int32_t floatCount_ = 0;
+  std::vector<uint8_t> sourceBuffer_;
+  int32_t sourceBlocks_ = 0;
+  std::vector<uint8_t> pcmBuffer_;
+  int32_t pcmBufferFrames_ = 0;
+  int32_t framesPerBlock_ = 1;
+  int32_t PCMBufferSamplePos_ = 0;
+};
+
+// Decodes a whole WAV file: the floats (interleaved, at least `count` of them), the file's
+// sample rate and channel count, and the number of floats (frames × channels).
+std::unique_ptr<float[]> LoadWaveAsFloat(const std::string& fileName, int32_t& sampleRate,
+                                         int32_t& channels, int32_t& count);
+
+}  // namespace tamboro
