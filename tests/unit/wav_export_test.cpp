@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "audio/WavExport.h"
+#include "render_fixture.h"
+#include "support/FileSizeLimit.h"
+#include "support/RecordingCommandHost.h"
+#include "support/WavBuilder.h"
+
+namespace tamboro {
+namespace {
+
+using testing::Bytes;
+using testing::ReadBytes;
+using testing::RecordingCommandHost;
+using testing::TempDir;
+
+constexpr char kOverwrite[] = "Ask Are you sure you want to overwrite this file?";
+
+// An engine with a bass drum on every quarter, a snare on the backbeat, a loud metronome
+// click, the delay on, and the loop standing somewhere in its second bar, as if playing.
+std::unique_ptr<EngineState> PlayingEngine(EngineHost& host, int bars = 1) {
+  auto s = testing::MakeEngine(host, 0);
+  testing::SetSample(*s, kMetronomeSample, std::vector<int16_t>(300, 20000));
+  testing::SetSample(*s, 7, testing::Ramp(3000, 100));
+  testing::SetSample(*s, 8, testing::Ramp(2000, -3000), true);
+  s->barCount = bars;
+  for (int column = 0; column < bars * s->ticksPerBar; column += 32) s->beatGrid[6][column] = 7;
+  for (int column = 32; column < bars * s->ticksPerBar; column += 64) s->beatGrid[7][column] = 8;
+  s->metronomeOn = true;
+  s->delayOn = true;
+  s->barIndex = bars - 1;
+  s->tickIndex = 40;
+  return s;
+}
+
+// What the engine renders from the top of the loop without the metronome, `blocks` blocks.
+std::vector<int16_t> Reference(int bars, int blocks, int barLength = 0) {
+  SilentHost host;
+  auto s = PlayingEngine(host, bars);
+  if (barLength > 0) s->barLength = barLength;
+  s->metronomeOn = false;
+  ResetTransport(*s, host);
+  return testing::RenderFrames(*s, host, blocks * s->bufferSize);
+}
+
+std::vector<int16_t> Samples(const Bytes& file) {
+  std::vector<int16_t> samples((file.size() - kWaveHeaderBytes) / 2);
+  std::memcpy(samples.data(), file.data() + kWaveHeaderBytes, samples.size() * 2);
+  return samples;
+}
+
+TEST(WavExport, OneBarHasTheCanonicalHeaderAndTheRenderedFrames) {
+  TempDir dir;
+  SilentHost quiet;
+  auto s = PlayingEngine(quiet);
+  RecordingCommandHost host(s.get());
+  host.saveAnswer = dir / "one.wav";
+  const int barLength = s->barLength;
+  ExportWAV1Click(*s, host);
+
+  const Bytes file = ReadBytes(dir / "one.wav");
+  ASSERT_EQ(file.size(), 44u + 4u * barLength);
+  const Bytes header = {'R',  'I',  'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V',  'E',  'f', 'm',
+                        't',  ' ',  16,  0,   0, 0, 1,  0, 2,   0,   0x44, 0xAC, 0,   0,
+                        0x10, 0xB1, 2,   0,   4, 0, 16, 0, 'd', 'a', 't',  'a'};
+  Bytes got(file.begin(), file.begin() + 40);
+  std::fill_n(got.begin() + 4, 4, 0);
+  EXPECT_EQ(got, header);
+  EXPECT_EQ(testing::Load32(file, 4), 36u + 4u * barLength);
+  EXPECT_EQ(testing::Load32(file, 40), 4u * barLength);
+
+  const int blocks = (barLength + s->bufferSize - 1) / s->bufferSize;
+  std::vector<int16_t> expected = Reference(1, blocks);
+  expected.resize(2 * barLength);
+  EXPECT_EQ(Samples(file), expected);
+}
+
+TEST(WavExport, TheMetronomeIsLeftOutAndSwitchedOnAgain) {
+  TempDir dir;
+  SilentHost quiet;
+  auto s = PlayingEngine(quiet);
+  RecordingCommandHost host(s.get());
+  host.saveAnswer = dir / "click.wav";
+  ExportWAV1Click(*s, host);
+  EXPECT_TRUE(s->metronomeOn);
+
+  // The reference would differ if the click were in it.
+  auto withClick = PlayingEngine(quiet);
+  ResetTransport(*withClick, quiet);
+  const std::vector<int16_t> clicked = testing::RenderFrames(*withClick, quiet, 2000);
+  const std::vector<int16_t> file = Samples(ReadBytes(dir / "click.wav"));
+  ASSERT_GE(file.size(), clicked.size());
+  EXPECT_NE(std::vector<int16_t>(file.begin(), file.begin() + clicked.size()), clicked);
+  const std::vector<int16_t> reference = Reference(1, 2);
+  EXPECT_TRUE(std::equal(reference.begin(), reference.begin() + 4000, file.begin()));
+}
+
+TEST(WavExport, TheLastBlockIsRenderedWholeButWrittenToTheLoopsEnd) {
+  TempDir dir;
+  SilentHost quiet;
+  auto s = PlayingEngine(quiet);
+  s->barLength = 2500;  // with bufferSize 1200: 1200 + 1200 + 100 frames
+  ASSERT_EQ(s->bufferSize, 1200);
+  RecordingCommandHost host(nullptr);
+  host.saveAnswer = dir / "cut.wav";
+  // The window's rewind, without the restart afterwards, so the clock shows the renders.
+  s->metronomeOn = false;
+  ResetTransport(*s, quiet);
+  ExportWav(*s, host, host.saveAnswer.value());
+
+  const Bytes file = ReadBytes(dir / "cut.wav");
+  ASSERT_EQ(file.size(), 44u + 4u * 2500);
+  EXPECT_EQ(testing::Load32(file, 40), 10000u);
+  std::vector<int16_t> expected = Reference(1, 3, 2500);
+  expected.resize(5000);
+  EXPECT_EQ(Samples(file), expected);
+
+  SilentHost referenceHost;
+  auto three = PlayingEngine(referenceHost);
+  three->metronomeOn = false;
+  ResetTransport(*three, referenceHost);
+  for (int i = 0; i < 3; ++i) RenderBlock(*three, referenceHost);
+  EXPECT_EQ(s->tickIndex, three->tickIndex);
+  EXPECT_EQ(s->tickSamplesLeft, three->tickSamplesLeft);
+}
+
+TEST(WavExport, ManyBarsFollowTheLoopAcrossItsBars) {
+  TempDir dir;
+  SilentHost quiet;
+  auto s = PlayingEngine(quiet, 3);
+  RecordingCommandHost host(s.get());
+  host.saveAnswer = dir / "three.wav";
+  const int frames = 3 * s->barLength;
+  ExportWAV1Click(*s, host);
+  const std::vector<int16_t> file = Samples(ReadBytes(dir / "three.wav"));
+  std::vector<int16_t> expected = Reference(3, (frames + 1199) / 1200);
+  expected.resize(2 * frames);
+  EXPECT_EQ(file, expected);
+}
+
+TEST(WavExport, StepsRunInOrderAndTheDialogIsTheExportOne) {
+  TempDir dir;
+  SilentHost quiet;
+  auto s = PlayingEngine(quiet);
+  RecordingCommandHost host(s.get());
+  host.saveAnswer = dir / "order.wav";
+  ExportWAV1Click(*s, host);
+  ASSERT_EQ(host.dialogs.size(), 1u);
+  EXPECT_EQ(host.dialogs[0].title, "Export Wav");
+  EXPECT_EQ(host.dialogs[0].defaultExtension, "wav");
+  EXPECT_EQ(host.dialogs[0].filter, "Wave files (*.wav)|*.wav|All files (*.*)|*.*");
+  std::vector<std::string> steps;
+  for (const std::string& call : host.calls)
+    if (call.rfind("Refresh", 0) != 0) steps.push_back(call);
+  EXPECT_EQ(steps, (std::vector<std::string>{"StopSound", "Save Export Wav", "Busy on", "Rewind",
+                                             "Busy off", "Restart"}));
+  EXPECT_EQ(s->barIndex, 0);
+  EXPECT_EQ(s->tickIndex, 0);
+}
+
+TEST(WavExport, CancelOrNoLeavesFilesAloneAndBringsEverythingBack) {
+  TempDir dir;
+  const std::string existing = dir / "keep.wav";
+  testing::WriteBytes(existing, Bytes{1, 2, 3});
+  for (const bool cancel : {true, false}) {
+    SilentHost quiet;
+    auto s = PlayingEngine(quiet);
+    RecordingCommandHost host(s.get());
+    if (!cancel) host.saveAnswer = existing;
+    host.yesNoAnswer = false;
+    ExportWAV1Click(*s, host);
+    EXPECT_EQ(host.Count(kOverwrite), cancel ? 0 : 1);
+    EXPECT_EQ(host.Count("Rewind"), 0);
+    EXPECT_TRUE(s->metronomeOn);
+    EXPECT_EQ(host.calls.back(), "Restart");
+  }
+  EXPECT_EQ(ReadBytes(existing), (Bytes{1, 2, 3}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(WavExport, YesReplacesAnExistingFile) {
+  TempDir dir;
+  const std::string existing = dir / "old.wav";
+  testing::WriteBytes(existing, Bytes{1, 2, 3});
+  SilentHost quiet;
+  auto s = PlayingEngine(quiet);
+  RecordingCommandHost host(s.get());
+  host.saveAnswer = existing;
+  ExportWAV1Click(*s, host);
+  EXPECT_EQ(host.Count(kOverwrite), 1);
+  EXPECT_EQ(ReadBytes(existing).size(), 44u + 4u * s->barLength);
+}
+
+TEST(WavExport, AFullDiskIsReportedAndRestoresEverything) {
+  TempDir dir;
+  const std::string existing = dir / "mine.wav";
+  testing::WriteBytes(existing, Bytes(100, 7));
+  SilentHost quiet;
+  auto s = PlayingEngine(quiet, 4);
+  RecordingCommandHost host(s.get());
+  host.saveAnswer = existing;
+  {
+    testing::FileSizeLimit limit(50000);
+    EXPECT_THROW(ExportWAV1Click(*s, host), std::system_error);
+  }
+  EXPECT_EQ(ReadBytes(existing), Bytes(100, 7));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  EXPECT_TRUE(s->metronomeOn);
+  EXPECT_EQ(host.Count("Busy on"), 1);
+  EXPECT_EQ(host.Count("Busy off"), 1);
+  EXPECT_EQ(host.calls.back(), "Restart");
+}
+
+TEST(WavExport, AReadOnlyTargetFailsAndStays) {
+  TempDir dir;
+  const std::string existing = dir / "locked.wav";
+  testing::WriteBytes(existing, Bytes(10, 3));
+  std::filesystem::permissions(existing, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  SilentHost quiet;
+  auto s = PlayingEngine(quiet);
+  RecordingCommandHost host(s.get());
+  host.saveAnswer = existing;
+  EXPECT_THROW(ExportWAV1Click(*s, host), std::system_error);
+  EXPECT_EQ(ReadBytes(existing), Bytes(10, 3));
+  EXPECT_EQ(host.calls.back(), "Restart");
+}
+
+}  // namespace
+}  // namespace tamboro
