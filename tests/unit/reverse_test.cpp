@@ -1,0 +1,146 @@
+#include "effects/Reverse.h"
+
+#include <gtest/gtest.h>
+
+#include "render_fixture.h"
+
+namespace tamboro {
+namespace {
+
+using testing::Left;
+using testing::MakeEngine;
+using testing::RenderFrames;
+using testing::Right;
+using testing::SetSample;
+
+class Reverse : public ::testing::Test {
+ protected:
+  SilentHost host;
+  std::unique_ptr<EngineState> s = MakeEngine(host);
+};
+
+TEST_F(Reverse, PrepareGivesTwoSilentBarsAndASixteenthAsShortest) {
+  ReversePrepare(*s, 105856);
+  const TReverse& rv = s->reverse;
+  ASSERT_TRUE(rv.bufLeft && rv.bufRight);
+  EXPECT_EQ(rv.capacity, 211712);
+  EXPECT_EQ(rv.minStart, 6616);
+  EXPECT_EQ(rv.pos, 0);
+  EXPECT_TRUE(rv.recording);
+  for (int i = 0; i < rv.capacity; i += 997) ASSERT_EQ(rv.bufLeft[i] | rv.bufRight[i], 0);
+}
+
+TEST_F(Reverse, WithoutBuffersTheSliceIsUnchanged) {
+  int32_t left[3] = {1, 2, 3};
+  int32_t right[3] = {4, 5, 6};
+  bool active = true;
+  ReverseProcess(*s, left, right, 3, active);
+  EXPECT_EQ(left[2], 3);
+  EXPECT_EQ(right[0], 4);
+  EXPECT_TRUE(active);
+  ReversePrepare(*s, 0);  // a bar of no frames gives no buffers either
+  ReverseProcess(*s, left, right, 3, active);
+  EXPECT_EQ(left[0], 1);
+}
+
+// Full buffers end the recording even while the key is held: playback starts at once from the
+// last frame recorded; once it has ended the rest of the slice is the normal mix and the
+// buffers are gone.
+TEST_F(Reverse, FullBuffersPlayBackAtOnceThenTheMixReturns) {
+  ReversePrepare(*s, 16);  // 32 frames
+  std::vector<int32_t> left(80), right(80);
+  for (int i = 0; i < 80; ++i) {
+    left[i] = 100 + i;
+    right[i] = -100 - i;
+  }
+  bool active = true;
+  ReverseProcess(*s, left.data(), right.data(), 50, active);
+  ReverseProcess(*s, left.data() + 50, right.data() + 50, 30, active);
+  for (int i = 0; i < 80; ++i) {
+    int want = 100 + i;
+    if (i >= 32 && i < 64) want = 100 + (63 - i);
+    ASSERT_EQ(left[i], want) << i;
+    ASSERT_EQ(right[i], -want) << i;
+  }
+  EXPECT_FALSE(active);
+  EXPECT_FALSE(s->reverse.bufLeft);
+  EXPECT_FALSE(s->reverse.bufRight);
+}
+
+TEST_F(Reverse, ReleaseRaisesAShortRecordingToTheShortest) {
+  ReversePrepare(*s, 1600);
+  std::vector<int32_t> left(10, 5), right(10, 5);
+  bool active = true;
+  ReverseProcess(*s, left.data(), right.data(), 10, active);
+  ReverseRelease(*s);
+  EXPECT_FALSE(s->reverse.recording);
+  EXPECT_EQ(s->reverse.pos, 100);
+  s->reverse.pos = 150;
+  ReverseRelease(*s);
+  EXPECT_EQ(s->reverse.pos, 150);
+}
+
+// Flat groove at tempo 200: ticks of 414 frames, a sixteenth (minStart) of 3312 frames.
+class ReverseInTheLoop : public Reverse {
+ protected:
+  void SetUp() override {
+    s->tempo = 200;
+    SelectGroove(*s, host, 1);
+    ASSERT_EQ(s->tickLengths[0], 414);
+    SetSample(*s, 1, testing::Ramp(20000));
+    ResetTransport(*s, host);
+    TriggerVoice(*s, 1, 1.0 / 0.7);
+  }
+  void Press() {
+    ReversePrepare(*s, s->barLength);
+    s->reverseArmed = true;
+    s->reverseActive = false;
+  }
+  void Release() { s->reverseReleased = true; }
+};
+
+TEST_F(ReverseInTheLoop, PressedAndReleasedWithinASixteenthPlaysASixteenthOfSilence) {
+  auto out = RenderFrames(*s, host, 1200);  // tick 2
+  Press();
+  Release();
+  const auto rest = RenderFrames(*s, host, 12000);
+  out.insert(out.end(), rest.begin(), rest.end());
+  for (int j = 0; j < 13200; ++j) {
+    const int want = (j >= 3312 && j < 2 * 3312) ? 0 : j + 1;
+    ASSERT_EQ(Left(out, j), want) << j;
+    ASSERT_EQ(Right(out, j), want) << j;
+  }
+  EXPECT_FALSE(s->reverseActive);
+  EXPECT_FALSE(s->reverse.bufLeft);
+}
+
+TEST_F(ReverseInTheLoop, HeldKeyRecordsFromTheNextSixteenthAndPlaysBackLastFrameFirst) {
+  auto out = RenderFrames(*s, host, 1200);
+  Press();                                   // recording starts at tick 8, frame 3312
+  auto more = RenderFrames(*s, host, 6000);  // up to tick 17
+  out.insert(out.end(), more.begin(), more.end());
+  Release();  // takes effect at tick 24, frame 9936
+  more = RenderFrames(*s, host, 12000);
+  out.insert(out.end(), more.begin(), more.end());
+  for (int j = 0; j < 19200; ++j) {
+    int want = j + 1;
+    if (j >= 9936 && j < 9936 + 6624) want = (9935 - (j - 9936)) + 1;
+    ASSERT_EQ(Left(out, j), want) << j;
+  }
+}
+
+TEST_F(ReverseInTheLoop, PressingAgainStopsTheRunningEffectAtOnce) {
+  RenderFrames(*s, host, 1200);
+  Press();
+  Release();
+  RenderFrames(*s, host, 4800);  // playing back silence now
+  ASSERT_TRUE(s->reverseActive);
+  Press();
+  EXPECT_FALSE(s->reverseActive);
+  EXPECT_TRUE(s->reverseArmed);
+  const auto out = RenderFrames(*s, host, 400);
+  EXPECT_EQ(Left(out, 0), 6001);
+}
+
+}  // namespace
+}  // namespace tamboro
