@@ -1,0 +1,142 @@
+#include "audio/EnhWaveOut.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/AudioDeviceEvent.h"
+
+namespace tamboro {
+
+// The hidden receiver of the device's notifications; hands them to the component.
+class TEnhWaveOut::Notifier : public QObject {
+ public:
+  explicit Notifier(TEnhWaveOut& owner) : owner_(owner) {}
+
+  bool event(QEvent* e) override {
+    if (e->type() != AudioDeviceEvent::EventType()) return QObject::event(e);
+    owner_.HandleMessage(static_cast<const AudioDeviceEvent&>(*e));
+    return true;
+  }
+
+ private:
+  TEnhWaveOut& owner_;
+};
+
+TEnhWaveOut::TEnhWaveOut(std::unique_ptr<AudioDevice> device, QObject* parent)
+    : QObject(parent), audio_(std::move(device)), notifier_(std::make_unique<Notifier>(*this)) {}
+
+TEnhWaveOut::~TEnhWaveOut() {
+  Close();
+  // Deleting the receiver drops the notifications still on their way.
+  notifier_.reset();
+}
+
+TEWOutCaps TEnhWaveOut::capabilities() const {
+  const std::optional<AudioDeviceCaps> caps = audio_->Capabilities(DeviceToId(device_));
+  if (!caps) return 0;
+  static constexpr struct {
+    uint32_t flag;
+    TEWOutCap cap;
+  } kFlags[] = {{kCapsLRVolume, TEWOutCap::ocLRVolume},
+                {kCapsPitch, TEWOutCap::ocPitch},
+                {kCapsPlaybackRate, TEWOutCap::ocPlaybackRate},
+                {kCapsSync, TEWOutCap::ocSync},
+                {kCapsVolume, TEWOutCap::ocVolume},
+                {kCapsSampleAccurate, TEWOutCap::ocSampleAccurate}};
+  TEWOutCaps result = caps->channels == 2 ? CapsOf(TEWOutCap::ocStereo) : 0;
+  for (const auto& [flag, cap] : kFlags) {
+    if ((caps->support & flag) != 0) result |= CapsOf(cap);
+  }
+  return result;
+}
+
+uint16_t TEnhWaveOut::volume() const { return static_cast<uint16_t>(audio_->Volume() & 0xFFFF); }
+
+void TEnhWaveOut::setVolume(uint16_t value) {
+  audio_->SetVolume(uint32_t{value} | uint32_t{value} << 16);
+}
+
+int TEnhWaveOut::DeviceToId(TEWDev device) {
+  const int value = static_cast<int>(device);
+  const int first = static_cast<int>(TEWDev::wvDevice0);
+  const int last = static_cast<int>(TEWDev::wvDevice9);
+  return value >= first && value <= last ? value - first : kPreferredDevice;
+}
+
+bool TEnhWaveOut::Open() {
+  AudioFormat format;
+  format.formatTag = 1;
+  format.channels = static_cast<uint16_t>(channels_);
+  format.samplesPerSec = static_cast<uint32_t>(samples_);
+  format.bitsPerSample = static_cast<uint16_t>(sampleBits_);
+  format.blockAlign = static_cast<uint16_t>(format.channels * format.bitsPerSample / 8);
+  format.avgBytesPerSec = uint32_t{format.blockAlign} * format.samplesPerSec;
+
+  ++generation_;
+  std::string reason;
+  opened_ = audio_->Open(DeviceToId(device_), format, notifier_.get(), generation_, reason);
+  if (!opened_) {
+    std::fprintf(stderr, "tamboro: cannot open the audio device %s: %s\n", audio_->Name().c_str(),
+                 reason.c_str());
+  }
+  return opened_;
+}
+
+void TEnhWaveOut::Write(const void* data, int32_t length) {
+  auto block = std::make_unique<AudioBlock>();
+  block->length = static_cast<uint32_t>(std::max(length, 0));
+  block->data = std::make_unique_for_overwrite<uint8_t[]>(block->length);
+  if (block->length > 0) std::memcpy(block->data.get(), data, block->length);
+  // A block written while closed is never played; it waits for the next Close of an opening.
+  queue_.push_back({std::move(block), opened_ ? generation_ : 0});
+  if (opened_) audio_->Write(*queue_.back().block);
+  busy_ = true;
+}
+
+void TEnhWaveOut::Reset() {
+  if (!busy_) return;
+  audio_->Reset();
+  busy_ = false;
+}
+
+void TEnhWaveOut::Close() {
+  if (busy_) {
+    audio_->Reset();
+    busy_ = false;
+  }
+  if (!opened_) return;
+  // The device is stopped first, so no block is freed while it might still be read; the
+  // notifications it posts for the handed-back blocks find nothing left to release.
+  audio_->Close();
+  queue_.clear();
+  opened_ = false;
+}
+
+void TEnhWaveOut::HandleMessage(const AudioDeviceEvent& message) {
+  switch (message.kind()) {
+    case AudioDeviceEvent::Kind::opened:
+      if (OnOpen) OnOpen(*this);
+      break;
+    case AudioDeviceEvent::Kind::done:
+      ReleaseHeader(message.block(), message.generation());
+      if (OnDone) OnDone(*this);
+      break;
+    case AudioDeviceEvent::Kind::closed:
+      if (OnClose) OnClose(*this);
+      break;
+  }
+}
+
+// Matching the opening as well as the address keeps a late notification of an earlier
+// opening from releasing a new block that happens to reuse the freed one's address.
+void TEnhWaveOut::ReleaseHeader(const AudioBlock* header, uint32_t generation) {
+  const auto entry = std::find_if(queue_.begin(), queue_.end(), [&](const Entry& e) {
+    return e.block.get() == header && e.generation == generation && generation != 0;
+  });
+  if (header != nullptr && entry != queue_.end()) queue_.erase(entry);
+  busy_ = !queue_.empty();
+}
+
+}  // namespace tamboro

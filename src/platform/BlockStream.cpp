@@ -1,0 +1,135 @@
+#include "platform/BlockStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/AudioDeviceEvent.h"
+
+namespace tamboro {
+
+BlockStream::~BlockStream() {
+  if (poster_.joinable()) Close();
+}
+
+void BlockStream::Open(QObject* target, uint32_t generation, uint16_t channels) {
+  target_ = target;
+  generation_ = generation;
+  channels_ = channels;
+  seenEpoch_ = resetEpoch_.load(std::memory_order_relaxed);
+  finishedAny_ = false;
+  closing_.store(false, std::memory_order_relaxed);
+  poster_ = std::thread([this] { RunPoster(); });
+}
+
+void BlockStream::Submit(AudioBlock& block) {
+  block.resetEpoch = resetEpoch_.load(std::memory_order_relaxed);
+  if (outstanding_.load(std::memory_order_acquire) >= kCapacity) {
+    PostDone(&block);
+    return;
+  }
+  outstanding_.fetch_add(1, std::memory_order_relaxed);
+  submitted_.Push(&block);  // cannot fail: at most kCapacity blocks are outstanding
+}
+
+void BlockStream::Reset() { resetEpoch_.fetch_add(1, std::memory_order_release); }
+
+// Epochs only grow, but the playing thread may still hold an older one than a block it pops.
+bool BlockStream::WrittenBefore(const AudioBlock& block, uint32_t epoch) noexcept {
+  return static_cast<int32_t>(epoch - block.resetEpoch) > 0;
+}
+
+void BlockStream::Finish(AudioBlock* block) noexcept {
+  finished_.Push(block);  // cannot fail: both rings hold at most the outstanding blocks
+  finishedAny_ = true;
+}
+
+void BlockStream::Render(uint8_t* out, size_t bytes, uint32_t volume) noexcept {
+  const uint32_t epoch = resetEpoch_.load(std::memory_order_acquire);
+  if (epoch != seenEpoch_) {
+    seenEpoch_ = epoch;
+    if (current_ != nullptr && WrittenBefore(*current_, epoch)) {
+      Finish(current_);
+      current_ = nullptr;
+    }
+    for (const AudioBlock* const* front = submitted_.Front();
+         front != nullptr && WrittenBefore(**front, epoch); front = submitted_.Front()) {
+      AudioBlock* block = nullptr;
+      submitted_.Pop(block);
+      Finish(block);
+    }
+  }
+
+  size_t filled = 0;
+  while (filled < bytes) {
+    if (current_ == nullptr) {
+      if (!submitted_.Pop(current_)) break;
+      offset_ = 0;
+    }
+    const size_t n = std::min<size_t>(bytes - filled, current_->length - offset_);
+    std::memcpy(out + filled, current_->data.get() + offset_, n);
+    filled += n;
+    offset_ += static_cast<uint32_t>(n);
+    if (offset_ == current_->length) {
+      Finish(current_);
+      current_ = nullptr;
+    }
+  }
+  if (filled < bytes) {
+    std::memset(out + filled, 0, bytes - filled);
+    underruns_.fetch_add(1, std::memory_order_relaxed);
+  }
+
+  const int32_t left = static_cast<int32_t>(volume & 0xFFFF);
+  const int32_t right = static_cast<int32_t>(volume >> 16);
+  if (left != 0xFFFF || right != 0xFFFF) {
+    const size_t samples = filled / 2;
+    for (size_t i = 0; i < samples; ++i) {
+      const int32_t scale = (channels_ == 2 && i % 2 == 1) ? right : left;
+      int16_t sample;
+      std::memcpy(&sample, out + 2 * i, 2);
+      sample = static_cast<int16_t>(sample * scale / 0xFFFF);
+      std::memcpy(out + 2 * i, &sample, 2);
+    }
+  }
+
+  if (finishedAny_) {
+    finishedAny_ = false;
+    wake_.release();
+  }
+}
+
+void BlockStream::PostDone(const AudioBlock* block) {
+  PostAudioDeviceEvent(target_, AudioDeviceEvent::Kind::done, generation_, block);
+}
+
+void BlockStream::PostFinished() {
+  AudioBlock* block = nullptr;
+  while (finished_.Pop(block)) {
+    PostDone(block);
+    outstanding_.fetch_sub(1, std::memory_order_release);
+  }
+}
+
+void BlockStream::RunPoster() {
+  while (!closing_.load(std::memory_order_acquire)) {
+    wake_.acquire();
+    PostFinished();
+  }
+}
+
+void BlockStream::Close() {
+  closing_.store(true, std::memory_order_release);
+  wake_.release();
+  poster_.join();
+  // The playing thread and the poster have stopped: this thread now owns both rings.
+  PostFinished();
+  if (current_ != nullptr) PostDone(current_);
+  current_ = nullptr;
+  AudioBlock* block = nullptr;
+  while (submitted_.Pop(block)) PostDone(block);
+  outstanding_.store(0, std::memory_order_relaxed);
+  while (wake_.try_acquire()) {
+  }
+}
+
+}  // namespace tamboro
