@@ -1,0 +1,201 @@
+#!/usr/bin/python3
+"""tamboro-cli render, midi and info run as a user runs them: exit statuses, messages, and the
+files checked by real readers (soxi and sox for WAV, mido for MIDI)."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import mido
+
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+CLI = os.path.join(BUILD, "tamboro-cli")
+NOTES = [42, 46, 47, 43, 56, 37, 36, 38, 39]
+
+
+def beat_bytes(hits=(), tempo=100, bars=1, quantize=8, metronome=1, groove=0, kit=0,
+               overdrive=0, delay=1, pads=(1,) * 9):
+    """A beat file: 9 rows of 2048 cells, then the settings packed little-endian."""
+    grid = bytearray([255]) * (9 * 2048)
+    for pad, column in hits:
+        grid[(pad - 1) * 2048 + column] = pad
+    return bytes(grid) + struct.pack("<iiiBiiBB9B", tempo, bars, quantize, metronome, groove,
+                                     kit, overdrive, delay, *pads)
+
+
+def run(*args):
+    return subprocess.run([CLI, *args], capture_output=True, text=True, timeout=120)
+
+
+def soxi(flag, path):
+    return subprocess.run(["soxi", flag, path], capture_output=True, text=True,
+                          check=True).stdout.strip()
+
+
+class CliTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write_beat(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    # info
+
+    def test_info_prints_the_settings_in_file_order(self):
+        beat = self.write_beat("a.tambo", beat_bytes(
+            hits=[(1, 0), (7, 64), (9, 3000 % 2048)], tempo=137, bars=3, quantize=16,
+            metronome=0, groove=9, kit=4, overdrive=1, delay=0, pads=(1, 0, 1, 1, 1, 1, 1, 0, 1)))
+        result = run("info", beat)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.splitlines(), [
+            "hits=3", "tempo=137", "barCount=3", "quantize=16", "metronomeOn=0", "grooveIndex=9",
+            "kitIndex=4", "overdriveOn=1", "delayOn=0", "padEnabled=101111101"])
+
+    def test_info_refuses_missing_short_and_damaged_beats(self):
+        short = self.write_beat("short.tambo", beat_bytes()[:-1])
+        damaged = self.write_beat("bars.tambo", beat_bytes(bars=17))
+        for beat in (self.path("missing.tambo"), short, damaged):
+            result = run("info", beat)
+            self.assertEqual(result.returncode, 1, beat)
+            self.assertEqual(result.stderr, "Error: file could not be opened!\n")
+            self.assertEqual(result.stdout, "")
+
+    # usage
+
+    def test_usage_errors_exit_with_2(self):
+        beat = self.write_beat("a.tambo", beat_bytes())
+        for args in ([], ["play"], ["info"], ["info", beat, beat], ["midi", beat],
+                     ["render", beat], ["render", beat, "-o"], ["midi", beat, "-o", "x.mid",
+                     "--sounds", self.dir], ["info", beat, "--bogus"]):
+            result = run(*args)
+            self.assertEqual(result.returncode, 2, args)
+            self.assertIn("usage: tamboro-cli", result.stderr)
+
+    # midi
+
+    def test_midi_is_read_back_by_mido(self):
+        hits = [(7, 0), (7, 32), (8, 32), (1, 127), (1, 128), (3, 255)]
+        beat = self.write_beat("a.tambo", beat_bytes(hits=hits, tempo=70, bars=2))
+        out = self.path("a.mid")
+        result = run("midi", beat, "-o", out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        song = mido.MidiFile(out)
+        self.assertEqual((song.type, len(song.tracks), song.ticks_per_beat), (1, 10, 30720))
+        tempo = [m.tempo for m in song.tracks[0] if m.type == "set_tempo"]
+        self.assertEqual(tempo, [857143])
+        for pad in range(1, 10):
+            now, notes = 0, []
+            for message in song.tracks[pad]:
+                now += message.time
+                if message.type == "note_on":
+                    notes.append((now, message.velocity, message.note, message.channel))
+            expected = []
+            for p, column in hits:
+                if p == pad:
+                    expected += [(960 * column, 100, NOTES[pad - 1], 9),
+                                 (960 * min(column + 2, 256), 0, NOTES[pad - 1], 9)]
+            self.assertEqual(sorted(notes, key=lambda n: (n[0], n[1])),
+                             sorted(expected, key=lambda n: (n[0], n[1])), f"pad {pad}")
+
+    def test_midi_of_the_empty_beat_is_198_bytes_and_replaces_an_older_file(self):
+        beat = self.write_beat("empty.tambo", beat_bytes())
+        out = self.path("old.mid")
+        with open(out, "wb") as f:
+            f.write(b"x" * 1000)
+        result = run("midi", beat, "-o", out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(os.path.getsize(out), 198)
+
+    def test_midi_into_a_missing_folder_fails_with_the_reason(self):
+        beat = self.write_beat("a.tambo", beat_bytes())
+        out = self.path("no/such/folder/a.mid")
+        result = run("midi", beat, "-o", out)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(out, result.stderr)
+        self.assertIn("No such file or directory", result.stderr)
+
+    def test_midi_of_a_damaged_beat_writes_nothing(self):
+        beat = self.write_beat("bad.tambo", beat_bytes(groove=10))
+        result = run("midi", beat, "-o", self.path("bad.mid"))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, "Error: file could not be opened!\n")
+        self.assertFalse(os.path.exists(self.path("bad.mid")))
+
+    # render
+
+    def render(self, beat, name, *extra):
+        out = self.path(name)
+        result = run("render", beat, "-o", out, *extra)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return out
+
+    def test_render_is_a_valid_wav_of_whole_bars(self):
+        hits = [(pad, column) for pad in range(1, 10) for column in range(0, 128, 16)]
+        one = self.render(self.write_beat("one.tambo", beat_bytes(hits=hits)), "one.wav")
+        two = self.render(self.write_beat("two.tambo", beat_bytes(hits=hits, bars=2)), "two.wav")
+        for wav in (one, two):
+            self.assertEqual(soxi("-r", wav), "44100")
+            self.assertEqual(soxi("-c", wav), "2")
+            self.assertEqual(soxi("-b", wav), "16")
+            self.assertEqual(soxi("-e", wav), "Signed Integer PCM")
+        frames = int(soxi("-s", one))
+        self.assertEqual(int(soxi("-s", two)), 2 * frames)
+        # A bar at tempo 100 lasts 2.4 seconds.
+        self.assertAlmostEqual(frames / 44100, 2.4, delta=0.01)
+        self.assertEqual(os.path.getsize(one), 44 + 4 * frames)
+        stat = subprocess.run(["sox", one, "-n", "stat"], capture_output=True, text=True).stderr
+        peak = float(next(l for l in stat.splitlines() if l.startswith("Maximum amplitude"))
+                     .split(":")[1])
+        self.assertGreater(peak, 0.05)
+
+    def test_render_leaves_the_metronome_out(self):
+        silent = self.render(self.write_beat("s.tambo", beat_bytes(metronome=1)), "s.wav")
+        with open(silent, "rb") as f:
+            data = f.read()[44:]
+        self.assertTrue(len(data) > 0)
+        self.assertEqual(data, bytes(len(data)))
+
+    def test_render_is_the_same_every_time_and_from_any_sounds_folder(self):
+        beat = self.write_beat("a.tambo", beat_bytes(
+            hits=[(pad, column) for pad in (1, 7, 8) for column in range(0, 256, 24)],
+            bars=2, overdrive=1, groove=3))
+        first = self.render(beat, "first.wav")
+        second = self.render(beat, "second.wav")
+        elsewhere = os.path.join(self.dir, "my kits")
+        shutil.copytree(os.path.join(BUILD, "sounds"), elsewhere)
+        third = self.render(beat, "third.wav", "--sounds", elsewhere)
+        with open(first, "rb") as a, open(second, "rb") as b, open(third, "rb") as c:
+            reference = a.read()
+            self.assertEqual(reference, b.read())
+            self.assertEqual(reference, c.read())
+
+    def test_render_failures(self):
+        beat = self.write_beat("a.tambo", beat_bytes(hits=[(7, 0)]))
+        cases = [
+            (["render", self.path("missing.tambo"), "-o", self.path("x.wav")],
+             "Error: file could not be opened!\n"),
+            (["render", self.write_beat("t.tambo", beat_bytes(tempo=19)), "-o",
+              self.path("x.wav")], "Error: file could not be opened!\n"),
+            (["render", beat, "-o", self.path("x.wav"), "--sounds", self.path("nothing")],
+             "Error: no sounds folder at " + self.path("nothing") + "\n"),
+        ]
+        for args, message in cases:
+            result = run(*args)
+            self.assertEqual(result.returncode, 1, args)
+            self.assertTrue(result.stderr.endswith(message), result.stderr)
+            self.assertFalse(os.path.exists(self.path("x.wav")))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
