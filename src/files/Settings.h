@@ -1,5 +1,6 @@
 #pragma once
-// The two integer settings ("bufferSize", "keyboard") in settings.ini, INI format.
+// The two integer settings ("bufferSize", "keyboard") in section "Tamboro" of settings.ini,
+// INI format, read and written one value at a time; no copy is kept.
 
 #include <cstdint>
 #include <string>
@@ -7,10 +8,11 @@
 namespace tamboro {
 
 // The stored value of `name`, or `defaultValue` when nothing (or nothing readable) is stored.
-int32_t ReadSetting(const std::string& settingsPath, const std::string& name,
-                    int32_t defaultValue);
+// Never creates the file or the key.
+int32_t ReadSetting(const std::string& settingsPath, const std::string& name, int32_t defaultValue);
 
-// Stores `value` under `name`; returns false when the file could not be written.
-bool WriteSetting(const std::string& settingsPath, const std::string& name, int32_t value);
+// Stores `value` under `name`, creating file, section and key as needed. Raises TamboroError
+// "Unable to write to <path>" when the file cannot be written; the old file stays intact.
+void WriteSetting(const std::string& settingsPath, const std::string& name, int32_t value);
 
 }  // namespace tamboro

@@ -1,0 +1,36 @@
+#include "files/Settings.h"
+
+#include <QSettings>
+#include <QString>
+
+#include "platform/TamboroError.h"
+
+namespace tamboro {
+
+namespace {
+
+QString KeyOf(const std::string& name) {
+  return QStringLiteral("Tamboro/") + QString::fromStdString(name);
+}
+
+}  // namespace
+
+int32_t ReadSetting(const std::string& settingsPath, const std::string& name,
+                    int32_t defaultValue) {
+  const QSettings ini(QString::fromStdString(settingsPath), QSettings::IniFormat);
+  const QVariant stored = ini.value(KeyOf(name));
+  if (!stored.isValid()) return defaultValue;
+  bool ok = false;
+  const int value = stored.toString().trimmed().toInt(&ok);
+  return ok ? static_cast<int32_t>(value) : defaultValue;
+}
+
+void WriteSetting(const std::string& settingsPath, const std::string& name, int32_t value) {
+  QSettings ini(QString::fromStdString(settingsPath), QSettings::IniFormat);
+  // Written as text, so the file holds the plain decimal number.
+  ini.setValue(KeyOf(name), QString::number(value));
+  ini.sync();
+  if (ini.status() != QSettings::NoError) throw TamboroError("Unable to write to " + settingsPath);
+}
+
+}  // namespace tamboro
