@@ -1,0 +1,304 @@
+#include "engine/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "render_fixture.h"
+
+namespace tamboro {
+namespace {
+
+using testing::Left;
+using testing::MakeEngine;
+using testing::RenderFrames;
+using testing::SetSample;
+
+const double kUnity = 1.0 / 0.7;
+
+class Clock : public ::testing::Test {
+ protected:
+  SilentHost host;
+  std::unique_ptr<EngineState> s = MakeEngine(host);
+};
+
+// A long ramp played from frame 0 comes out whole: the slices of every block follow each
+// other without a gap or an overlap, and the tick position tracks the frames rendered.
+TEST_F(Clock, SlicesOfEveryBlockAddUpToTheBlock) {
+  for (int size : {1200, 700, 827, 4096, 1654}) {
+    s = MakeEngine(host);
+    s->bufferSize = size;
+    SetSample(*s, 1, testing::Ramp(30000));
+    ResetTransport(*s, host);
+    TriggerVoice(*s, 1, kUnity);
+    int rendered = 0;
+    for (int block = 0; block < 7; ++block) {
+      RenderBlock(*s, host);
+      for (int j = 0; j < size; ++j) ASSERT_EQ(s->mixBuffer[2 * j], rendered + j + 1) << size;
+      rendered += size;
+      const int intoTick = 827 - s->tickSamplesLeft;
+      EXPECT_EQ(s->tickIndex * 827 + intoTick, rendered % 105856) << size;
+    }
+  }
+}
+
+// A block that ends exactly on a tick end plays the next tick's notes before it returns.
+TEST_F(Clock, BlockEndingOnATickEndTriggersTheNextTick) {
+  s->bufferSize = 827;
+  SetSample(*s, 2, {5000, 6000});
+  s->beatGrid[1][1] = 2;
+  ResetTransport(*s, host);
+  RenderBlock(*s, host);
+  EXPECT_EQ(s->tickIndex, 1);
+  EXPECT_EQ(s->tickSamplesLeft, 827);
+  ASSERT_TRUE(s->voices[0].active);
+  EXPECT_EQ(s->voices[0].position, 0.0);
+  RenderBlock(*s, host);
+  EXPECT_EQ(Left({s->mixBuffer.begin(), s->mixBuffer.end()}, 0), 3500);
+}
+
+struct VelocityCase {
+  int groove;
+  int tick;
+  double velocity;
+};
+
+class GridVelocity : public ::testing::TestWithParam<VelocityCase> {};
+
+TEST_P(GridVelocity, FromTheGroovesAccents) {
+  SilentHost host;
+  const VelocityCase c = GetParam();
+  auto s = MakeEngine(host, c.groove);
+  SetSample(*s, 3, {1});
+  s->beatGrid[2][c.tick] = 3;
+  s->tickIndex = c.tick;
+  StepTick(*s, host);
+  ASSERT_TRUE(s->voices[0].active);
+  EXPECT_EQ(s->voices[0].sampleIndex, 3);
+  EXPECT_EQ(s->voices[0].velocity, c.velocity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GridVelocity,
+                         ::testing::Values(VelocityCase{0, 40, 0.6},   // Human, letter 5 'C'
+                                           VelocityCase{0, 41, 0.35},  // between sixteenths
+                                           VelocityCase{0, 0, 1.0},    // 'A'
+                                           VelocityCase{0, 16, 0.8},   // 'B'
+                                           VelocityCase{2, 8, 0.4},    // Funky 'D'
+                                           VelocityCase{2, 3, 0.4},    // Funky off the grid
+                                           VelocityCase{1, 127, 1.0},  // Flat
+                                           VelocityCase{5, 4, 0.3}));  // Triphop off the grid
+
+TEST_F(Clock, EveryRowOfTheColumnPlaysInRowOrder) {
+  for (int pad = 1; pad <= 9; ++pad) SetSample(*s, pad, {1});
+  s->barCount = 2;
+  const int column = 128 + 16;
+  for (int row = 0; row < 9; ++row) s->beatGrid[row][column] = static_cast<uint8_t>(9 - row);
+  s->beatGrid[4][column] = 0;  // not a pad: nothing
+  s->barIndex = 1;
+  s->tickIndex = 16;
+  StepTick(*s, host);
+  const int want[] = {9, 8, 7, 6, 4, 3, 2, 1};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(s->voices[i].sampleIndex, want[i]) << i;
+  EXPECT_FALSE(s->voices[8].active);
+}
+
+struct ClickCase {
+  int groove;
+  std::vector<int> ticks;
+};
+
+class MetronomeClicks : public ::testing::TestWithParam<ClickCase> {};
+
+TEST_P(MetronomeClicks, OnEveryBeatLouderOnTheBar) {
+  SilentHost host;
+  auto s = MakeEngine(host, GetParam().groove);
+  s->metronomeOn = true;
+  s->barCount = 2;
+  SetSample(*s, kMetronomeSample, {10000});
+  ResetTransport(*s, host);
+  const auto out = RenderFrames(*s, host, 2 * s->barLength);
+  std::vector<int> ticks;
+  for (int t = 0; t < s->ticksPerBar; ++t) ticks.insert(ticks.end(), s->tickLengths[t], t);
+  std::vector<std::pair<int, int>> heard;  // (tick within the bar, level)
+  for (int j = 0; j < 2 * s->barLength; ++j)
+    if (Left(out, j) != 0) heard.emplace_back(ticks[j % s->barLength], Left(out, j));
+  std::vector<std::pair<int, int>> want;
+  for (int bar = 0; bar < 2; ++bar)
+    for (int tick : GetParam().ticks) want.emplace_back(tick, tick == 0 ? 3000 : 1200);
+  EXPECT_EQ(heard, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grooves, MetronomeClicks,
+                         ::testing::Values(ClickCase{1, {0, 32, 64, 96}},    // 4/4
+                                           ClickCase{8, {0, 32, 64}},        // 3/4
+                                           ClickCase{7, {0, 24, 48, 72}},    // 6/8
+                                           ClickCase{9, {0, 32, 64, 96}}));  // 7/8
+
+struct Lamps {
+  bool blue;
+  bool green;
+  bool yellow;
+  bool operator==(const Lamps&) const = default;
+};
+
+Lamps LampsOf(const SilentHost& host) {
+  return {host.IsLampVisible(BeatLamp::blue), host.IsLampVisible(BeatLamp::green),
+          host.IsLampVisible(BeatLamp::yellow)};
+}
+
+// Each block of one tick moves the clock by exactly one tick.
+TEST_F(Clock, LampsFollowTheBeatsAndGoOutElevenTicksLater) {
+  s->bufferSize = 827;
+  s->barCount = 2;
+  ResetTransport(*s, host);
+  std::vector<Lamps> seen{LampsOf(host)};
+  for (int t = 1; t < 256; ++t) {
+    RenderBlock(*s, host);
+    seen.push_back(LampsOf(host));
+  }
+  for (int t = 0; t < 256; ++t) {
+    const int tick = t % 128;
+    const bool lit = tick % 32 < 11;
+    Lamps want{false, false, false};
+    if (lit && tick >= 32) want.blue = true;
+    if (lit && t == tick && tick < 32) want.green = true;
+    if (lit && t != tick && tick < 32) want.yellow = true;
+    ASSERT_EQ(seen[t], want) << "tick " << t;
+  }
+}
+
+TEST_F(Clock, ExpiredCountdownPutsOutOnlyTheFirstLitLamp) {
+  host.SetLampVisible(BeatLamp::green, true);
+  host.SetLampVisible(BeatLamp::yellow, true);
+  s->tickIndex = 5;
+  s->ledCountdown = 1;
+  StepTick(*s, host);
+  EXPECT_EQ(LampsOf(host), (Lamps{false, false, true}));
+  StepTick(*s, host);
+  EXPECT_EQ(LampsOf(host), (Lamps{false, false, false}));
+  EXPECT_EQ(s->ledCountdown, -1);
+}
+
+TEST_F(Clock, BarStartsSetTheEraseFlagUnlessANoteWasCarriedOver) {
+  s->bufferSize = 827;
+  s->barCount = 3;
+  s->tickIndex = 127;
+  StepTick(*s, host);
+  RenderBlock(*s, host);
+  EXPECT_EQ(s->barIndex, 1);
+  EXPECT_TRUE(s->barErasePending);
+  s->tickIndex = 127;
+  StepTick(*s, host);
+  s->noteCarriedOver = true;
+  RenderBlock(*s, host);
+  EXPECT_EQ(s->barIndex, 2);
+  EXPECT_FALSE(s->barErasePending);
+  EXPECT_FALSE(s->noteCarriedOver);
+}
+
+TEST_F(Clock, FewerBarsLetTheCurrentBarFinishThenWrap) {
+  s->bufferSize = 827;
+  s->barCount = 4;
+  s->barIndex = 3;
+  s->tickIndex = 120;
+  StepTick(*s, host);
+  s->barCount = 2;
+  for (int i = 0; i < 7; ++i) RenderBlock(*s, host);
+  EXPECT_EQ(s->barIndex, 3);
+  EXPECT_EQ(s->tickIndex, 127);
+  RenderBlock(*s, host);
+  EXPECT_EQ(s->barIndex, 0);
+  EXPECT_EQ(s->tickIndex, 0);
+}
+
+TEST_F(Clock, TickBeyondAShorterGrooveWrapsAtItsEnd) {
+  s->bufferSize = 827;
+  s->tickIndex = 110;
+  StepTick(*s, host);
+  SelectGroove(*s, host, 8);  // 96 ticks
+  EXPECT_EQ(s->tickIndex, 110);
+  RenderBlock(*s, host);
+  EXPECT_EQ(s->tickIndex, 0);
+  EXPECT_EQ(s->barIndex, 0);
+}
+
+TEST_F(Clock, WithoutTickLengthsTheBlockIsSilentAndNothingMoves) {
+  auto fresh = std::make_unique<EngineState>();
+  ApplyStartValues(*fresh);
+  BuildGrooveTable(*fresh);
+  fresh->mixBuffer.fill(99);
+  fresh->tickIndex = 3;
+  fresh->barIndex = 1;
+  fresh->ledCountdown = 4;
+  RenderBlock(*fresh, host);
+  for (int16_t v : fresh->mixBuffer) ASSERT_EQ(v, 0);
+  EXPECT_EQ(fresh->tickIndex, 3);
+  EXPECT_EQ(fresh->barIndex, 1);
+  EXPECT_EQ(fresh->tickSamplesLeft, 0);
+  EXPECT_EQ(fresh->ledCountdown, 4);
+}
+
+// Ticks of 0 frames (at extreme tempi) are passed through at once, their notes still played.
+TEST_F(Clock, TicksOfNoFramesArePassedThroughWithTheirNotes) {
+  s->tempo = 165375;  // four frames a sixteenth: Funky gives 1-frame and 0-frame ticks
+  SelectGroove(*s, host, 2);
+  ASSERT_EQ(s->tickLengths[0], 1);
+  ASSERT_EQ(s->tickLengths[8], 0);
+  ASSERT_EQ(s->barLength, 64);
+  SetSample(*s, 4, {1000});
+  s->beatGrid[3][9] = 4;
+  ResetTransport(*s, host);
+  RenderBlock(*s, host);
+  const auto out = std::vector<int16_t>(s->mixBuffer.begin(), s->mixBuffer.end());
+  int hits = 0;
+  for (int j = 0; j < s->bufferSize; ++j) hits += Left(out, j) != 0;
+  // 1200 frames are 18 bars and 48 ticks of 1 frame: the note of tick 9 sounds once a bar.
+  EXPECT_EQ(hits, 19);
+}
+
+TEST_F(Clock, ResetPutsTheLoopBackAndSilencesTheDelays) {
+  SetSample(*s, 1, std::vector<int16_t>(5000, 100));
+  s->tickIndex = 77;
+  s->barIndex = 2;
+  s->mixBuffer.fill(5);
+  s->delayLeft.line.fill(9);
+  s->delayRight.line.fill(9);
+  TriggerVoice(*s, 1, 1.0);
+  ResetTransport(*s, host);
+  EXPECT_EQ(s->tickIndex, 0);
+  EXPECT_EQ(s->barIndex, 0);
+  EXPECT_EQ(s->tickSamplesLeft, 827);
+  EXPECT_TRUE(host.IsLampVisible(BeatLamp::green));
+  for (int16_t v : s->mixBuffer) ASSERT_EQ(v, 0);
+  for (int32_t v : s->delayLeft.line) ASSERT_EQ(v, 0);
+  for (int32_t v : s->delayRight.line) ASSERT_EQ(v, 0);
+  EXPECT_TRUE(s->voices[0].active);  // voices keep sounding
+}
+
+TEST_F(Clock, EffectEventsFallOnTheirTicks) {
+  StutterStart(*s, s->barLength, 128);
+  s->stutterOn = true;
+  for (int tick : {4, 5, 8}) {
+    s->stutter.captured = 500;
+    s->tickIndex = tick;
+    StepTick(*s, host);
+    EXPECT_EQ(s->stutter.captured, tick % 4 == 0 ? 0 : 500) << tick;
+  }
+  ReversePrepare(*s, s->barLength);
+  s->reverseArmed = true;
+  s->reverseReleased = true;
+  for (int tick : {4, 12, 16}) {
+    s->tickIndex = tick;
+    StepTick(*s, host);
+    const bool sixteenth = tick % 8 == 0;
+    EXPECT_EQ(s->reverseActive, sixteenth) << tick;
+    EXPECT_EQ(s->reverseArmed, !sixteenth) << tick;
+    EXPECT_EQ(s->reverseReleased, !sixteenth) << tick;
+    EXPECT_EQ(s->reverse.recording, !sixteenth) << tick;
+    if (sixteenth) break;
+  }
+  EXPECT_EQ(s->reverse.pos, s->reverse.minStart);
+}
+
+}  // namespace
+}  // namespace tamboro
