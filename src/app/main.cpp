@@ -1,1 +1,32 @@
-int main() { return 0; }
+// Tamboro: a keyboard drum machine. Creates the five windows and runs the event loop.
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+
+#include "app/Forms.h"
+#include "app/QuitSignals.h"
+#include "app/Tmainform.h"
+#include "platform/AudioDeviceFactory.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Tamboro");
+  // The main window ends the program when it closes; the other windows never do.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  std::vector<std::string> parameters;
+  const QStringList arguments = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i)
+    parameters.push_back(QFile::encodeName(arguments[i]).toStdString());
+
+  tamboro::Forms forms = tamboro::CreateForms(
+      tamboro::CreateAudioDeviceFromEnvironment(),
+      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/",
+      std::move(parameters));
+  tamboro::Tmainform* mainform = forms.mainform.get();
+  tamboro::QuitOnTerminationSignals([mainform] { mainform->Quit1Click(); });
+  // Shown from inside the event loop, so a quit during the intro ends that loop too.
+  QTimer::singleShot(0, mainform, [mainform] { mainform->show(); });
+  return application.exec();
+}

@@ -1,0 +1,289 @@
+// The main window's panel: its components with their places, the refresh that makes them
+// match the engine state, the label, quantize, button and switch handlers, boss mode, and
+// the beat lamps and message boxes the engine asks for.
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include "app/HandlerGuard.h"
+#include "app/TLabel.h"
+#include "app/TPicture.h"
+#include "app/artwork/Artwork.h"
+#include "app/Tdebugwin.h"
+#include "app/Tkeyform.h"
+#include "app/Tmainform.h"
+#include "engine/Grooves.h"
+
+namespace tamboro {
+namespace {
+
+constexpr int kClientWidth = 400;
+constexpr int kClientHeight = 390;
+constexpr const char* kPadNames[kPadCount] = {"q", "w", "e", "a", "s", "d", "z", "x", "c"};
+
+QRect PadPlace(int index) { return QRect(38 + 80 * (index % 3), 104 + 80 * (index / 3), 72, 73); }
+
+}  // namespace
+
+int32_t NextQuantize(int32_t quantize) {
+  switch (quantize) {
+    case 0:
+      return 8;
+    case 8:
+      return 16;
+    case 16:
+      return 32;
+    case 32:
+      return 0;
+    default:
+      return quantize;
+  }
+}
+
+void Tmainform::CreateComponents() {
+  auto* client = new QWidget(this);
+  client->setObjectName("client");
+  client->setFixedSize(kClientWidth, kClientHeight);
+  setCentralWidget(client);
+
+  // Every handler runs guarded: no exception may cross the event loop.
+  auto picture = [client](const char* name, QRect place, bool visible) {
+    return new TPicture(client, name, place, visible);
+  };
+  auto buttonHandlers = [this](TPicture* p) {
+    p->OnMouseDown = [this](TPicture* sender, Qt::MouseButton, TShiftState, int, int) {
+      Guarded(this, [this, sender] { buttonDown(sender); });
+    };
+    p->OnMouseUp = [this](TPicture* sender, Qt::MouseButton, TShiftState, int, int) {
+      Guarded(this, [this, sender] { buttonUp(sender); });
+    };
+    return p;
+  };
+  auto label = [this, client](const char* name, QRect place, const char* caption,
+                              Qt::Alignment alignment, void (Tmainform::*click)()) {
+    auto* l = new TLabel(client, name, place, caption);
+    l->setAlignment(alignment | Qt::AlignTop);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, artwork::DisplayLabelColour());
+    l->setPalette(palette);
+    l->OnClick = [this, click](TLabel*) { Guarded(this, [this, click] { (this->*click)(); }); };
+    return l;
+  };
+
+  excel_ = picture("excel", QRect(0, 0, 400, 390), false);
+  excel_->OnClick = [this](TPicture*) { Guarded(this, [this] { excelClick(); }); };
+  background_ = picture("background", QRect(0, 0, 400, 340), true);
+  tempolabel_ = label("tempolabel", QRect(152, 16, 32, 19), "100", Qt::AlignRight,
+                      &Tmainform::tempolabelClick);
+  barlabel_ =
+      label("barlabel", QRect(206, 16, 24, 19), "1", Qt::AlignRight, &Tmainform::barlabelClick);
+  groovelabel_ = label("groovelabel", QRect(269, 16, 83, 19), "Regular", Qt::AlignLeft,
+                       &Tmainform::groovelabelClick);
+  kitlabel_ =
+      label("kitlabel", QRect(47, 16, 83, 19), "Regular", Qt::AlignLeft, &Tmainform::kitlabelClick);
+  const QRect lampPlace(338, 56, 22, 22);
+  lampPictures_[static_cast<int>(BeatLamp::blue)] = picture("blueled", lampPlace, false);
+  lampPictures_[static_cast<int>(BeatLamp::green)] = picture("greenled", lampPlace, false);
+  const char* const quantNames[] = {"quant0", "quant4", "quant8", "quant16"};
+  for (int i = 0; i < 4; ++i) {
+    quantPictures_[i] = picture(quantNames[i], QRect(42, 61, 79, 11), false);
+    quantPictures_[i]->OnClick = [this](TPicture*) { Guarded(this, [this] { quantClick(); }); };
+  }
+  clearbutton_ = buttonHandlers(picture("clearbutton", QRect(286, 243, 76, 46), true));
+  bossbutton_ = buttonHandlers(picture("bossbutton", QRect(286, 290, 76, 46), true));
+  syncbutton_ = buttonHandlers(picture("syncbutton", QRect(286, 196, 76, 46), true));
+  metro_off_ = buttonHandlers(picture("metro_off", QRect(286, 105, 26, 27), false));
+  metro_on_ = buttonHandlers(picture("metro_on", QRect(286, 105, 26, 27), false));
+  delay_off_ = buttonHandlers(picture("delay_off", QRect(286, 133, 26, 27), false));
+  overdrive_off_ = buttonHandlers(picture("overdrive_off", QRect(286, 161, 26, 27), false));
+  delay_on_ = buttonHandlers(picture("delay_on", QRect(286, 133, 26, 27), false));
+  overdrive_on_ = buttonHandlers(picture("overdrive_on", QRect(286, 161, 26, 27), false));
+  for (int p = 0; p < kPadCount; ++p) {
+    for (bool on : {false, true}) {
+      const QString name = QString(kPadNames[p]) + (on ? "_on" : "_off");
+      TPicture* pad = new TPicture(client, name, PadPlace(p), false);
+      pad->OnMouseDown = [this](TPicture* sender, Qt::MouseButton, TShiftState, int, int) {
+        Guarded(this, [this, sender] { gridDown(sender); });
+      };
+      pad->OnMouseUp = [this](TPicture* sender, Qt::MouseButton, TShiftState, int, int) {
+        Guarded(this, [this, sender] { gridUp(sender); });
+      };
+      (on ? padOn_ : padOff_)[p] = pad;
+    }
+  }
+  picture("fxback", QRect(0, 340, 400, 50), true);
+  for (auto [member, name, left] :
+       {std::tuple{&vbtn_, "vbtn", 105}, std::tuple{&bbtn_, "bbtn", 205},
+        std::tuple{&nbtn_, "nbtn", 305}}) {
+    TPicture* button = picture(name, QRect(left, 348, 35, 35), true);
+    button->OnMouseDown = [this](TPicture* sender, Qt::MouseButton, TShiftState shift, int, int) {
+      Guarded(this, [this, sender, shift] { vbtnMouseDown(sender, shift); });
+    };
+    button->OnMouseUp = [this](TPicture* sender, Qt::MouseButton, TShiftState shift, int, int) {
+      Guarded(this, [this, sender, shift] { vbtnMouseUp(sender, shift); });
+    };
+    *member = button;
+  }
+  lampPictures_[static_cast<int>(BeatLamp::yellow)] = picture("yellowled", lampPlace, false);
+  delay_label_ = buttonHandlers(picture("delay_label", QRect(312, 135, 49, 20), true));
+  metro_label_ = buttonHandlers(picture("metro_label", QRect(312, 107, 49, 20), true));
+  overdrive_label_ = buttonHandlers(picture("overdrive_label", QRect(312, 163, 49, 20), true));
+}
+
+void Tmainform::RefreshDisplay(bool labels, bool pads) {
+  const EngineState& s = *state_;
+  if (labels) {
+    tempolabel_->setText(QString::number(s.tempo));
+    const int shownQuant = s.quantize == 8 ? 3 : s.quantize == 16 ? 2 : s.quantize == 32 ? 1 : 0;
+    for (int i = 0; i < 4; ++i) quantPictures_[i]->setVisible(i == shownQuant);
+    kitlabel_->SetCaption(s.kitIndex >= 0 && s.kitIndex < kMaxKits ? s.kitNames[s.kitIndex] : "");
+    groovelabel_->SetCaption(
+        s.grooveIndex >= 0 && s.grooveIndex < kGrooveCount ? s.grooves[s.grooveIndex].name : "");
+    barlabel_->setText(QString::number(s.barCount));
+    metro_on_->setVisible(s.metronomeOn);
+    metro_off_->setVisible(!s.metronomeOn);
+    delay_on_->setVisible(s.delayOn);
+    delay_off_->setVisible(!s.delayOn);
+    overdrive_on_->setVisible(s.overdriveOn);
+    overdrive_off_->setVisible(!s.overdriveOn);
+  }
+  if (pads) {
+    for (int p = 0; p < kPadCount; ++p) {
+      padOn_[p]->setVisible(s.padEnabled[p]);
+      padOff_[p]->setVisible(!s.padEnabled[p]);
+    }
+  }
+}
+
+void Tmainform::CopyFirstBar(int bar) {
+  EngineState& s = *state_;
+  if (bar == 0) return;
+  for (int t = 0; t < s.ticksPerBar; ++t) {
+    const int column = bar * s.ticksPerBar + t;
+    if (column >= kGridColumns) break;
+    for (int r = 0; r < kPadCount; ++r) s.beatGrid[r][column] = s.beatGrid[r][t];
+  }
+}
+
+void Tmainform::tempolabelClick() {
+  EngineState& s = *state_;
+  s.tempo = s.tempo > 199 ? 70 : s.tempo + 10;
+  ComputeTickLengths(s, *this);
+  RefreshDisplay(true, false);
+}
+
+void Tmainform::barlabelClick() {
+  EngineState& s = *state_;
+  if (s.barCount > 15) {
+    s.barCount = 1;
+  } else {
+    ++s.barCount;
+    CopyFirstBar(s.barCount - 1);
+  }
+  RefreshDisplay(true, false);
+}
+
+void Tmainform::groovelabelClick() {
+  EngineState& s = *state_;
+  const int next = s.grooveIndex + 1 > kGrooveCount - 1 ? 0 : s.grooveIndex + 1;
+  SelectGroove(s, *this, next);
+  RefreshDisplay(true, false);
+}
+
+void Tmainform::kitlabelClick() {
+  EngineState& s = *state_;
+  s.kitIndex = s.kitIndex < s.kitCount - 1 ? s.kitIndex + 1 : 0;
+  RefreshDisplay(true, false);
+}
+
+void Tmainform::quantClick() {
+  state_->quantize = NextQuantize(state_->quantize);
+  RefreshDisplay(true, false);
+}
+
+void Tmainform::buttonDown(QWidget* Sender) {
+  if (Sender == clearbutton_ || Sender == bossbutton_) {
+    Sender->hide();
+  } else if (Sender == syncbutton_) {
+    RewindPlayback();
+    syncbutton_->hide();
+  } else if (Sender == metro_on_ || Sender == metro_off_ || Sender == metro_label_) {
+    metro_on_->hide();
+    metro_off_->hide();
+  } else if (Sender == delay_on_ || Sender == delay_off_ || Sender == delay_label_) {
+    delay_on_->hide();
+    delay_off_->hide();
+  } else if (Sender == overdrive_on_ || Sender == overdrive_off_ || Sender == overdrive_label_) {
+    overdrive_on_->hide();
+    overdrive_off_->hide();
+  }
+}
+
+void Tmainform::ToggleSwitch(bool& variable, TPicture* on, TPicture* off) {
+  variable = !variable;
+  on->setVisible(variable);
+  off->setVisible(!variable);
+}
+
+void Tmainform::buttonUp(QWidget* Sender) {
+  EngineState& s = *state_;
+  if (Sender == clearbutton_) {
+    clearbutton_->show();
+    ClearGrid(s);
+  } else if (Sender == bossbutton_) {
+    bossbutton_->show();
+    EnterBossMode();
+  } else if (Sender == syncbutton_) {
+    syncbutton_->show();
+  } else if (Sender == metro_on_ || Sender == metro_off_ || Sender == metro_label_) {
+    ToggleSwitch(s.metronomeOn, metro_on_, metro_off_);
+  } else if (Sender == delay_on_ || Sender == delay_off_ || Sender == delay_label_) {
+    // An echo never resumes from old sound.
+    s.delayLeft.Clear();
+    s.delayRight.Clear();
+    ToggleSwitch(s.delayOn, delay_on_, delay_off_);
+  } else if (Sender == overdrive_on_ || Sender == overdrive_off_ || Sender == overdrive_label_) {
+    ToggleSwitch(s.overdriveOn, overdrive_on_, overdrive_off_);
+  }
+}
+
+void Tmainform::EnterBossMode() {
+  setWindowTitle("Microsoft Excel - Sheet1.xls");
+  if (keyform_ && keyform_->isVisible()) keyform_->hide();
+  excel_->raise();
+  excel_->show();
+  StopSound();
+}
+
+void Tmainform::excelClick() {
+  setWindowTitle("Tamboro  -  Quorvane");
+  RestartPlayback();
+  excel_->hide();
+}
+
+void Tmainform::SetLampVisible(BeatLamp lamp, bool visible) {
+  // Called while rendering: only remembered here, shown once the block is done.
+  lamps_[static_cast<int>(lamp)] = visible;
+}
+
+bool Tmainform::IsLampVisible(BeatLamp lamp) const { return lamps_[static_cast<int>(lamp)]; }
+
+void Tmainform::ShowLamps() {
+  for (int i = 0; i < 3; ++i) lampPictures_[i]->setVisible(lamps_[i]);
+}
+
+void Tmainform::LogLine(const std::string& line) {
+  if (debugwin_) debugwin_->LogLine(QString::fromStdString(line));
+}
+
+void Tmainform::ShowWarning(const std::string& text) {
+  QMessageBox::warning(this, QCoreApplication::applicationName(), QString::fromStdString(text));
+}
+
+void Tmainform::ShowMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
+                  QString::fromStdString(text), QMessageBox::Ok, this);
+  box.exec();
+}
+
+}  // namespace tamboro

@@ -1,0 +1,244 @@
+// Keyboard drumming and recording: the key-down and key-up handlers with the held-key table,
+// the effect buttons and the pad pictures' mouse handling.
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "app/HandlerGuard.h"
+#include "app/TPicture.h"
+#include "app/Tkeyform.h"
+#include "app/Tmainform.h"
+#include "effects/Reverse.h"
+#include "effects/Stutter.h"
+#include "engine/Grooves.h"
+#include "engine/Mixer.h"
+#include "engine/Rounding.h"
+
+namespace tamboro {
+namespace {
+
+constexpr uint16_t kStutterKey = 'V';
+constexpr uint16_t kReverseKey = 'B';
+constexpr uint16_t kFlangerKey = 'N';
+constexpr int kHeldKeySlots = 16;
+
+}  // namespace
+
+bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+    return QMainWindow::eventFilter(watched, event);
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return false;
+  QWidget* window = widget->window();
+  if (window != this && (keyform_ == nullptr || window != static_cast<QWidget*>(keyform_)))
+    return false;
+  // Every key belongs to the drums: none reaches the menu or a button.
+  Guarded(this, [this, event] { TranslateKey(static_cast<QKeyEvent*>(event)); });
+  return true;
+}
+
+void Tmainform::TranslateKey(QKeyEvent* event) {
+  const TShiftState shift = ShiftStateOf(event->modifiers(), QGuiApplication::mouseButtons());
+  if (event->type() == QEvent::KeyPress) {
+    uint16_t key = keyTranslator_.Press(event->key(), event->nativeScanCode());
+    if (key != 0) FormKeyDown(key, shift);
+    return;
+  }
+  if (auto released =
+          keyTranslator_.Release(event->key(), event->nativeScanCode(), event->isAutoRepeat())) {
+    uint16_t key = *released;
+    if (key != 0) FormKeyUp(key, shift);
+  }
+}
+
+void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
+  EngineState& s = *state_;
+  if (heldKeyCount_ == kHeldKeySlots) return;
+
+  int padCandidate = 0;
+  bool effectCandidate = false;
+  bool padKey = false;
+  const int mappedPads = static_cast<int>(std::min<size_t>(s.keyMap.size(), kPadCount));
+  for (int p = 1; p <= mappedPads; ++p) {
+    if (Key != static_cast<uint8_t>(s.keyMap[p - 1])) continue;
+    padKey = true;
+    if (Shift == ssShift) {
+      s.padEnabled[p - 1] = !s.padEnabled[p - 1];
+      RefreshDisplay(false, true);
+    } else {
+      padCandidate = p;
+    }
+    break;
+  }
+
+  if (!padKey) {
+    if (Key == kStutterKey || Key == kReverseKey || Key == kFlangerKey) {
+      effectCandidate = true;
+    } else if (Key >= '0' && Key <= '9') {
+      s.kitIndex = Key == '0' ? 9 : Key - '1';
+      if (s.kitIndex >= s.kitCount) s.kitIndex = 0;
+      RefreshDisplay(true, false);
+    } else if (Key == vk::kCapital) {
+      TapTempo();
+    } else if (Key == vk::kEscape) {
+      s.quantize = NextQuantize(s.quantize);
+      RefreshDisplay(true, false);
+      Key = 0;
+    } else if (Key >= vk::kF1 && Key <= vk::kF10) {
+      const int groove = Key - vk::kF1;
+      SelectGroove(s, *this, groove);
+      if (Key == vk::kF10) Key = 0;
+    } else if (Key == vk::kOemComma) {
+      if (s.tempo > 50) --s.tempo;
+      ComputeTickLengths(s, *this);
+      RefreshDisplay(true, false);
+    } else if (Key == vk::kOemPeriod) {
+      if (s.tempo < 500) ++s.tempo;
+      ComputeTickLengths(s, *this);
+      RefreshDisplay(true, false);
+    } else if (Key == vk::kOem4) {
+      if (s.barCount > 1) --s.barCount;
+      RefreshDisplay(true, false);
+    } else if (Key == vk::kOem6) {
+      if (s.barCount < kMaxBars) {
+        ++s.barCount;
+        CopyFirstBar(s.barCount - 1);
+      }
+      RefreshDisplay(true, false);
+    }
+  }
+
+  // A key already held is an auto-repeat: it neither plays nor restarts its effect.
+  for (int slot = 0; slot < kHeldKeySlots - 1; ++slot) {
+    if (heldKeys_[slot] == Key) {
+      padCandidate = 0;
+      effectCandidate = false;
+    }
+  }
+  if (padCandidate != 0) PlayPad(padCandidate, Key, Shift);
+  if (effectCandidate) SwitchEffectOn(Key);
+}
+
+void Tmainform::PlayPad(int pad, uint16_t& Key, TShiftState Shift) {
+  EngineState& s = *state_;
+  const int row = pad - 1;
+  const int loopTicks = s.barCount * s.ticksPerBar;
+  const int t = s.quantize > 0
+                    ? static_cast<int>(NearestQuotient(s.tickIndex, s.quantize)) * s.quantize
+                    : s.tickIndex;
+  int pos = t + s.barIndex * s.ticksPerBar;
+  int bar = s.ticksPerBar > 0 ? pos / s.ticksPerBar : 0;
+  if (bar > s.barIndex) {
+    s.noteCarriedOver = true;
+    if (pos >= loopTicks - 1) bar = 0;
+  }
+  if (s.barErasePending) {
+    const int first = bar * s.ticksPerBar;
+    for (int column = first; column < first + s.ticksPerBar && column < kGridColumns; ++column)
+      s.beatGrid[row][column] = kEmptyCell;
+    s.barErasePending = false;
+  }
+  if (!s.padEnabled[row]) {
+    s.padEnabled[row] = true;
+    RefreshDisplay(false, true);
+  }
+  RegisterHeldKey(Key);
+  TriggerVoice(s, pad, 0.5);
+  if (pos >= loopTicks) pos = 0;
+  s.beatGrid[row][pos] = static_cast<uint8_t>(pad);
+  if (Shift == ssCtrl) {
+    for (int grace = 0; grace < 2; ++grace) {
+      pos -= 2;
+      if (pos < 0) pos += loopTicks;
+      s.beatGrid[row][pos] = static_cast<uint8_t>(pad);
+    }
+    Key = 0;
+  }
+}
+
+void Tmainform::SwitchEffectOn(uint16_t Key) {
+  EngineState& s = *state_;
+  RegisterHeldKey(Key);
+  if (Key == kStutterKey) {
+    StutterStart(s, s.barLength, 128);
+    s.stutterOn = true;
+    vbtn_->hide();
+  } else if (Key == kReverseKey) {
+    ReversePrepare(s, s.barLength);
+    s.reverseArmed = true;
+    s.reverseActive = false;
+    bbtn_->hide();
+  } else {
+    s.flangerLeft.Setup(70, 31, 0.79);
+    s.flangerRight.Setup(70, 32, 0.79);
+    s.flangerOn = true;
+    nbtn_->hide();
+  }
+}
+
+void Tmainform::RegisterHeldKey(uint16_t Key) {
+  int slot = 0;
+  while (slot < kHeldKeySlots - 1 && heldKeys_[slot] >= 0) ++slot;
+  heldKeys_[slot] = Key;
+  ++heldKeyCount_;
+}
+
+void Tmainform::TapTempo() {
+  EngineState& s = *state_;
+  s.tapTimes[s.tapIndex] = static_cast<int32_t>(timeSource_());
+  if (++s.tapIndex > 3) s.tapIndex = 0;
+  // The timer wraps like a 32-bit counter, so the span is taken modulo 2^32.
+  const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(s.tapTimes[3]) -
+                                           static_cast<uint32_t>(s.tapTimes[0]));
+  const int32_t mean = sum / 3;
+  if (mean > 0 && mean < 3000) {
+    s.tempo = 60000 / mean;
+    ComputeTickLengths(s, *this);
+  }
+}
+
+void Tmainform::FormKeyUp(uint16_t& Key, TShiftState) {
+  EngineState& s = *state_;
+  for (int32_t& slot : heldKeys_) {
+    if (slot == Key) {
+      slot = -1;
+      --heldKeyCount_;
+    }
+  }
+  if (Key == kReverseKey) {
+    s.reverseReleased = true;
+    bbtn_->show();
+  } else if (Key == kFlangerKey) {
+    s.flangerOn = false;
+    nbtn_->show();
+  } else if (Key == kStutterKey) {
+    s.stutterOn = false;
+    vbtn_->show();
+  }
+}
+
+void Tmainform::vbtnMouseDown(TPicture* Sender, TShiftState Shift) {
+  Sender->hide();
+  uint16_t key = Sender == vbtn_ ? kStutterKey : Sender == bbtn_ ? kReverseKey : kFlangerKey;
+  FormKeyDown(key, Shift);
+}
+
+void Tmainform::vbtnMouseUp(TPicture* Sender, TShiftState Shift) {
+  Sender->show();
+  uint16_t key = Sender == vbtn_ ? kStutterKey : Sender == bbtn_ ? kReverseKey : kFlangerKey;
+  FormKeyUp(key, Shift);
+}
+
+void Tmainform::gridDown(TPicture* Sender) { Sender->hide(); }
+
+void Tmainform::gridUp(TPicture* Sender) {
+  for (int p = 0; p < kPadCount; ++p) {
+    if (Sender == padOn_[p] || Sender == padOff_[p]) {
+      state_->padEnabled[p] = !state_->padEnabled[p];
+      break;
+    }
+  }
+  RefreshDisplay(false, true);
+}
+
+}  // namespace tamboro

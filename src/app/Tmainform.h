@@ -1,0 +1,169 @@
+#pragma once
+// The main window: the drum machine's panel, its keyboard playing and recording, its menu
+// and the life of the sound output. Everything runs on the GUI thread: the wave output's
+// done events, keys, clicks and menu commands take turns in the event loop, so the engine
+// state needs no lock. The window owns the engine state and the wave output; the secondary
+// windows are owned by whoever created them and attached after creation.
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/EnhWaveOut.h"
+#include "engine/EngineState.h"
+#include "files/CommandHost.h"
+#include "platform/KeyMapping.h"
+
+class QAction;
+class QKeyEvent;
+
+namespace tamboro {
+
+class AudioDevice;
+class TLabel;
+class TPicture;
+class Tdebugwin;
+class Tintroform;
+class Tkeyform;
+class Tsettings;
+
+// The quantize step after `quantize`: 0 → 8 → 16 → 32 → 0; any other step stays.
+int32_t NextQuantize(int32_t quantize);
+
+class Tmainform : public QMainWindow, public CommandHost {
+ public:
+  // `appDir` is the folder of the sounds and the settings file, ending in '/'; `parameters`
+  // are the command line's after the program itself.
+  Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
+            std::vector<std::string> parameters);
+  ~Tmainform() override;
+
+  void AttachWindows(Tintroform* introform, Tdebugwin* debugwin, Tsettings* settings,
+                     Tkeyform* keyform);
+
+  EngineState& state() { return *state_; }
+  TEnhWaveOut& WaveOut() { return *waveOut_; }
+
+  // Life cycle and audio cycle (MainformLifeCycle.cpp).
+  void FormShow();
+  void WaveOutDone();
+  void RewindPlayback() override;
+  void RestartPlayback() override;
+  void StopSound() override;
+  void Quit1Click();
+
+  // Keyboard playing and recording (MainformKeys.cpp).
+  void FormKeyDown(uint16_t& Key, TShiftState Shift);
+  void FormKeyUp(uint16_t& Key, TShiftState Shift);
+  void vbtnMouseDown(TPicture* Sender, TShiftState Shift);
+  void vbtnMouseUp(TPicture* Sender, TShiftState Shift);
+  void gridDown(TPicture* Sender);
+  void gridUp(TPicture* Sender);
+  int heldKeyCount() const { return heldKeyCount_; }
+  // The millisecond timer of the tap tempo; tests put their own clock here.
+  void SetTimeSource(std::function<uint32_t()> timeSource) { timeSource_ = std::move(timeSource); }
+
+  // Display and controls (MainformDisplay.cpp).
+  void RefreshDisplay(bool labels, bool pads) override;
+  void CopyFirstBar(int bar);
+  void tempolabelClick();
+  void barlabelClick();
+  void groovelabelClick();
+  void kitlabelClick();
+  void quantClick();
+  void buttonDown(QWidget* Sender);
+  void buttonUp(QWidget* Sender);
+  void excelClick();
+
+  // Menu handlers (MainformMenu.cpp).
+  void Newbeat1Click();
+  void Loadbeat1Click();
+  void Savebeat1Click();
+  void Savebeatas1Click();
+  void ExportWAV1Click();
+  void ExportMID1Click();
+  void Settings1Click();
+  void ShowKeys1Click();
+  void About1Click();
+
+  // EngineHost.
+  void SetLampVisible(BeatLamp lamp, bool visible) override;
+  bool IsLampVisible(BeatLamp lamp) const override;
+  void LogLine(const std::string& line) override;
+  void ShowWarning(const std::string& text) override;
+  void ShowMessage(const std::string& text) override;
+
+  // CommandHost.
+  std::optional<std::string> AskOpenFileName(const FileDialogRequest& request) override;
+  std::optional<std::string> AskSaveFileName(const FileDialogRequest& request) override;
+  bool AskYesNo(const std::string& question) override;
+  void SetBusyCursor(bool busy) override;
+  std::vector<std::string> CommandLineParameters() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateComponents();
+  void CreateMenu();
+  void TranslateKey(QKeyEvent* event);
+  void PlayPad(int pad, uint16_t& Key, TShiftState Shift);
+  void SwitchEffectOn(uint16_t Key);
+  void TapTempo();
+  void RegisterHeldKey(uint16_t Key);
+  void ShowLamps();
+  void PrimeOutput();
+  void EnterBossMode();
+  void ToggleSwitch(bool& variable, TPicture* on, TPicture* off);
+
+  std::unique_ptr<EngineState> state_;
+  std::unique_ptr<TEnhWaveOut> waveOut_;
+  std::string appDir_;
+  std::vector<std::string> parameters_;
+  bool firstShow_ = false;
+  std::array<int32_t, 16> heldKeys_{};
+  int32_t heldKeyCount_ = 0;
+  KeyTranslator keyTranslator_;
+  std::function<uint32_t()> timeSource_;
+  std::array<bool, 3> lamps_{};
+
+  Tintroform* introform_ = nullptr;
+  Tdebugwin* debugwin_ = nullptr;
+  Tsettings* settings_ = nullptr;
+  Tkeyform* keyform_ = nullptr;
+
+  // Components, in painting order.
+  TPicture* excel_ = nullptr;
+  TPicture* background_ = nullptr;
+  TLabel* tempolabel_ = nullptr;
+  TLabel* barlabel_ = nullptr;
+  TLabel* groovelabel_ = nullptr;
+  TLabel* kitlabel_ = nullptr;
+  std::array<TPicture*, 3> lampPictures_{};   // blue, green, yellow
+  std::array<TPicture*, 4> quantPictures_{};  // quant0, quant4, quant8, quant16
+  TPicture* clearbutton_ = nullptr;
+  TPicture* bossbutton_ = nullptr;
+  TPicture* syncbutton_ = nullptr;
+  TPicture* metro_off_ = nullptr;
+  TPicture* metro_on_ = nullptr;
+  TPicture* delay_off_ = nullptr;
+  TPicture* overdrive_off_ = nullptr;
+  TPicture* delay_on_ = nullptr;
+  TPicture* overdrive_on_ = nullptr;
+  std::array<TPicture*, kPadCount> padOff_{};
+  std::array<TPicture*, kPadCount> padOn_{};
+  TPicture* vbtn_ = nullptr;
+  TPicture* bbtn_ = nullptr;
+  TPicture* nbtn_ = nullptr;
+  TPicture* delay_label_ = nullptr;
+  TPicture* metro_label_ = nullptr;
+  TPicture* overdrive_label_ = nullptr;
+};
+
+}  // namespace tamboro
