@@ -1,0 +1,45 @@
+#pragma once
+// Where the main window's pictures sit on its 400 x 390 client area. The background and the
+// effect bar are drawn to line up with these places: the pictures cover them exactly.
+
+#include <QRect>
+
+namespace tamboro::artwork::layout {
+
+inline constexpr QRect kBackground{0, 0, 400, 340};
+inline constexpr QRect kEffectBar{0, 340, 400, 50};
+inline constexpr QRect kWindow{0, 0, 400, 390};
+
+// The four labels that the display panels carry.
+inline constexpr QRect kTempoLabel{152, 16, 32, 19};
+inline constexpr QRect kBarLabel{206, 16, 24, 19};
+inline constexpr QRect kGrooveLabel{269, 16, 83, 19};
+inline constexpr QRect kKitLabel{47, 16, 83, 19};
+
+inline constexpr QRect kLamp{338, 56, 22, 22};
+inline constexpr QRect kQuantize{42, 61, 79, 11};
+
+inline constexpr QRect kSyncButton{286, 196, 76, 46};
+inline constexpr QRect kClearButton{286, 243, 76, 46};
+inline constexpr QRect kBossButton{286, 290, 76, 46};
+
+inline constexpr QRect kMetroSwitch{286, 105, 26, 27};
+inline constexpr QRect kDelaySwitch{286, 133, 26, 27};
+inline constexpr QRect kOverdriveSwitch{286, 161, 26, 27};
+// The click areas over the switches' printed captions.
+inline constexpr QRect kMetroCaption{312, 107, 49, 20};
+inline constexpr QRect kDelayCaption{312, 135, 49, 20};
+inline constexpr QRect kOverdriveCaption{312, 163, 49, 20};
+
+// Pad p (1..9) sits in row (p - 1) / 3 and column (p - 1) % 3.
+inline constexpr QRect PadPlace(int pad) {
+  return QRect(38 + 80 * ((pad - 1) % 3), 104 + 80 * ((pad - 1) / 3), 72, 73);
+}
+// The QWERTY letter printed on pad p, whatever the layout.
+inline constexpr char kPadLetters[] = "QWEASDZXC";
+
+inline constexpr QRect kStutterButton{105, 348, 35, 35};
+inline constexpr QRect kReverseButton{205, 348, 35, 35};
+inline constexpr QRect kFlangerButton{305, 348, 35, 35};
+
+}  // namespace tamboro::artwork::layout

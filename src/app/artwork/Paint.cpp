@@ -1,0 +1,239 @@
+#include "app/artwork/Paint.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPaintDevice>
+#include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace tamboro::artwork {
+namespace {
+
+qreal RatioOf(const QPainter& painter) { return painter.device()->devicePixelRatioF(); }
+
+// A transparent image covering box (logical units) at the painter's pixel ratio, with a painter
+// already moved so that logical coordinates can be used on it.
+QImage LayerFor(const QPainter& painter, const QRectF& box) {
+  const qreal dpr = RatioOf(painter);
+  QImage layer(std::max(1, int(std::ceil(box.width() * dpr))),
+               std::max(1, int(std::ceil(box.height() * dpr))),
+               QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(dpr);
+  layer.fill(Qt::transparent);
+  return layer;
+}
+
+// One running-sum pass along rows (horizontal) or columns of a premultiplied image.
+void BoxBlurPass(QImage& image, int radius, bool horizontal) {
+  const int width = image.width();
+  const int height = image.height();
+  const int lines = horizontal ? height : width;
+  const int length = horizontal ? width : height;
+  const int window = 2 * radius + 1;
+  std::vector<QRgb> source(length);
+  for (int line = 0; line < lines; ++line) {
+    auto pixel = [&](int i) -> QRgb& {
+      return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(line))[i]
+                        : reinterpret_cast<QRgb*>(image.scanLine(i))[line];
+    };
+    for (int i = 0; i < length; ++i) source[i] = pixel(i);
+    int sum[4] = {0, 0, 0, 0};
+    auto add = [&](int i, int sign) {
+      if (i < 0 || i >= length) return;
+      const QRgb c = source[i];
+      sum[0] += sign * qAlpha(c);
+      sum[1] += sign * qRed(c);
+      sum[2] += sign * qGreen(c);
+      sum[3] += sign * qBlue(c);
+    };
+    for (int i = -radius; i < radius; ++i) add(i, 1);
+    for (int i = 0; i < length; ++i) {
+      add(i + radius, 1);
+      pixel(i) = qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
+      add(i - radius, -1);
+    }
+  }
+}
+
+// Three box passes each way come close to a Gaussian blur.
+void Blur(QImage& image, qreal radiusInPixels) {
+  const int radius = std::max(1, int(std::lround(radiusInPixels / 1.7)));
+  for (int pass = 0; pass < 3; ++pass) {
+    BoxBlurPass(image, radius, true);
+    BoxBlurPass(image, radius, false);
+  }
+}
+
+}  // namespace
+
+QFont CaptionFont(qreal pixelSize, bool bold, qreal letterSpacing) {
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+  font.setBold(bold);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  if (letterSpacing != 0.0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+  return font;
+}
+
+QFont FitFont(QFont font, const QString& text, qreal width) {
+  while (font.pixelSize() > 5 && QFontMetricsF(font).horizontalAdvance(text) > width)
+    font.setPixelSize(font.pixelSize() - 1);
+  return font;
+}
+
+QPainterPath RoundedPath(const QRectF& rect, qreal radius) {
+  QPainterPath path;
+  path.addRoundedRect(rect, radius, radius);
+  return path;
+}
+
+void DrawSoftShadow(QPainter& painter, const QPainterPath& path, qreal blurRadius, QPointF offset,
+                    const QColor& color) {
+  const QRectF box = path.boundingRect().adjusted(-2 * blurRadius, -2 * blurRadius, 2 * blurRadius,
+                                                  2 * blurRadius);
+  QImage layer = LayerFor(painter, box);
+  {
+    QPainter layerPainter(&layer);
+    layerPainter.setRenderHint(QPainter::Antialiasing);
+    layerPainter.translate(-box.topLeft());
+    layerPainter.fillPath(path, color);
+  }
+  Blur(layer, blurRadius * RatioOf(painter));
+  painter.drawImage(box.topLeft() + offset, layer);
+}
+
+void DrawInnerShadow(QPainter& painter, const QPainterPath& path, qreal depth,
+                     const QColor& color) {
+  const QRectF box = path.boundingRect().adjusted(-depth, -depth, depth, depth);
+  QImage layer = LayerFor(painter, box);
+  {
+    QPainter layerPainter(&layer);
+    layerPainter.setRenderHint(QPainter::Antialiasing);
+    layerPainter.translate(-box.topLeft());
+    layerPainter.fillRect(box, color);
+    layerPainter.setCompositionMode(QPainter::CompositionMode_Clear);
+    layerPainter.fillPath(path.translated(0, depth * 0.7), Qt::black);
+  }
+  Blur(layer, depth * 0.6 * RatioOf(painter));
+  {
+    // Keep the darkening inside the path, with a smooth edge.
+    QPainter layerPainter(&layer);
+    layerPainter.setRenderHint(QPainter::Antialiasing);
+    layerPainter.translate(-box.topLeft());
+    layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    layerPainter.fillPath(path, Qt::black);
+  }
+  painter.drawImage(box.topLeft(), layer);
+}
+
+void DrawGlow(QPainter& painter, QPointF centre, qreal radius, const QColor& color) {
+  QRadialGradient gradient(centre, radius);
+  QColor clear = color;
+  clear.setAlpha(0);
+  QColor half = color;
+  half.setAlphaF(color.alphaF() * 0.35);
+  gradient.setColorAt(0.0, color);
+  gradient.setColorAt(0.45, half);
+  gradient.setColorAt(1.0, clear);
+  painter.save();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(gradient);
+  painter.drawEllipse(centre, radius, radius);
+  painter.restore();
+}
+
+void DrawRecessFloor(QPainter& painter, const QRectF& rect, qreal radius, const QColor& floor) {
+  const QPainterPath path = RoundedPath(rect, radius);
+  painter.fillPath(path, floor);
+  DrawInnerShadow(painter, path, std::min(rect.height() / 3.0, 4.0), QColor(0, 0, 0, 170));
+}
+
+void DrawRecess(QPainter& painter, const QRectF& rect, qreal radius, const QColor& floor) {
+  DrawRecessFloor(painter, rect, radius, floor);
+  QLinearGradient edge(rect.topLeft(), rect.bottomLeft());
+  edge.setColorAt(0.0, QColor(0, 0, 0, 150));
+  edge.setColorAt(0.5, QColor(0, 0, 0, 40));
+  edge.setColorAt(1.0, QColor(255, 255, 255, 70));
+  painter.save();
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(QBrush(edge), 1.0));
+  painter.drawPath(RoundedPath(rect.adjusted(-0.5, -0.5, 0.5, 0.5), radius + 0.5));
+  painter.restore();
+}
+
+void DrawPrintedText(QPainter& painter, const QRectF& rect, int flags, const QString& text,
+                     const QFont& font, const QColor& ink) {
+  painter.save();
+  painter.setFont(font);
+  painter.setPen(QColor(0, 0, 0, 150));
+  painter.drawText(rect.translated(0, 1), flags, text);
+  painter.setPen(ink);
+  painter.drawText(rect, flags, text);
+  painter.restore();
+}
+
+void FillBrushedMetal(QPainter& painter, const QRectF& rect, const QColor& base, quint32 seed) {
+  QImage grain = LayerFor(painter, rect);
+  std::mt19937 random(seed);
+  std::normal_distribution<float> normal(0.0f, 1.0f);
+  const int width = grain.width();
+  const int streak = std::max(4, int(28 * RatioOf(painter)));
+  std::vector<float> noise(width + streak);
+  const float scale = std::sqrt(float(streak));
+  for (int y = 0; y < grain.height(); ++y) {
+    const float rowShade = normal(random) * 2.2f;
+    for (auto& value : noise) value = normal(random);
+    float sum = 0.0f;
+    for (int i = 0; i < streak; ++i) sum += noise[i];
+    auto* line = reinterpret_cast<QRgb*>(grain.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const float shade = rowShade + sum / scale * 2.6f + normal(random) * 1.4f;
+      sum += noise[x + streak] - noise[x];
+      auto channel = [shade](int c) { return std::clamp(int(std::lround(c + shade)), 0, 255); };
+      line[x] = qRgb(channel(base.red()), channel(base.green()), channel(base.blue()));
+    }
+  }
+  painter.drawImage(rect.topLeft(), grain);
+
+  // Light from above, and a faint diagonal sheen across the plate.
+  QLinearGradient light(rect.topLeft(), rect.bottomLeft());
+  light.setColorAt(0.0, QColor(255, 255, 255, 26));
+  light.setColorAt(0.5, QColor(255, 255, 255, 0));
+  light.setColorAt(1.0, QColor(0, 0, 0, 45));
+  painter.fillRect(rect, light);
+  QLinearGradient sheen(rect.topLeft(), rect.bottomRight());
+  sheen.setColorAt(0.0, QColor(255, 255, 255, 0));
+  sheen.setColorAt(0.35, QColor(255, 255, 255, 16));
+  sheen.setColorAt(0.5, QColor(255, 255, 255, 0));
+  sheen.setColorAt(0.8, QColor(255, 255, 255, 10));
+  sheen.setColorAt(1.0, QColor(255, 255, 255, 0));
+  painter.fillRect(rect, sheen);
+}
+
+void DrawScrew(QPainter& painter, QPointF centre, qreal radius) {
+  painter.save();
+  DrawSoftShadow(
+      painter,
+      [&] {
+        QPainterPath path;
+        path.addEllipse(centre, radius, radius);
+        return path;
+      }(),
+      1.5, QPointF(0, 1), QColor(0, 0, 0, 160));
+  QRadialGradient head(centre - QPointF(radius * 0.4, radius * 0.5), radius * 1.6);
+  head.setColorAt(0.0, QColor(200, 204, 210));
+  head.setColorAt(1.0, QColor(70, 73, 78));
+  painter.setPen(QPen(QColor(20, 21, 24), 0.8));
+  painter.setBrush(head);
+  painter.drawEllipse(centre, radius, radius);
+  painter.setPen(QPen(QColor(30, 31, 34), radius * 0.32, Qt::SolidLine, Qt::RoundCap));
+  const qreal arm = radius * 0.6;
+  painter.drawLine(centre + QPointF(-arm, -arm * 0.3), centre + QPointF(arm, arm * 0.3));
+  painter.drawLine(centre + QPointF(-arm * 0.3, arm), centre + QPointF(arm * 0.3, -arm));
+  painter.restore();
+}
+
+}  // namespace tamboro::artwork
