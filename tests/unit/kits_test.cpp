@@ -1,0 +1,247 @@
+// Kit and sample loading from a sounds folder made in the test.
+
+#include "engine/Kits.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Rounding.h"
+#include "support/WavBuilder.h"
+
+namespace tamboro {
+namespace {
+
+using testing::Append16;
+using testing::Bytes;
+using testing::FmtBody;
+using testing::RiffFile;
+using testing::TempDir;
+
+class RecordingHost : public SilentHost {
+ public:
+  void LogLine(const std::string& line) override { log.push_back(line); }
+  void ShowWarning(const std::string& text) override { warnings.push_back(text); }
+  std::vector<std::string> log;
+  std::vector<std::string> warnings;
+};
+
+class KitsTest : public ::testing::Test {
+ protected:
+  KitsTest() {
+    ApplyStartValues(*state);
+    state->appDir = dir.path().string() + "/";
+    std::filesystem::create_directory(sounds());
+  }
+
+  std::filesystem::path sounds() const { return dir.path() / "sounds"; }
+  std::string soundsPrefix() const { return state->appDir + "sounds/"; }
+
+  void WriteText(const std::string& name, const std::string& text) const {
+    std::ofstream(sounds() / name, std::ios::binary) << text;
+  }
+
+  // A kit whose nine pads all name `sample`.
+  void WriteKit(const std::string& file, const std::string& name, const std::string& sample,
+                const std::string& eol = "\n") const {
+    std::string text = name + eol;
+    for (int i = 0; i < 9; ++i) text += sample + eol;
+    WriteText(file, text);
+  }
+
+  void WriteWave(const std::string& name, const Bytes& bytes) const {
+    testing::WriteBytes(sounds() / name, bytes);
+  }
+
+  TempDir dir;
+  std::unique_ptr<EngineState> state = std::make_unique<EngineState>();
+  RecordingHost host;
+};
+
+Bytes Stereo16(int frames) {
+  Bytes data;
+  for (int i = 0; i < 2 * frames; ++i) Append16(data, static_cast<uint16_t>(i * 1111 - 20000));
+  return testing::PcmWave(2, 44100, 16, data);
+}
+
+TEST_F(KitsTest, TwoKitsGiveThreeLogLinesInFileNameOrder) {
+  WriteWave("hit.wav", Stereo16(10));
+  WriteKit("b-second.kit", "Second", "hit.wav", "\r\n");
+  WriteKit("a-first.kit", "First", "hit.wav");
+  LoadKits(*state, host);
+  EXPECT_EQ(state->kitCount, 2);
+  EXPECT_EQ(state->kitNames[0], "First");
+  EXPECT_EQ(state->kitNames[1], "Second");
+  const std::vector<std::string> expected = {
+      "Importing kit: " + soundsPrefix() + "a-first.kit \"First\"",
+      "Importing kit: " + soundsPrefix() + "b-second.kit \"Second\"",
+      "Total number of Drumkits: 2"};
+  EXPECT_EQ(host.log, expected);
+  EXPECT_TRUE(host.warnings.empty());
+  for (int entry = 1; entry <= 18; ++entry) EXPECT_TRUE(state->sampleBank[entry].loaded) << entry;
+  EXPECT_FALSE(state->sampleBank[19].loaded);
+}
+
+TEST_F(KitsTest, NoKitGivesTheTotalLineOnly) {
+  LoadKits(*state, host);
+  EXPECT_EQ(state->kitCount, 0);
+  EXPECT_EQ(host.log, std::vector<std::string>{"Total number of Drumkits: 0"});
+}
+
+TEST_F(KitsTest, TwelveKitsLoadTheFirstTen) {
+  WriteWave("hit.wav", Stereo16(4));
+  for (int k = 0; k < 12; ++k) {
+    const std::string n = std::to_string(10 + k);
+    WriteKit("kit" + n + ".kit", "Kit " + n, "hit.wav");
+  }
+  WriteText("readme.txt", "not a kit");
+  LoadKits(*state, host);
+  EXPECT_EQ(state->kitCount, 10);
+  EXPECT_EQ(state->kitNames[9], "Kit 19");
+  ASSERT_EQ(host.log.size(), 11u);
+  EXPECT_EQ(host.log.back(), "Total number of Drumkits: 10");
+  EXPECT_TRUE(state->sampleBank[90].loaded);
+}
+
+TEST_F(KitsTest, KitWithOnlyItsNameReportsNineUnopenablePaths) {
+  WriteText("lonely.kit", "Lonely\n");
+  LoadKits(*state, host);
+  EXPECT_EQ(state->kitCount, 1);
+  ASSERT_EQ(host.warnings.size(), 9u);
+  for (const std::string& w : host.warnings) {
+    EXPECT_EQ(w, "An error occurred while opening \"" + soundsPrefix() + "\"");
+  }
+  for (int entry = 1; entry <= 9; ++entry) EXPECT_FALSE(state->sampleBank[entry].loaded);
+}
+
+TEST_F(KitsTest, UnreadableKitKeepsItsNumber) {
+  WriteWave("hit.wav", Stereo16(4));
+  WriteKit("a.kit", "A", "hit.wav");
+  // A dangling link: listed like a kit file, but it cannot be opened (even with root rights).
+  std::filesystem::create_symlink(sounds() / "gone.txt", sounds() / "b.kit");
+  WriteKit("c.kit", "C", "hit.wav");
+  LoadKits(*state, host);
+  EXPECT_EQ(state->kitCount, 3);
+  EXPECT_EQ(state->kitNames[2], "C");
+  EXPECT_EQ(host.warnings, std::vector<std::string>{"An error occurred while opening \"" +
+                                                    soundsPrefix() + "b.kit\""});
+  EXPECT_FALSE(state->sampleBank[10].loaded);
+  EXPECT_TRUE(state->sampleBank[19].loaded);
+}
+
+// ---- one sample ----
+
+TEST_F(KitsTest, StereoSampleKeepsItsValuesAndRate) {
+  WriteWave("s.wav", Stereo16(25));
+  LoadSample(*state, host, soundsPrefix() + "s.wav", 3);
+  const TSample& s = state->sampleBank[3];
+  ASSERT_TRUE(s.loaded);
+  EXPECT_EQ(s.length, 50);
+  EXPECT_TRUE(s.stereo);
+  EXPECT_EQ(s.fileRate, 44100);
+  EXPECT_EQ(s.ratio, 1.0f);
+  for (int i = 0; i < 50; ++i) {
+    // Positive values come back unchanged; negative ones were divided by 32768.
+    const int v = static_cast<int16_t>(i * 1111 - 20000);
+    const double value = static_cast<float>(v > 0 ? v / 32767.0 : v / 32768.0);
+    EXPECT_EQ(s.data[i], std::lrint(value * 32767.0)) << i;
+  }
+}
+
+TEST_F(KitsTest, Mono8BitSampleAt22050HasHalfRatio) {
+  WriteWave("m.wav", testing::PcmWave(1, 22050, 8, {0, 255, 128, 64}));
+  LoadSample(*state, host, soundsPrefix() + "m.wav", 1);
+  const TSample& s = state->sampleBank[1];
+  ASSERT_TRUE(s.loaded);
+  EXPECT_EQ(s.length, 4);
+  EXPECT_FALSE(s.stereo);
+  EXPECT_EQ(s.ratio, 0.5f);
+  EXPECT_EQ(s.data[0], -32767);
+  EXPECT_EQ(s.data[1], 32767);
+  EXPECT_EQ(s.data[2], 128);     // nearest(32767 / 255) of the float 1/255
+  EXPECT_EQ(s.data[3], -16319);  // float(2·64/255 − 1) × 32767 = −16319.35…
+}
+
+TEST_F(KitsTest, ReloadingReplacesTheOldData) {
+  WriteWave("s.wav", Stereo16(25));
+  LoadSample(*state, host, soundsPrefix() + "s.wav", 2);
+  LoadSample(*state, host, soundsPrefix() + "missing.wav", 2);
+  EXPECT_FALSE(state->sampleBank[2].loaded);
+  EXPECT_EQ(state->sampleBank[2].length, 0);
+  EXPECT_EQ(state->sampleBank[2].data, nullptr);
+}
+
+struct RefusedSample {
+  const char* name;
+  Bytes file;
+  std::string endsWith;  // the message after the quoted path
+};
+
+class KitsRefused : public KitsTest, public ::testing::WithParamInterface<RefusedSample> {};
+
+TEST_P(KitsRefused, WarnsNamingTheFileAndLeavesThePadEmpty) {
+  WriteWave("x.wav", GetParam().file);
+  const std::string path = soundsPrefix() + "x.wav";
+  LoadSample(*state, host, path, 5);
+  EXPECT_FALSE(state->sampleBank[5].loaded);
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_EQ(host.warnings[0], "\"" + path + "\"" + GetParam().endsWith);
+}
+
+Bytes ImaFile() {
+  return RiffFile(
+      {{"fmt ", FmtBody(0x11, 1, 8000, 4, 256, true, {0xF9, 0x01})}, {"data", Bytes(256, 0)}});
+}
+
+Bytes ListBeforeFmt() {
+  return RiffFile({{"LIST", {'I', 'N', 'F', 'O'}},
+                   {"fmt ", FmtBody(1, 1, 8000, 16, 2)},
+                   {"data", Bytes(4, 0)}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, KitsRefused,
+    ::testing::Values(RefusedSample{"adpcm", ImaFile(),
+                                    " appears to be a compressed WAV-file (ADPCM, MP3, Ogg, etc.)"},
+                      RefusedSample{"not_riff",
+                                    Bytes{'O', 'g', 'g', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                    " is not a valid WAV-file."},
+                      RefusedSample{"fmt_not_first", ListBeforeFmt(), " is not a valid WAV-file."},
+                      RefusedSample{"too_short_for_the_check",
+                                    Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f',
+                                          'm', 't', ' ', 16, 0},
+                                    ": Read beyond end of file"},
+                      RefusedSample{"decoder_error", testing::PcmWave(1, 8000, 12, Bytes(8, 0)),
+                                    ": Error 07: Unsupported sample format."},
+                      RefusedSample{"no_data", RiffFile({{"fmt ", FmtBody(1, 1, 8000, 16, 2)}}),
+                                    ": Error 23: Cannot find 'data' chunk!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KitsTest, TagsAreComparedInAnyCase) {
+  Bytes file = testing::PcmWave(1, 8000, 16, Bytes(4, 0));
+  file[8] = 'w';
+  file[12] = 'F';
+  file[13] = 'M';
+  file[14] = 'T';
+  WriteWave("case.wav", file);
+  EXPECT_TRUE(CheckWavFile(host, soundsPrefix() + "case.wav"));
+  EXPECT_TRUE(host.warnings.empty());
+}
+
+TEST_F(KitsTest, ReadOnlySampleIsWritableAfterLoading) {
+  WriteWave("ro.wav", Stereo16(3));
+  const std::string path = soundsPrefix() + "ro.wav";
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  LoadSample(*state, host, path, 1);
+  EXPECT_TRUE(state->sampleBank[1].loaded);
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_NE(info.st_mode & S_IWUSR, 0u);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);  // only the owner's write bit was added
+}
+
+}  // namespace
+}  // namespace tamboro
