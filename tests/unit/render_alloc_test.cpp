@@ -1,0 +1,81 @@
+// Rendering allocates nothing: this executable counts every allocation of the process.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "render_fixture.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace tamboro {
+namespace {
+
+using testing::MakeEngine;
+using testing::SetSample;
+
+TEST(RenderAllocation, CounterSeesAllocations) {
+  const long before = allocations.load();
+  auto p = std::make_unique<int[]>(3);
+  EXPECT_GT(allocations.load(), before);
+}
+
+TEST(RenderAllocation, ManyBlocksWithEverythingOnAllocateNothing) {
+  SilentHost host;
+  auto s = MakeEngine(host, 2);
+  s->metronomeOn = true;
+  s->delayOn = true;
+  s->overdriveOn = true;
+  s->barCount = 4;
+  SetSample(*s, kMetronomeSample, testing::Ramp(500));
+  SetSample(*s, 1, testing::Ramp(3000));
+  SetSample(*s, 2, testing::Ramp(3000), true);
+  SetSample(*s, 3, testing::Ramp(3000), false, 22050);
+  for (int column = 0; column < 512; column += 2)
+    for (int row = 0; row < 3; ++row) s->beatGrid[row][column] = static_cast<uint8_t>(row + 1);
+  s->flangerLeft.Setup(70, 31, 0.79);
+  s->flangerRight.Setup(70, 32, 0.79);
+  s->flangerOn = true;
+  StutterStart(*s, s->barLength, 128);
+  s->stutterOn = true;
+  ResetTransport(*s, host);
+  // The reverse's buffers are made on the key press, before rendering.
+  ReversePrepare(*s, s->barLength);
+  s->reverseArmed = true;
+
+  const long before = allocations.load();
+  int voicesSeen = 0;
+  for (int block = 0; block < 2000; ++block) {
+    if (block == 200) s->reverseReleased = true;
+    RenderBlock(*s, host);
+    for (const TVoice& v : s->voices) voicesSeen += v.active;
+  }
+  EXPECT_EQ(allocations.load(), before);
+  EXPECT_GT(voicesSeen, 2000);
+  EXPECT_FALSE(s->reverseActive);  // the reverse ran to its end inside the counted blocks
+}
+
+}  // namespace
+}  // namespace tamboro
