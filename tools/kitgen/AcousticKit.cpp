@@ -80,7 +80,7 @@ TKit MakeAcousticKit() {
                0},
               {RenderSnare({.toneHz = {190, 320},
                             .toneDecaySeconds = 0.12,
-                            .toneLevel = 0.6,
+                            .toneLevel = 1.0,
                             .bendRatio = 1.15,
                             .noiseLowHz = 1800,
                             .noiseHighHz = 11000,
