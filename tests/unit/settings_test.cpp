@@ -1,0 +1,107 @@
+// The settings file: defaults, stored values, refused writes.
+
+#include "files/Settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/TamboroError.h"
+#include "support/WavBuilder.h"
+
+namespace tamboro {
+namespace {
+
+using testing::TempDir;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(Settings, FreshFolderGivesDefaultsAndCreatesNoFile) {
+  TempDir dir;
+  const std::string path = dir / "settings.ini";
+  EXPECT_EQ(ReadSetting(path, "bufferSize", 1200), 1200);
+  EXPECT_EQ(ReadSetting(path, "keyboard", 0), 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+struct StoredCase {
+  const char* name;
+  const char* contents;
+  int32_t expected;  // of "bufferSize" with default 1200
+};
+
+class SettingsStored : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(SettingsStored, ReadsTheValueOrTheDefault) {
+  TempDir dir;
+  const std::string path = dir / "settings.ini";
+  std::ofstream(path) << GetParam().contents;
+  EXPECT_EQ(ReadSetting(path, "bufferSize", 1200), GetParam().expected);
+  EXPECT_EQ(ReadText(path), GetParam().contents);  // reading never writes
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsStored,
+    ::testing::Values(StoredCase{"value", "[Tamboro]\nbufferSize=2048\n", 2048},
+                      StoredCase{"negative", "[Tamboro]\nbufferSize=-5\n", -5},
+                      StoredCase{"out_of_range_as_is", "[Tamboro]\nbufferSize=99999\n", 99999},
+                      StoredCase{"text", "[Tamboro]\nbufferSize=abc\n", 1200},
+                      StoredCase{"empty", "[Tamboro]\nbufferSize=\n", 1200},
+                      StoredCase{"other_section", "[Other]\nbufferSize=800\n", 1200},
+                      StoredCase{"other_key", "[Tamboro]\nkeyboard=2\n", 1200},
+                      StoredCase{"crlf", "[Tamboro]\r\nbufferSize=900\r\n", 900}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Settings, WrittenValuesReadBackAndLookLikeAnIniFile) {
+  TempDir dir;
+  const std::string path = dir / "settings.ini";
+  WriteSetting(path, "bufferSize", 2000);
+  WriteSetting(path, "keyboard", 2);
+  WriteSetting(path, "bufferSize", 700);
+  EXPECT_EQ(ReadSetting(path, "bufferSize", 1200), 700);
+  EXPECT_EQ(ReadSetting(path, "keyboard", 0), 2);
+  const std::string text = ReadText(path);
+  EXPECT_NE(text.find("[Tamboro]"), std::string::npos) << text;
+  EXPECT_NE(text.find("bufferSize=700"), std::string::npos) << text;
+  EXPECT_NE(text.find("keyboard=2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("2000"), std::string::npos) << text;
+}
+
+void ExpectWriteRefused(const std::string& path) {
+  try {
+    WriteSetting(path, "keyboard", 1);
+    FAIL() << "no error";
+  } catch (const TamboroError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+  }
+}
+
+TEST(Settings, WriteWhereNoFileCanBeRaisesWithThePath) {
+  TempDir dir;
+  std::ofstream(dir / "plain") << "a file, not a folder";
+  ExpectWriteRefused(dir / "plain/settings.ini");
+}
+
+TEST(Settings, WriteIntoReadOnlyFolderRaisesAndKeepsTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  TempDir dir;
+  const std::string path = dir / "settings.ini";
+  WriteSetting(path, "bufferSize", 1500);
+  const std::string before = ReadText(path);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  ExpectWriteRefused(path);
+  EXPECT_EQ(ReadText(path), before);
+}
+
+}  // namespace
+}  // namespace tamboro
