@@ -1,0 +1,60 @@
+// tamboro-cli decode: a WAV file through the sample reader; prints rate, channels and the
+// number of floats, and writes the floats as raw little-endian float32 with -o.
+
+#include <bit>
+#include <iostream>
+#include <optional>
+
+#include "Arguments.h"
+#include "Commands.h"
+#include "audio/PCMWaveReader.h"
+#include "files/AtomicFileWriter.h"
+
+namespace tamboro::cli {
+
+static_assert(std::endian::native == std::endian::little, "raw output is little-endian floats");
+
+namespace {
+
+struct DecodeArguments {
+  std::string wave;
+  std::string output;  // empty: print only
+};
+
+// WAV [-o OUT.f32], in any order; nothing on a usage error.
+std::optional<DecodeArguments> ParseDecodeArguments(const std::vector<std::string>& args) {
+  DecodeArguments parsed;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o" && i + 1 < args.size() && parsed.output.empty()) {
+      parsed.output = args[++i];
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      return std::nullopt;
+    } else if (parsed.wave.empty()) {
+      parsed.wave = args[i];
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (parsed.wave.empty()) return std::nullopt;
+  return parsed;
+}
+
+}  // namespace
+
+int RunDecode(const std::vector<std::string>& args) {
+  const auto parsed = ParseDecodeArguments(args);
+  if (!parsed) return UsageError();
+  int32_t rate = 0;
+  int32_t channels = 0;
+  int32_t count = 0;
+  const std::unique_ptr<float[]> floats = LoadWaveAsFloat(parsed->wave, rate, channels, count);
+  if (!parsed->output.empty()) {
+    AtomicFileWriter out(parsed->output);
+    out.Write(floats.get(), static_cast<size_t>(count) * sizeof(float));
+    out.Commit();
+  }
+  std::cout << "rate=" << rate << " channels=" << channels << " count=" << count << '\n';
+  return 0;
+}
+
+}  // namespace tamboro::cli
