@@ -1,0 +1,87 @@
+// RenderBlock of one 1200-frame block with 0, 9, 32 and 128 voices sounding (a mix of mono and
+// stereo samples, at the output rate and resampled), with the effects off, with the delay, and
+// with every effect on. A block plays for 1200 / 44100 s = 27.2 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "../tests/unit/render_fixture.h"
+
+namespace tamboro {
+namespace {
+
+enum Effects { kDry = 0, kDelay = 1, kAll = 2 };
+
+constexpr int kSampleFrames = 441000;  // ten seconds: voices outlast many blocks
+
+std::vector<int16_t> Noise(int frames, int channels, uint32_t seed) {
+  std::vector<int16_t> v(static_cast<size_t>(frames) * channels);
+  for (auto& x : v) {
+    seed = seed * 1664525u + 1013904223u;
+    x = static_cast<int16_t>(seed >> 16);
+  }
+  return v;
+}
+
+// Entries 1..4: mono 44100, stereo 44100, mono 22050, stereo 32000.
+void LoadSamples(EngineState& s) {
+  testing::SetSample(s, 1, Noise(kSampleFrames, 1, 1), false, 44100);
+  testing::SetSample(s, 2, Noise(kSampleFrames, 2, 2), true, 44100);
+  testing::SetSample(s, 3, Noise(kSampleFrames, 1, 3), false, 22050);
+  testing::SetSample(s, 4, Noise(kSampleFrames, 2, 4), true, 32000);
+}
+
+void StartVoices(EngineState& s, int voices) {
+  ClearVoices(s);
+  for (int i = 0; i < voices; ++i) TriggerVoice(s, 1 + i % 4, 0.5 + (i % 5) * 0.1);
+}
+
+void BM_RenderBlock(benchmark::State& bench) {
+  const int voices = static_cast<int>(bench.range(0));
+  const auto effects = static_cast<Effects>(bench.range(1));
+  SilentHost host;
+  auto s = testing::MakeEngine(host, 0);
+  s->bufferSize = 1200;
+  LoadSamples(*s);
+  s->delayOn = effects != kDry;
+  if (effects == kAll) {
+    s->overdriveOn = true;
+    s->flangerLeft.Setup(70, 31, 0.79);
+    s->flangerRight.Setup(70, 32, 0.79);
+    s->flangerOn = true;
+    StutterStart(*s, s->barLength, 128);
+    s->stutterOn = true;
+  }
+  ResetTransport(*s, host);
+  StartVoices(*s, voices);
+  int blocks = 0;
+  for (auto _ : bench) {
+    if (++blocks == 300) {  // before the first voice ends, start them all again
+      bench.PauseTiming();
+      StartVoices(*s, voices);
+      blocks = 0;
+      bench.ResumeTiming();
+    }
+    if (effects == kAll && !s->reverseActive && !s->reverseArmed) {
+      bench.PauseTiming();
+      ReversePrepare(*s, s->barLength);
+      s->reverseArmed = true;
+      s->reverseReleased = true;
+      bench.ResumeTiming();
+    }
+    RenderBlock(*s, host);
+    benchmark::DoNotOptimize(s->mixBuffer.data());
+  }
+  int sounding = 0;
+  for (const TVoice& v : s->voices) sounding += v.active;
+  bench.counters["voices"] = sounding;
+}
+
+BENCHMARK(BM_RenderBlock)
+    ->ArgNames({"voices", "effects"})
+    ->ArgsProduct({{0, 9, 32, 128}, {kDry, kDelay, kAll}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tamboro
