@@ -110,8 +110,8 @@ void DrawKey(QPainter& painter, const QRectF& box, const QString& label, Group g
 // column push the meaning onto a line of its own under them. Returns the entry's height.
 qreal DrawLegendEntry(QPainter& painter, qreal top, Group group, const QString& keys,
                       const QString& meaning) {
-  constexpr qreal kLine = 16, kKeysLeft = 28, kMeaningLeft = 104;
-  DrawKey(painter, QRectF(8, top + 1.5, 13, 13), QString(), group);
+  constexpr qreal kLine = 15, kKeysLeft = 28, kMeaningLeft = 104;
+  DrawKey(painter, QRectF(8, top + 1, 13, 13), QString(), group);
   const QFont bold = CaptionFont(10.5, true);
   painter.setFont(bold);
   painter.setPen(QColor(30, 32, 38));
@@ -123,7 +123,7 @@ qreal DrawLegendEntry(QPainter& painter, qreal top, Group group, const QString& 
   painter.setFont(FitFont(CaptionFont(10.5, false), meaning, meaningBox.width() - 4));
   painter.setPen(QColor(64, 68, 76));
   painter.drawText(meaningBox, Qt::AlignLeft | Qt::AlignVCenter, meaning);
-  return (ownLine ? 2 * kLine : kLine) + 3;
+  return (ownLine ? 2 * kLine : kLine) + 2;
 }
 
 }  // namespace
@@ -134,13 +134,13 @@ void PaintKeysDiagram(QPainter& painter, const QRectF& rect) {
   const QRectF area(0, 0, rect.width(), rect.height());
   painter.fillRect(area, Qt::white);
 
-  DrawPrintedText(painter, QRectF(0, 4, area.width(), 18), Qt::AlignCenter,
+  DrawPrintedText(painter, QRectF(0, 2, area.width(), 18), Qt::AlignCenter,
                   QStringLiteral("TAMBORO KEYS"), CaptionFont(12, true, 2), QColor(40, 60, 110));
 
   // The keyboard sits on a light grey case.
   const qreal unit = 16.6;
   const qreal left = (area.width() - 14.25 * unit) / 2;
-  const qreal top = 30;
+  const qreal top = 26;
   const QRectF keyboardCase(left - 5, top - 5, 14.25 * unit + 10, 6 * unit + 4 + 10);
   painter.setPen(QPen(QColor(190, 194, 202), 1));
   painter.setBrush(QColor(214, 218, 226));
@@ -167,7 +167,7 @@ void PaintKeysDiagram(QPainter& painter, const QRectF& rect) {
                 {Group::quantize, "Esc", "change quantization"},
                 {Group::tempo, "<  >", "tempo down / up"},
                 {Group::bars, "[  ]", "bars down / up"}};
-  qreal y = keyboardCase.bottom() + 12;
+  qreal y = keyboardCase.bottom() + 9;
   for (const auto& entry : legend)
     y += DrawLegendEntry(painter, y, entry.group, QString::fromLatin1(entry.keys),
                          QString::fromLatin1(entry.meaning));

@@ -54,8 +54,10 @@ void PaintLogo(QPainter& painter, const QRectF& rect, bool withSubtitle) {
   if (withSubtitle) {
     const QRectF subtitle(rect.left(), rect.bottom() - subtitleHeight, rect.width(),
                           subtitleHeight);
-    DrawPrintedText(painter, subtitle, Qt::AlignCenter, QStringLiteral("KEYBOARD DRUM MACHINE"),
-                    CaptionFont(subtitleHeight * 0.78, true, subtitleHeight * 0.3),
+    const QString text = QStringLiteral("KEYBOARD DRUM MACHINE");
+    DrawPrintedText(painter, subtitle, Qt::AlignCenter, text,
+                    FitFont(CaptionFont(subtitleHeight * 0.7, true, subtitleHeight * 0.25), text,
+                            titleBox.width()),
                     QColor(140, 196, 255));
   }
   painter.restore();

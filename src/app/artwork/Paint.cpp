@@ -118,13 +118,19 @@ void DrawInnerShadow(QPainter& painter, const QPainterPath& path, qreal depth,
     layerPainter.fillPath(path.translated(0, depth * 0.7), Qt::black);
   }
   Blur(layer, depth * 0.6 * RatioOf(painter));
+  // Keep the darkening inside the path, with a smooth edge. The mask covers the whole layer,
+  // so everything outside the path is cleared too.
+  QImage mask = LayerFor(painter, box);
   {
-    // Keep the darkening inside the path, with a smooth edge.
+    QPainter maskPainter(&mask);
+    maskPainter.setRenderHint(QPainter::Antialiasing);
+    maskPainter.translate(-box.topLeft());
+    maskPainter.fillPath(path, Qt::black);
+  }
+  {
     QPainter layerPainter(&layer);
-    layerPainter.setRenderHint(QPainter::Antialiasing);
-    layerPainter.translate(-box.topLeft());
     layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    layerPainter.fillPath(path, Qt::black);
+    layerPainter.drawImage(QPointF(0, 0), mask);
   }
   painter.drawImage(box.topLeft(), layer);
 }

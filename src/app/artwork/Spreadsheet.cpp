@@ -352,7 +352,7 @@ void DrawSheet(QPainter& painter, const QRectF& sheet) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(77, 97, 133));
     const QPointF c = r.center();
-    const qreal d = up ? -1 : 1;
+    const qreal d = up ? 1 : -1;
     painter.drawPolygon(
         QPolygonF({c + QPointF(-3.5, 1.5 * d), c + QPointF(3.5, 1.5 * d), c + QPointF(0, -2 * d)}));
   };
@@ -377,7 +377,7 @@ void DrawTabs(QPainter& painter, const QRectF& bar) {
   painter.setBrush(QColor(120, 120, 120));
   for (int i = 0; i < 4; ++i) {
     const QPointF c(8 + 13 * i, bar.center().y());
-    const qreal d = i < 2 ? -1 : 1;
+    const qreal d = i < 2 ? 1 : -1;
     painter.drawPolygon(
         QPolygonF({c + QPointF(3 * d, -3.5), c + QPointF(3 * d, 3.5), c + QPointF(-3 * d, 0)}));
   }
@@ -418,6 +418,7 @@ void DrawStatusBar(QPainter& painter, const QRectF& bar) {
   painter.drawText(bar.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("Ready"));
   painter.setPen(kFaceDark);
+  painter.setBrush(Qt::NoBrush);
   for (qreal x : {bar.right() - 60, bar.right() - 120})
     painter.drawRect(QRectF(x + 0.5, bar.top() + 3.5, 56, bar.height() - 7));
   painter.setPen(QColor(40, 40, 40));
