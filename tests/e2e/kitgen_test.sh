@@ -20,40 +20,45 @@ stat_of() { sox "$1" -n "${@:3}" stat 2>&1 | awk -v key="$2" 'index($0, key) == 
 is_less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
 # The layout the sample loader checks byte by byte: RIFF, WAVE, "fmt " at byte 12, format tag 1;
-# and chunk sizes that agree with the file's length.
-check_header() {
-  python3 - "$1" <<'PY' || fail "$1: bad header"
+# and chunk sizes that agree with the file's length. Prints "FILE RATEHz/BITSbit/CHANNELSch" for
+# each file given (one interpreter for all files: starting one is slow).
+check_headers() {
+  python3 - "$@" <<'PY'
 import struct, sys
-data = open(sys.argv[1], "rb").read()
-assert data[0:4] == b"RIFF" and data[8:12] == b"WAVE" and data[12:16] == b"fmt ", "tags"
-riff_size, = struct.unpack_from("<I", data, 4)
-assert riff_size == len(data) - 8, "RIFF size %d for %d bytes" % (riff_size, len(data))
-fmt_size, tag, channels, rate, byte_rate, align, bits = struct.unpack_from("<IHHIIHH", data, 16)
-assert tag == 1, "format tag %d" % tag
-assert bits in (8, 16, 24) and align == channels * bits // 8 and byte_rate == rate * align
-pos = 20 + fmt_size + fmt_size % 2
-assert data[pos:pos + 4] == b"data", "data chunk not behind fmt"
-data_size, = struct.unpack_from("<I", data, pos + 4)
-assert data_size % align == 0 and pos + 8 + data_size + data_size % 2 == len(data), "data size"
+for name in sys.argv[1:]:
+    data = open(name, "rb").read()
+    def bad(why):
+        sys.exit("FAIL: %s: %s" % (name, why))
+    if len(data) < 44 or data[0:4] != b"RIFF" or data[8:12] != b"WAVE" or data[12:16] != b"fmt ":
+        bad("not RIFF WAVE with fmt first")
+    riff_size, = struct.unpack_from("<I", data, 4)
+    if riff_size != len(data) - 8:
+        bad("RIFF size %d for %d bytes" % (riff_size, len(data)))
+    fmt_size, tag, channels, rate, byte_rate, align, bits = struct.unpack_from("<IHHIIHH", data, 16)
+    if tag != 1:
+        bad("format tag %d" % tag)
+    if bits not in (8, 16, 24) or align != channels * bits // 8 or byte_rate != rate * align:
+        bad("inconsistent format")
+    pos = 20 + fmt_size + fmt_size % 2
+    if data[pos:pos + 4] != b"data":
+        bad("data chunk not behind fmt")
+    size, = struct.unpack_from("<I", data, pos + 4)
+    if size == 0 or size % align != 0 or pos + 8 + size + size % 2 != len(data):
+        bad("data size %d" % size)
+    print(name, "%dHz/%dbit/%dch" % (rate, bits, channels))
 PY
 }
 
-# Every sample: a valid plain PCM file, loud but not clipped (peak near -3 dBFS), centred on 0.
-check_sample() {
-  local file=$1
-  [[ -f $file ]] || fail "$file missing"
-  check_header "$file"
-  local max min mean
-  max=$(stat_of "$file" "Maximum amplitude")
-  min=$(stat_of "$file" "Minimum amplitude")
-  mean=$(stat_of "$file" "Mean    amplitude")
-  awk -v max="$max" -v min="$min" -v mean="$mean" 'BEGIN {
-    peak = (max > -min) ? max : -min
-    exit !(peak > 0.65 && peak < 0.72 && mean < 0.01 && mean > -0.01) }' ||
-    fail "$file: peak $max/$min, mean $mean"
+# Every sample is loud but not clipped (peak near -3 dBFS) and centred on 0.
+check_level() {
+  sox "$1" -n stat 2>&1 | awk -v file="$1" '
+    /^Maximum amplitude/ { max = $NF } /^Minimum amplitude/ { min = $NF }
+    /^Mean    amplitude/ { mean = $NF }
+    END { peak = (max > -min) ? max : -min
+          if (peak > 0.65 && peak < 0.72 && mean < 0.01 && mean > -0.01) exit 0
+          print "FAIL: " file ": peak " max "/" min ", mean " mean > "/dev/stderr"; exit 1 }' ||
+    exit 1
 }
-
-format_of() { echo "$(soxi -r "$1")Hz/$(soxi -b "$1")bit/$(soxi -c "$1")ch"; }
 
 # Usage and failure: wrong arguments give 2, an unwritable folder gives 1 and a message.
 set +e
@@ -70,7 +75,11 @@ set -e
 diff -r "$work/first/sounds" "$work/second/sounds" >/dev/null || fail "two runs differ"
 sounds="$work/first/sounds"
 
-check_sample "$sounds/metro.nome"
+declare -A format_of
+check_headers "$sounds"/metro.nome "$sounds"/*.wav >"$work/formats" || exit 1
+while read -r file format; do format_of[$file]=$format; done <"$work/formats"
+[[ ${format_of[$sounds/metro.nome]-} == 44100Hz/16bit/1ch ]] || fail "metronome missing or not 16-bit"
+check_level "$sounds/metro.nome"
 is_less "$(soxi -D "$sounds/metro.nome")" 0.1 || fail "metronome click longer than 100 ms"
 
 shopt -s nullglob
@@ -85,9 +94,10 @@ for kit in "${kits[@]}"; do
   kitformat=""
   for pad in 1 2 3 4 5 6 7 8 9; do
     sample="$sounds/${lines[pad]}"
-    check_sample "$sample"
-    if [[ -z $kitformat ]]; then kitformat=$(format_of "$sample"); fi
-    [[ $(format_of "$sample") == "$kitformat" ]] || fail "$sample: not in the kit's format"
+    [[ -n ${format_of[$sample]-} ]] || fail "$kit: pad $pad names a missing file: ${lines[pad]}"
+    check_level "$sample"
+    kitformat=${kitformat:-${format_of[$sample]}}
+    [[ ${format_of[$sample]} == "$kitformat" ]] || fail "$sample: not in the kit's format"
   done
   formats[$kitformat]=1
 
