@@ -130,19 +130,7 @@ const Entry* Find(const QString& name) {
   return nullptr;
 }
 
-QImage Render(const Entry& entry, qreal dpr);
-
-// The base pictures are drawn once per pixel ratio; every component on them copies its part.
-const QImage& BaseImage(Base base, qreal dpr) {
-  static std::map<std::pair<Base, qreal>, QImage> cache;
-  auto found = cache.find({base, dpr});
-  if (found == cache.end()) {
-    const Entry* entry =
-        Find(base == Base::background ? QStringLiteral("background") : QStringLiteral("fxback"));
-    found = cache.emplace(std::make_pair(base, dpr), Render(*entry, dpr)).first;
-  }
-  return found->second;
-}
+const QImage& Rendered(const Entry& entry, qreal dpr);
 
 QImage Render(const Entry& entry, qreal dpr) {
   const QRect place = entry.place;
@@ -157,13 +145,23 @@ QImage Render(const Entry& entry, qreal dpr) {
   if (entry.base != Base::none) {
     // The whole base, at its own place: the image keeps only the part under the component,
     // pixel for pixel at whole ratios.
-    const QRect baseRect =
-        entry.base == Base::background ? layout::kBackground : layout::kEffectBar;
-    painter.drawImage(QPointF(baseRect.topLeft()), BaseImage(entry.base, dpr));
+    const Entry* base = Find(entry.base == Base::background ? QStringLiteral("background")
+                                                            : QStringLiteral("fxback"));
+    painter.drawImage(QPointF(base->place.topLeft()), Rendered(*base, dpr));
   }
   entry.paint(painter, QRectF(place));
   painter.end();
   return image;
+}
+
+// Each picture is drawn once per pixel ratio (GUI thread only); the components standing on
+// a base picture copy their part of it from here.
+const QImage& Rendered(const Entry& entry, qreal dpr) {
+  static std::map<std::pair<QString, qreal>, QImage> cache;
+  const auto key = std::make_pair(entry.name, dpr);
+  auto found = cache.find(key);
+  if (found == cache.end()) found = cache.emplace(key, Render(entry, dpr)).first;
+  return found->second;
 }
 
 }  // namespace
@@ -171,7 +169,7 @@ QImage Render(const Entry& entry, qreal dpr) {
 QPixmap Picture(const QString& componentName, qreal devicePixelRatio) {
   const Entry* entry = Find(componentName);
   if (entry == nullptr || !(devicePixelRatio > 0.0)) return QPixmap();
-  QPixmap pixmap = QPixmap::fromImage(Render(*entry, devicePixelRatio));
+  QPixmap pixmap = QPixmap::fromImage(Rendered(*entry, devicePixelRatio));
   pixmap.setDevicePixelRatio(devicePixelRatio);
   return pixmap;
 }

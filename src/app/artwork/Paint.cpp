@@ -14,57 +14,73 @@ namespace {
 
 qreal RatioOf(const QPainter& painter) { return painter.device()->devicePixelRatioF(); }
 
-// A transparent image covering box (logical units) at the painter's pixel ratio, with a painter
-// already moved so that logical coordinates can be used on it.
-QImage LayerFor(const QPainter& painter, const QRectF& box) {
+// A transparent image covering box (logical units) at the painter's pixel ratio.
+QImage LayerFor(const QPainter& painter, const QRectF& box,
+                QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
   const qreal dpr = RatioOf(painter);
   QImage layer(std::max(1, int(std::ceil(box.width() * dpr))),
-               std::max(1, int(std::ceil(box.height() * dpr))),
-               QImage::Format_ARGB32_Premultiplied);
+               std::max(1, int(std::ceil(box.height() * dpr))), format);
   layer.setDevicePixelRatio(dpr);
   layer.fill(Qt::transparent);
   return layer;
 }
 
-// One running-sum pass along rows (horizontal) or columns of a premultiplied image.
-void BoxBlurPass(QImage& image, int radius, bool horizontal) {
-  const int width = image.width();
-  const int height = image.height();
-  const int lines = horizontal ? height : width;
-  const int length = horizontal ? width : height;
+// Shadows and glows are one colour through a blurred silhouette, so only the silhouette's
+// coverage (an 8-bit alpha plane) is blurred.
+QImage SilhouetteFor(const QPainter& painter, const QRectF& box) {
+  return LayerFor(painter, box, QImage::Format_Alpha8);
+}
+
+// Three running-sum box passes each way come close to a Gaussian blur.
+void Blur(QImage& alpha, qreal radiusInPixels) {
+  const int radius = std::max(1, int(std::lround(radiusInPixels / 1.7)));
   const int window = 2 * radius + 1;
-  std::vector<QRgb> source(length);
-  for (int line = 0; line < lines; ++line) {
-    auto pixel = [&](int i) -> QRgb& {
-      return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(line))[i]
-                        : reinterpret_cast<QRgb*>(image.scanLine(i))[line];
-    };
-    for (int i = 0; i < length; ++i) source[i] = pixel(i);
-    int sum[4] = {0, 0, 0, 0};
-    auto add = [&](int i, int sign) {
-      if (i < 0 || i >= length) return;
-      const QRgb c = source[i];
-      sum[0] += sign * qAlpha(c);
-      sum[1] += sign * qRed(c);
-      sum[2] += sign * qGreen(c);
-      sum[3] += sign * qBlue(c);
-    };
-    for (int i = -radius; i < radius; ++i) add(i, 1);
-    for (int i = 0; i < length; ++i) {
-      add(i + radius, 1);
-      pixel(i) = qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
-      add(i - radius, -1);
+  const int width = alpha.width();
+  const int height = alpha.height();
+  std::vector<uchar> line(std::max(width, height));
+  std::vector<int> sums(width);
+  std::vector<uchar> rows(std::size_t(width) * height);
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int y = 0; y < height; ++y) {
+      uchar* row = alpha.scanLine(y);
+      std::copy(row, row + width, line.begin());
+      int sum = 0;
+      for (int x = 0; x < std::min(radius, width); ++x) sum += line[x];
+      for (int x = 0; x < width; ++x) {
+        if (x + radius < width) sum += line[x + radius];
+        row[x] = uchar(sum / window);
+        if (x - radius >= 0) sum -= line[x - radius];
+      }
+    }
+    for (int y = 0; y < height; ++y)
+      std::copy(alpha.constScanLine(y), alpha.constScanLine(y) + width,
+                rows.begin() + std::size_t(y) * width);
+    auto row = [&](int y) { return rows.data() + std::size_t(y) * width; };
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int y = 0; y < std::min(radius, height); ++y)
+      for (int x = 0; x < width; ++x) sums[x] += row(y)[x];
+    for (int y = 0; y < height; ++y) {
+      if (y + radius < height)
+        for (int x = 0; x < width; ++x) sums[x] += row(y + radius)[x];
+      uchar* out = alpha.scanLine(y);
+      for (int x = 0; x < width; ++x) out[x] = uchar(sums[x] / window);
+      if (y - radius >= 0)
+        for (int x = 0; x < width; ++x) sums[x] -= row(y - radius)[x];
     }
   }
 }
 
-// Three box passes each way come close to a Gaussian blur.
-void Blur(QImage& image, qreal radiusInPixels) {
-  const int radius = std::max(1, int(std::lround(radiusInPixels / 1.7)));
-  for (int pass = 0; pass < 3; ++pass) {
-    BoxBlurPass(image, radius, true);
-    BoxBlurPass(image, radius, false);
+// Paints colour through a silhouette, its top-left at the given logical point.
+void DrawTinted(QPainter& painter, const QImage& silhouette, QPointF at, const QColor& colour) {
+  QImage tinted(silhouette.size(), QImage::Format_ARGB32_Premultiplied);
+  tinted.setDevicePixelRatio(silhouette.devicePixelRatio());
+  tinted.fill(colour);
+  {
+    QPainter tintPainter(&tinted);
+    tintPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    tintPainter.drawImage(QPointF(0, 0), silhouette);
   }
+  painter.drawImage(at, tinted);
 }
 
 }  // namespace
@@ -94,45 +110,45 @@ void DrawSoftShadow(QPainter& painter, const QPainterPath& path, qreal blurRadiu
                     const QColor& color) {
   const QRectF box = path.boundingRect().adjusted(-2 * blurRadius, -2 * blurRadius, 2 * blurRadius,
                                                   2 * blurRadius);
-  QImage layer = LayerFor(painter, box);
+  QImage silhouette = SilhouetteFor(painter, box);
   {
-    QPainter layerPainter(&layer);
-    layerPainter.setRenderHint(QPainter::Antialiasing);
-    layerPainter.translate(-box.topLeft());
-    layerPainter.fillPath(path, color);
+    QPainter silhouettePainter(&silhouette);
+    silhouettePainter.setRenderHint(QPainter::Antialiasing);
+    silhouettePainter.translate(-box.topLeft());
+    silhouettePainter.fillPath(path, Qt::black);
   }
-  Blur(layer, blurRadius * RatioOf(painter));
-  painter.drawImage(box.topLeft() + offset, layer);
+  Blur(silhouette, blurRadius * RatioOf(painter));
+  DrawTinted(painter, silhouette, box.topLeft() + offset, color);
 }
 
 void DrawInnerShadow(QPainter& painter, const QPainterPath& path, qreal depth,
                      const QColor& color) {
   const QRectF box = path.boundingRect().adjusted(-depth, -depth, depth, depth);
-  QImage layer = LayerFor(painter, box);
+  // Everything but the path moved down casts the shadow...
+  QImage shadow = SilhouetteFor(painter, box);
+  shadow.fill(Qt::black);
   {
-    QPainter layerPainter(&layer);
-    layerPainter.setRenderHint(QPainter::Antialiasing);
-    layerPainter.translate(-box.topLeft());
-    layerPainter.fillRect(box, color);
-    layerPainter.setCompositionMode(QPainter::CompositionMode_Clear);
-    layerPainter.fillPath(path.translated(0, depth * 0.7), Qt::black);
+    QPainter shadowPainter(&shadow);
+    shadowPainter.setRenderHint(QPainter::Antialiasing);
+    shadowPainter.translate(-box.topLeft());
+    shadowPainter.setCompositionMode(QPainter::CompositionMode_Clear);
+    shadowPainter.fillPath(path.translated(0, depth * 0.7), Qt::black);
   }
-  Blur(layer, depth * 0.6 * RatioOf(painter));
-  // Keep the darkening inside the path, with a smooth edge. The mask covers the whole layer,
-  // so everything outside the path is cleared too.
-  QImage mask = LayerFor(painter, box);
+  Blur(shadow, depth * 0.6 * RatioOf(painter));
+  // ...and only its part inside the path is seen, with a smooth edge.
+  QImage inside = SilhouetteFor(painter, box);
   {
-    QPainter maskPainter(&mask);
-    maskPainter.setRenderHint(QPainter::Antialiasing);
-    maskPainter.translate(-box.topLeft());
-    maskPainter.fillPath(path, Qt::black);
+    QPainter insidePainter(&inside);
+    insidePainter.setRenderHint(QPainter::Antialiasing);
+    insidePainter.translate(-box.topLeft());
+    insidePainter.fillPath(path, Qt::black);
   }
-  {
-    QPainter layerPainter(&layer);
-    layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    layerPainter.drawImage(QPointF(0, 0), mask);
+  for (int y = 0; y < shadow.height(); ++y) {
+    uchar* out = shadow.scanLine(y);
+    const uchar* mask = inside.constScanLine(y);
+    for (int x = 0; x < shadow.width(); ++x) out[x] = uchar(out[x] * mask[x] / 255);
   }
-  painter.drawImage(box.topLeft(), layer);
+  DrawTinted(painter, shadow, box.topLeft(), color);
 }
 
 void DrawGlow(QPainter& painter, QPointF centre, qreal radius, const QColor& color) {
