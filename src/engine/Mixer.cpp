@@ -23,52 +23,134 @@ int32_t LastFrame(const TSample& sample) noexcept {
   return (sample.stereo ? sample.length / 2 : sample.length) - 1;
 }
 
-// ceil() of a read position, which is never negative.
-inline int32_t CeilOfPosition(double position) noexcept {
+// Where a read position falls: the interpolating read weighs frame hi = ceil(position)
+// against frame lo = hi - 1 (at least 0) by f = frac(position), so a whole-number position
+// reads the frame before it. Positions are never negative.
+struct ReadPoint {
+  int32_t hi;
+  int32_t lo;
+  double f;
+};
+
+inline ReadPoint ReadPointAt(double position) noexcept {
   const int32_t whole = static_cast<int32_t>(position);
-  return whole + (whole < position ? 1 : 0);
+  const double f = position - whole;
+  const int32_t hi = whole + (f > 0 ? 1 : 0);
+  return {hi, hi > 0 ? hi - 1 : 0, f};
 }
 
-// Mixes one voice into the accumulators until the slice or the sample ends. The exact read
-// copies frames; the interpolating one weighs the frame at ceil(position) against the one
-// before it, so a whole-number position reads the frame before it.
-template <bool kStereo, bool kExact>
-void PlayVoice(TVoice& voice, const int16_t* data, int32_t last, double gain, int32_t* left,
-               int32_t* right, int frames) noexcept {
+// The mixing of one voice until the slice or its sample ends: after a frame moves the
+// position past `last`, that frame is still mixed and the voice stops. Each variant works on
+// two values at a time (two frames of a mono sample, or the left and right of a stereo one).
+
+// Step exactly 1 from position 0: whole positions, frames copied. How many frames of the
+// slice the voice still fills from `first`; the position moves on by as many.
+int ExactFrames(const TVoice& voice, int32_t last, int frames, int32_t& first) noexcept {
+  first = ReadPointAt(voice.position).hi;
+  return static_cast<int>(std::min<int64_t>(frames, int64_t{last} - first + 1));
+}
+
+void EndExact(TVoice& voice, int32_t last, int played) noexcept {
+  voice.position += played;
+  if (voice.position > last) voice.active = false;
+}
+
+void PlayMonoExact(TVoice& voice, const int16_t* data, int32_t last, double gain, int32_t* left,
+                   int32_t* right, int frames) noexcept {
+  int32_t first;
+  const int n = ExactFrames(voice, last, frames, first);
+  const int16_t* src = data + first;
+  int j = 0;
+  for (; j + 1 < n; j += 2) {
+    int32_t a;
+    int32_t b;
+    NearestScaledPair(src[j], src[j + 1], gain, a, b);
+    left[j] += a;
+    right[j] += a;
+    left[j + 1] += b;
+    right[j + 1] += b;
+  }
+  if (j < n) {
+    const int32_t a = NearestProduct(src[j], gain);
+    left[j] += a;
+    right[j] += a;
+  }
+  EndExact(voice, last, n);
+}
+
+void PlayStereoExact(TVoice& voice, const int16_t* data, int32_t last, double gain, int32_t* left,
+                     int32_t* right, int frames) noexcept {
+  int32_t first;
+  const int n = ExactFrames(voice, last, frames, first);
+  const int16_t* src = data + 2 * first;
+  for (int j = 0; j < n; ++j) {
+    int32_t l;
+    int32_t r;
+    NearestScaledPair(src[2 * j], src[2 * j + 1], gain, l, r);
+    left[j] += l;
+    right[j] += r;
+  }
+  EndExact(voice, last, n);
+}
+
+void PlayMonoInterpolated(TVoice& voice, const int16_t* data, int32_t last, double gain,
+                          int32_t* left, int32_t* right, int frames) noexcept {
+  double position = voice.position;
+  const double step = voice.step;
+  int j = 0;
+  while (j < frames) {
+    const double next = position + step;
+    const ReadPoint p0 = ReadPointAt(position);
+    if (j + 1 < frames && next <= last) {
+      const ReadPoint p1 = ReadPointAt(next);
+      int32_t v0;
+      int32_t v1;
+      NearestProductPlusPair(data[p0.lo], data[p1.lo], DoublePair{p0.f, p1.f},
+                             DoublePair{static_cast<double>(data[p0.hi] - data[p0.lo]),
+                                        static_cast<double>(data[p1.hi] - data[p1.lo])},
+                             v0, v1);
+      NearestScaledPair(v0, v1, gain, v0, v1);
+      left[j] += v0;
+      right[j] += v0;
+      left[j + 1] += v1;
+      right[j + 1] += v1;
+      position = next + step;
+      j += 2;
+    } else {
+      const int32_t v =
+          NearestProduct(NearestProductPlus(data[p0.lo], p0.f, data[p0.hi] - data[p0.lo]), gain);
+      left[j] += v;
+      right[j] += v;
+      position = next;
+      j += 1;
+    }
+    if (position > last) {
+      voice.active = false;
+      break;
+    }
+  }
+  voice.position = position;
+}
+
+void PlayStereoInterpolated(TVoice& voice, const int16_t* data, int32_t last, double gain,
+                            int32_t* left, int32_t* right, int frames) noexcept {
   double position = voice.position;
   const double step = voice.step;
   for (int j = 0; j < frames; ++j) {
-    const int32_t hi = CeilOfPosition(position);
+    const ReadPoint p = ReadPointAt(position);
+    const int16_t* lo = data + 2 * p.lo;
+    const int16_t* hi = data + 2 * p.hi;
     int32_t l;
     int32_t r;
-    if constexpr (kExact) {
-      if constexpr (kStereo) {
-        l = data[2 * hi];
-        r = data[2 * hi + 1];
-      } else {
-        l = r = data[hi];
-      }
-    } else {
-      const int32_t lo = hi > 0 ? hi - 1 : 0;
-      const double f = position - std::trunc(position);
-      if constexpr (kStereo) {
-        l = NearestProductPlus(data[2 * lo], f, data[2 * hi] - data[2 * lo]);
-        r = NearestProductPlus(data[2 * lo + 1], f, data[2 * hi + 1] - data[2 * lo + 1]);
-      } else {
-        l = r = NearestProductPlus(data[lo], f, data[hi] - data[lo]);
-      }
-    }
+    NearestProductPlusPair(
+        lo[0], lo[1], DoublePair{p.f, p.f},
+        DoublePair{static_cast<double>(hi[0] - lo[0]), static_cast<double>(hi[1] - lo[1])}, l, r);
+    NearestScaledPair(l, r, gain, l, r);
+    left[j] += l;
+    right[j] += r;
     position += step;
-    if constexpr (kStereo) {
-      left[j] += NearestProduct(l, gain);
-      right[j] += NearestProduct(r, gain);
-    } else {
-      const int32_t value = NearestProduct(l, gain);
-      left[j] += value;
-      right[j] += value;
-    }
     if (position > last) {
-      voice.active = false;  // this frame was still mixed, the next ones are not
+      voice.active = false;
       break;
     }
   }
@@ -81,7 +163,7 @@ void PlayVoiceInto(EngineState& state, TVoice& voice, double gain, bool interpol
   const int32_t last = LastFrame(sample);
   // A voice whose sample was replaced by a shorter one under it stops without a sound
   // rather than reading past the new data.
-  if (last < 0 || CeilOfPosition(voice.position) > last) {
+  if (last < 0 || ReadPointAt(voice.position).hi > last) {
     voice.active = false;
     return;
   }
@@ -91,14 +173,14 @@ void PlayVoiceInto(EngineState& state, TVoice& voice, double gain, bool interpol
   const bool exact = !interpolateAlways && voice.step == 1.0;
   if (sample.stereo) {
     if (exact)
-      PlayVoice<true, true>(voice, data, last, gain, left, right, frames);
+      PlayStereoExact(voice, data, last, gain, left, right, frames);
     else
-      PlayVoice<true, false>(voice, data, last, gain, left, right, frames);
+      PlayStereoInterpolated(voice, data, last, gain, left, right, frames);
   } else {
     if (exact)
-      PlayVoice<false, true>(voice, data, last, gain, left, right, frames);
+      PlayMonoExact(voice, data, last, gain, left, right, frames);
     else
-      PlayVoice<false, false>(voice, data, last, gain, left, right, frames);
+      PlayMonoInterpolated(voice, data, last, gain, left, right, frames);
   }
 }
 

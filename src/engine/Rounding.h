@@ -11,12 +11,12 @@
 
 namespace tamboro {
 
-// Rounds to an integral double, half to even, for |x| < 2^51: the sum with 1.5 × 2^52 has
-// no fraction bits, so the addition itself rounds (the build never reassociates it away).
-inline double RoundHalfEven(double x) noexcept {
-  constexpr double kShift = 6755399441055744.0;
-  return (x + kShift) - kShift;
-}
+// Adding 1.5 × 2^52 to |x| < 2^51 leaves no fraction bits, so the addition itself rounds half
+// to even (the build never reassociates x + c - c away).
+constexpr double kRoundingShift = 6755399441055744.0;
+
+// Rounds to an integral double, half to even, for |x| < 2^51.
+inline double RoundHalfEven(double x) noexcept { return (x + kRoundingShift) - kRoundingShift; }
 
 // nearest(num / den) of the exact quotient of two integers, den > 0.
 constexpr int64_t NearestQuotient(int64_t num, int64_t den) noexcept {
@@ -56,6 +56,33 @@ inline int32_t NearestProductPlus(int32_t a, double x, double y) noexcept {
 
 // nearest(x × y) of the exact product, for |x × y| < 2^51.
 inline int32_t NearestProduct(double x, double y) noexcept { return NearestProductPlus(0, x, y); }
+
+// Two lanes of doubles: a left/right pair or two frames, rounded at once.
+using DoublePair = double __attribute__((vector_size(16)));
+
+// nearest(a + x × y) in each lane, as NearestProductPlus.
+inline void NearestProductPlusPair(int32_t a0, int32_t a1, DoublePair x, DoublePair y,
+                                   int32_t& out0, int32_t& out1) noexcept {
+  const DoublePair shift = {kRoundingShift, kRoundingShift};
+  const DoublePair p = x * y;
+  const DoublePair r = (p + shift) - shift;
+  const DoublePair away = p - r;
+  const auto tie = (away == 0.5) | (away == -0.5);
+  if ((tie[0] | tie[1]) != 0) [[unlikely]] {
+    out0 = NearestProductPlus(a0, x[0], y[0]);
+    out1 = NearestProductPlus(a1, x[1], y[1]);
+    return;
+  }
+  out0 = a0 + static_cast<int32_t>(r[0]);
+  out1 = a1 + static_cast<int32_t>(r[1]);
+}
+
+// nearest(v × gain) of two values.
+inline void NearestScaledPair(int32_t v0, int32_t v1, double gain, int32_t& out0,
+                              int32_t& out1) noexcept {
+  NearestProductPlusPair(0, 0, DoublePair{static_cast<double>(v0), static_cast<double>(v1)},
+                         DoublePair{gain, gain}, out0, out1);
+}
 
 // nearest(x × u + (y × v) × w) of the exact value, for results well inside 2^31. The sum of
 // two rounded products may miss a half by a few units of its last place, so only values that

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "render_fixture.h"
 
 namespace tamboro {
@@ -200,6 +202,73 @@ TEST_F(Mixer, SampleReplacedUnderAVoiceEndsItSilently) {
   for (int j = 0; j < 10; ++j) EXPECT_EQ(Left(out, j), 0);
   EXPECT_FALSE(s->voices[0].active);
 }
+
+// Every kind of voice against a plain frame-by-frame reading of the mixing rules, worked out in
+// 113-bit arithmetic, for slices of many lengths.
+struct ReadCase {
+  bool stereo;
+  int fileRate;
+  int slice;
+};
+
+class VoiceRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(VoiceRead, MatchesTheFrameByFrameRule) {
+  const ReadCase c = GetParam();
+  SilentHost host;
+  auto s = MakeEngine(host);
+  const int frames = 701;
+  std::vector<int16_t> data;
+  uint32_t seed = 12345;
+  for (int i = 0; i < frames * (c.stereo ? 2 : 1); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    data.push_back(static_cast<int16_t>(seed >> 16));
+  }
+  SetSample(*s, 7, data, c.stereo, c.fileRate);
+  const double velocity = 0.6;
+  TriggerVoice(*s, 7, velocity);
+
+  std::vector<int16_t> out;
+  for (int done = 0; done < 3000; done += c.slice) {
+    MixSlice(*s, c.slice, 0);
+    out.insert(out.end(), s->mixBuffer.begin(), s->mixBuffer.begin() + 2 * c.slice);
+  }
+
+  const double step = s->sampleBank[7].ratio;
+  const double gain = 0.7 * velocity;
+  const int last = frames - 1;
+  const int channels = c.stereo ? 2 : 1;
+  double position = 0.0;
+  int j = 0;
+  for (bool active = true; active; ++j) {
+    const int hi = static_cast<int>(std::ceil(position));
+    const int lo = std::max(hi - 1, 0);
+    const double f = position - std::floor(position);
+    int64_t value[2];
+    for (int ch = 0; ch < 2; ++ch) {
+      const int k = c.stereo ? ch : 0;
+      const int a = data[channels * lo + k];
+      const int b = data[channels * hi + k];
+      value[ch] = step == 1.0 ? b : ExactNearest(a, f, b - a);
+    }
+    position += step;
+    active = !(position > last);
+    ASSERT_EQ(Left(out, j), std::clamp<int64_t>(ExactNearest(0, value[0], gain), -32768, 32767))
+        << j;
+    ASSERT_EQ(Right(out, j), std::clamp<int64_t>(ExactNearest(0, value[1], gain), -32768, 32767))
+        << j;
+  }
+  for (; j < static_cast<int>(out.size()) / 2; ++j) ASSERT_EQ(Left(out, j) | Right(out, j), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, VoiceRead,
+                         ::testing::Values(ReadCase{false, 44100, 1000}, ReadCase{false, 44100, 3},
+                                           ReadCase{true, 44100, 1000}, ReadCase{true, 44100, 7},
+                                           ReadCase{false, 22050, 1000}, ReadCase{false, 32000, 1},
+                                           ReadCase{false, 32000, 999}, ReadCase{true, 32000, 2},
+                                           ReadCase{true, 48000, 1000}, ReadCase{false, 48000, 5},
+                                           ReadCase{true, 11025, 333},
+                                           ReadCase{false, 96000, 1000}));
 
 enum class Effect { overdrive, stutter, flanger, reverse, delay, all };
 
