@@ -14,14 +14,15 @@ TSound RenderHat(const THatParams& p, double rate) {
                                      TOscillator(rate, 0.52), TOscillator(rate, 0.88)};
   TNoise noise(p.seed);
   TBiquad band = TBiquad::BandPass(p.bandHz, p.bandQ, rate);
+  // Two sections: a steep cut keeps the cluster's low squares from thudding through.
   TBiquad lowCut = TBiquad::HighPass(p.highPassHz, 0.707, rate);
-  TBiquad lowCut2 = TBiquad::HighPass(p.highPassHz, 0.707, rate);
+  TBiquad lowCutSteeper = TBiquad::HighPass(p.highPassHz, 0.707, rate);
   return Synthesize(p.lengthSeconds, rate, [&](double t) {
     double metal = 0;
     for (std::size_t i = 0; i < cluster.size(); ++i) metal += cluster[i].Square(p.oscHz[i]);
     const double source = metal / 6 + p.noiseLevel * noise.Next();
     const double shaped = band.Process(source) * AttackDecay(t, 0.0005, p.decaySeconds);
-    return lowCut2.Process(lowCut.Process(shaped));
+    return lowCutSteeper.Process(lowCut.Process(shaped));
   });
 }
 

@@ -39,17 +39,19 @@ void WriteWave(const std::filesystem::path& path, const TWaveFormat& format,
   std::filesystem::path partial = path;
   partial += ".partial";
   try {
-    tamboro::TFileWaveStream stream(partial.string(), &wave);
-    if (stream.Write(data.data(), frames) != frames) throw std::runtime_error("short write");
+    {
+      tamboro::TFileWaveStream stream(partial.string(), &wave);
+      if (stream.Write(data.data(), frames) != frames) throw std::runtime_error("short write");
+    }
+    // The stream settles its sizes on destruction and cannot report a failure there; the
+    // file's length tells whether everything reached the disk.
+    const std::uintmax_t expected =
+        8 + 4 + 8 + tamboro::kWaveFormatExBytes + 8 + data.size() + data.size() % 2;
+    if (std::filesystem::file_size(partial) != expected) throw std::runtime_error("incomplete");
   } catch (const std::exception& error) {
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
     throw std::runtime_error(partial.string() + ": " + error.what());
-  }
-  // The stream settles its sizes on destruction and cannot report a failure there; the file's
-  // length tells whether everything reached the disk.
-  const std::uintmax_t expected =
-      8 + 4 + 8 + tamboro::kWaveFormatExBytes + 8 + data.size() + data.size() % 2;
-  if (std::filesystem::file_size(partial) != expected) {
-    throw std::runtime_error("incomplete file " + partial.string());
   }
   std::filesystem::rename(partial, path);
 }
