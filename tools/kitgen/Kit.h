@@ -32,5 +32,6 @@ struct TKit {
 TKit MakeAnalogKit();
 TKit MakeAcousticKit();
 TKit MakeLofiKit();
+TKit MakeDanceKit();
 
 }  // namespace kitgen

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
     kitgen::WriteMetronome(folder);
-    for (const auto make : {kitgen::MakeAnalogKit, kitgen::MakeAcousticKit, kitgen::MakeLofiKit}) {
+    for (const auto make : {kitgen::MakeAnalogKit, kitgen::MakeAcousticKit, kitgen::MakeLofiKit,
+                            kitgen::MakeDanceKit}) {
       kitgen::WriteKit(folder, make());
     }
   } catch (const std::exception& error) {
