@@ -1,0 +1,197 @@
+// The sound card device really plays: each test starts its own PulseAudio server with a null
+// sink (no sound hardware needed), plays a known signal through the device that TAMBORO_AUDIO
+// names, records the sink's monitor with parec and finds the whole signal in the recording, in
+// order, at 44100 Hz, without a gap. The ALSA run reaches the same server through ALSA's
+// "default" device, which the PulseAudio ALSA plugin routes there while a server runs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "audio/EnhWaveOut.h"
+#include "platform/AudioDeviceFactory.h"
+#include "support/AudioTestSupport.h"
+
+extern char** environ;
+
+namespace tamboro {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kBufferSize = 1200;     // frames per block, the main window's default
+constexpr int kSignalFrames = 44100;  // one second of signal
+constexpr int kTrailingBlocks = 20;   // silence that pushes the signal's tail through
+
+// The known signal: every frame differs from its neighbours in both channels, and the left
+// channel is never 0, so the recording shows where it starts and any gap or repeat.
+std::pair<int16_t, int16_t> SignalFrame(int k) {
+  return {static_cast<int16_t>(k % 32000 + 1), static_cast<int16_t>((k * 7) % 32000 - 16000)};
+}
+
+// A child process, stopped by its PID.
+class Child {
+ public:
+  Child(std::vector<std::string> argv, const std::string& outputPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() { Stop(SIGKILL); }
+  bool Running() const { return pid_ > 0; }
+  void Stop(int signal) {
+    if (pid_ <= 0) return;
+    kill(pid_, signal);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+bool Succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+bool WaitFor(const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SoundCardDeviceTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    test::EnsureCoreApplication();
+    ASSERT_TRUE(dir_.isValid());
+    const std::string dir = dir_.path().toStdString();
+    // The server and every client of this process find each other here, and nowhere else.
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    setenv("HOME", dir.c_str(), 1);
+    setenv("PULSE_SERVER", ("unix:" + dir + "/pulse/native").c_str(), 1);
+    // A desktop's sound server runs real-time; on a loaded test machine normal threads miss
+    // periods and the server fills them with silence. Where allowed (CI runs as root), this
+    // process and the server and recorder it starts inherit real-time scheduling, so the test
+    // checks the sound path rather than the machine's load.
+    sched_param param{};
+    param.sched_priority = 40;
+    sched_setscheduler(0, SCHED_RR, &param);
+    server_ = std::make_unique<Child>(
+        std::vector<std::string>{"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
+                                 "--disallow-exit", "--disable-shm",
+                                 "--load=module-null-sink sink_name=probe rate=44100 channels=2 "
+                                 "norewinds=1",
+                                 "--load=module-native-protocol-unix"},
+        dir + "/server.log");
+    ASSERT_TRUE(server_->Running()) << "pulseaudio is not installed (scripts/install-deps)";
+    ASSERT_TRUE(WaitFor([] { return Succeeds("pactl info >/dev/null 2>&1"); }))
+        << ReadText(dir + "/server.log");
+  }
+
+  void TearDown() override {
+    recorder_.reset();
+    if (server_) server_->Stop(SIGTERM);
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<Child> server_;
+  std::unique_ptr<Child> recorder_;
+};
+
+TEST_P(SoundCardDeviceTest, PlaysAKnownSignalInOrderWithoutGaps) {
+  const std::string dir = dir_.path().toStdString();
+  const std::string recording = dir + "/recording.raw";
+  recorder_ = std::make_unique<Child>(
+      std::vector<std::string>{"parec", "--device=probe.monitor", "--rate=44100", "--channels=2",
+                               "--format=s16le", "--latency-msec=20"},
+      recording);
+  ASSERT_TRUE(WaitFor([] {
+    return Succeeds("test -n \"$(pactl list short source-outputs 2>/dev/null)\"");
+  })) << "parec did not connect";
+
+  setenv("TAMBORO_AUDIO", GetParam(), 1);
+  TEnhWaveOut out(CreateAudioDeviceFromEnvironment());
+  ASSERT_EQ(out.audioDevice().Name(), GetParam());
+  out.setChannels(2);
+  out.setSamples(kRate);
+  out.setSampleBits(16);
+
+  // The main window's cycle: three blocks at the start, then one more per OnDone.
+  const int signalBlocks = (kSignalFrames + kBufferSize - 1) / kBufferSize;
+  const int totalBlocks = signalBlocks + kTrailingBlocks;
+  int written = 0;
+  int done = 0;
+  std::vector<int16_t> block(kBufferSize * 2);
+  auto writeNext = [&](TEnhWaveOut& w) {
+    if (written == totalBlocks) return;
+    for (int i = 0; i < kBufferSize; ++i) {
+      const int k = written * kBufferSize + i;
+      const auto [left, right] = k < kSignalFrames ? SignalFrame(k) : std::pair<int16_t, int16_t>{};
+      block[2 * i] = left;
+      block[2 * i + 1] = right;
+    }
+    w.Write(block.data(), kBufferSize * 4);
+    ++written;
+  };
+  out.OnDone = [&](TEnhWaveOut& w) {
+    ++done;
+    writeNext(w);
+  };
+  ASSERT_TRUE(out.Open());
+  for (int i = 0; i < 3; ++i) writeNext(out);
+  ASSERT_TRUE(test::PumpUntil([&] { return done == totalBlocks; }))
+      << done << " of " << totalBlocks << " blocks came back";
+  out.Close();
+  recorder_->Stop(SIGINT);
+
+  std::ifstream in(recording, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  const size_t frames = samples.size() / 2;
+
+  size_t start = 0;
+  while (start < frames && samples[2 * start] == 0) ++start;
+  ASSERT_LE(start + kSignalFrames, frames)
+      << "recorded " << frames << " frames, signal from frame " << start << "\n"
+      << ReadText(dir + "/server.log");
+  for (int k = 0; k < kSignalFrames; ++k) {
+    const auto [left, right] = SignalFrame(k);
+    ASSERT_EQ(samples[2 * (start + k)], left) << "signal frame " << k;
+    ASSERT_EQ(samples[2 * (start + k) + 1], right) << "signal frame " << k;
+  }
+  EXPECT_EQ(samples[2 * (start + kSignalFrames)], 0) << "the signal ends where it should";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SoundCardDeviceTest, ::testing::Values("pulse", "alsa"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace tamboro
