@@ -207,8 +207,8 @@ std::unique_ptr<float[]> TPCMWaveReader::ReadAllAsFloat(bool mixToMono) {
   auto output = std::make_unique<float[]>(static_cast<size_t>(room));  // zero-filled
   std::vector<uint8_t> readBuffer(kReadBufferBytes);
   const int32_t frameBytes = pcmFormat_.nBlockAlign;
+  // Frames of up to 65535 bytes: always at least one fits the read buffer.
   const int32_t framesPerRead = std::max(1, std::min(kReadFrames, kReadBufferBytes / frameBytes));
-  if (frameBytes > kReadBufferBytes) readBuffer.resize(static_cast<size_t>(frameBytes));
   const int sampleBytes = SampleBytes(pcmFormat_);
   int64_t written = 0;
   for (;;) {
