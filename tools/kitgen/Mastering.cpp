@@ -16,8 +16,10 @@ std::vector<float> Master(const TSound& sound, double rate, double pan, int chan
   double peak = 0;
   for (std::size_t i = 0; i < frames; ++i) {
     double value = sound[i];
-    const std::size_t left = frames - i;
-    if (left <= fade) value *= 0.5 - 0.5 * std::cos(std::numbers::pi * (left - 1) / fade);
+    const std::size_t remaining = frames - i;
+    if (remaining <= fade) {
+      value *= 0.5 - 0.5 * std::cos(std::numbers::pi * (remaining - 1) / fade);
+    }
     for (int c = 0; c < channels; ++c) {
       const double out = channels == 1 ? value : value * gains[c % 2];
       mixed[i * channels + c] = out;

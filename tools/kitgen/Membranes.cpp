@@ -37,7 +37,7 @@ TSound RenderSnare(const TSnareParams& p, double rate) {
   TBiquad lowCut = TBiquad::HighPass(p.noiseLowHz, 0.707, rate);
   TBiquad highCut = TBiquad::LowPass(p.noiseHighHz, 0.707, rate);
   return Synthesize(p.lengthSeconds, rate, [&](double t) {
-    const double bend = Glide(t, p.bendRatio, 1.0, 0.02 / 3);
+    const double bend = Glide(t, p.bendRatio, 1.0, 0.02 / 3);  // 95 % settled after 20 ms
     const double tone = 0.6 * low.Sine(p.toneHz[0] * bend) + 0.4 * high.Sine(p.toneHz[1] * bend);
     const double wires = highCut.Process(lowCut.Process(noise.Next()));
     return p.toneLevel * tone * Decay(t, p.toneDecaySeconds) +
