@@ -9,6 +9,9 @@
 
 namespace tamboro {
 
+Forms::Forms() = default;
+Forms::Forms(Forms&&) noexcept = default;
+
 Forms::~Forms() {
   // The main window goes first: its wave output closes while the others still exist.
   mainform.reset();

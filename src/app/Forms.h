@@ -17,8 +17,8 @@ class Tmainform;
 class Tsettings;
 
 struct Forms {
-  Forms() = default;
-  Forms(Forms&&) = default;
+  Forms();
+  Forms(Forms&&) noexcept;
   ~Forms();
 
   std::unique_ptr<Tmainform> mainform;

@@ -8,10 +8,10 @@
 #include "app/HandlerGuard.h"
 #include "app/TLabel.h"
 #include "app/TPicture.h"
-#include "app/artwork/Artwork.h"
 #include "app/Tdebugwin.h"
 #include "app/Tkeyform.h"
 #include "app/Tmainform.h"
+#include "app/artwork/Artwork.h"
 #include "engine/Grooves.h"
 
 namespace tamboro {

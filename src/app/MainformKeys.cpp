@@ -25,14 +25,20 @@ constexpr int kHeldKeySlots = 16;
 }  // namespace
 
 bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
     return QMainWindow::eventFilter(watched, event);
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget) return false;
   QWidget* window = widget->window();
   if (window != this && (keyform_ == nullptr || window != static_cast<QWidget*>(keyform_)))
     return false;
-  // Every key belongs to the drums: none reaches the menu or a button.
+  // Every key belongs to the drums: taking the shortcut check keeps Alt and F10 away from the
+  // menu bar, and no key reaches a button.
+  if (type == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
+  }
   Guarded(this, [this, event] { TranslateKey(static_cast<QKeyEvent*>(event)); });
   return true;
 }

@@ -1,0 +1,166 @@
+#pragma once
+// The whole application for a GUI test: the five windows over a manual audio device, started
+// from a temporary folder that holds its own small kits, with the intro dismissed. Tests
+// drive real key and mouse events into the named components and read the engine state, the
+// device's queue and the pictures' visibility.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "app/Forms.h"
+#include "app/Tintroform.h"
+#include "app/Tmainform.h"
+#include "platform/AudioDeviceFactory.h"
+#include "platform/ManualDevice.h"
+#include "support/WavBuilder.h"
+
+namespace tamboro::testing {
+
+// xkb key codes of the US positions used by the tests.
+inline uint32_t ScanCodeOf(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Q:
+      return 24;
+    case Qt::Key_W:
+      return 25;
+    case Qt::Key_E:
+      return 26;
+    case Qt::Key_A:
+      return 38;
+    case Qt::Key_S:
+      return 39;
+    case Qt::Key_D:
+      return 40;
+    case Qt::Key_Z:
+      return 52;
+    case Qt::Key_X:
+      return 53;
+    case Qt::Key_C:
+      return 54;
+    case Qt::Key_V:
+      return 55;
+    case Qt::Key_B:
+      return 56;
+    case Qt::Key_N:
+      return 57;
+    default:
+      return 0;
+  }
+}
+
+// Writes a sounds folder: metro.nome and `kits` kit files of nine short mono samples each.
+inline void WriteSounds(const std::filesystem::path& appDir, int kits) {
+  const auto sounds = appDir / "sounds";
+  std::filesystem::create_directories(sounds);
+  auto sample = [](int16_t value) {
+    Bytes data;
+    for (int frame = 0; frame < 400; ++frame) Append16(data, static_cast<uint16_t>(value));
+    return PcmWave(1, 44100, 16, data);
+  };
+  WriteBytes(sounds / "metro.nome", sample(3000));
+  for (int k = 0; k < kits; ++k) {
+    std::string kit = "Kit " + std::to_string(k + 1) + "\n";
+    for (int pad = 1; pad <= 9; ++pad) {
+      const std::string name = "k" + std::to_string(k) + "p" + std::to_string(pad) + ".wav";
+      WriteBytes(sounds / name, sample(static_cast<int16_t>(1000 * pad)));
+      kit += name + "\n";
+    }
+    WriteBytes(sounds / ("kit" + std::to_string(k) + ".kit"), Bytes(kit.begin(), kit.end()));
+  }
+}
+
+// Runs `act` on the next modal window once it is up (a dialog, a message box).
+inline void WhenModal(std::function<void(QWidget*)> act) {
+  QTimer::singleShot(10, [act = std::move(act)]() mutable {
+    if (QWidget* modal = QApplication::activeModalWidget())
+      act(modal);
+    else
+      WhenModal(std::move(act));
+  });
+}
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir_ / "xdg"));
+    WriteSounds(dir_.path(), KitCount());
+    forms_ = std::make_unique<Forms>(
+        CreateForms(CreateAudioDevice("manual"), dir_.path().string() + "/", {}));
+    main().SetTimeSource([this] { return now_; });
+    // Any key closes the intro; it must not reach the drums.
+    QTimer::singleShot(0, [this] { QTest::keyClick(forms_->introform.get(), Qt::Key_Q); });
+    main().show();
+  }
+
+  void TearDown() override { forms_.reset(); }
+
+  virtual int KitCount() const { return 2; }
+
+  Tmainform& main() { return *forms_->mainform; }
+  EngineState& s() { return main().state(); }
+  ManualDevice& device() { return static_cast<ManualDevice&>(main().WaveOut().audioDevice()); }
+  Forms& forms() { return *forms_; }
+  const std::filesystem::path& appDir() const { return dir_.path(); }
+
+  template <typename T = QWidget>
+  T* Component(const char* name) {
+    T* found = main().findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  bool Visible(const char* name) { return Component(name)->isVisible(); }
+
+  // A key event as X11 delivers it, through the whole event path of the window.
+  void SendKey(QWidget* target, QEvent::Type type, int qtKey, Qt::KeyboardModifiers modifiers,
+               bool autoRepeat = false) {
+    QKeyEvent event(type, qtKey, modifiers, ScanCodeOf(qtKey), 0, 0, QString(), autoRepeat);
+    QApplication::sendEvent(target, &event);
+  }
+  void Press(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    SendKey(main().centralWidget(), QEvent::KeyPress, qtKey, modifiers);
+  }
+  void Release(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    SendKey(main().centralWidget(), QEvent::KeyRelease, qtKey, modifiers);
+  }
+  void Hit(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Press(qtKey, modifiers);
+    Release(qtKey, modifiers);
+  }
+  void Click(const char* name) { QTest::mouseClick(Component(name), Qt::LeftButton); }
+
+  // Finishes the oldest block on the device and runs the window's answer to it.
+  void CompleteBlock() {
+    ASSERT_TRUE(device().CompleteNext());
+    QCoreApplication::sendPostedEvents();
+  }
+
+  // Voices started on `entry` of the sample bank.
+  int VoicesOn(int entry) {
+    int count = 0;
+    for (const TVoice& v : s().voices) count += v.active && v.sampleIndex == entry;
+    return count;
+  }
+  // Columns of the pad's row that hold a hit.
+  std::vector<int> Hits(int pad) {
+    std::vector<int> columns;
+    for (int c = 0; c < kGridColumns; ++c)
+      if (s().beatGrid[pad - 1][c] != kEmptyCell) columns.push_back(c);
+    return columns;
+  }
+
+  uint32_t now_ = 1'000'000;
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<Forms> forms_;
+};
+
+}  // namespace tamboro::testing

@@ -1,0 +1,281 @@
+// Playing and recording with the keyboard, the effect keys and the control keys of the main
+// window, through real key events.
+
+#include "AppFixture.h"
+#include "app/Tkeyform.h"
+
+namespace tamboro::testing {
+namespace {
+
+using KeyboardPlaying = AppTest;
+
+TEST_F(KeyboardPlaying, TheKeyThatClosesTheIntroPlaysNothing) {
+  EXPECT_FALSE(forms().introform->isVisible());
+  EXPECT_EQ(VoicesOn(1), 0);
+  EXPECT_TRUE(Hits(1).empty());
+  EXPECT_EQ(main().heldKeyCount(), 0);
+}
+
+TEST_F(KeyboardPlaying, AHeldPadKeyPlaysAndRecordsOnceUntilReleased) {
+  s().tickIndex = 16;
+  Press(Qt::Key_W);
+  // X11's auto-repeat: release and press pairs, both flagged.
+  for (int repeat = 0; repeat < 4; ++repeat) {
+    SendKey(main().centralWidget(), QEvent::KeyRelease, Qt::Key_W, Qt::NoModifier, true);
+    SendKey(main().centralWidget(), QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, true);
+  }
+  s().tickIndex = 40;
+  SendKey(main().centralWidget(), QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, true);
+  EXPECT_EQ(VoicesOn(2), 1);
+  EXPECT_EQ(Hits(2), std::vector<int>{16});
+  EXPECT_EQ(main().heldKeyCount(), 1);
+  Release(Qt::Key_W);
+  EXPECT_EQ(main().heldKeyCount(), 0);
+  Press(Qt::Key_W);
+  EXPECT_EQ(VoicesOn(2), 2);
+  EXPECT_EQ(Hits(2), (std::vector<int>{16, 40}));
+}
+
+struct QuantizeCase {
+  int quantize, barCount, barIndex, tickIndex;
+  int expectedColumn;
+  bool carried;
+};
+
+class QuantizedRecording : public AppTest, public ::testing::WithParamInterface<QuantizeCase> {};
+
+TEST_P(QuantizedRecording, RoundsTheClockToTheGridHalfToEven) {
+  const QuantizeCase& c = GetParam();
+  s().quantize = c.quantize;
+  s().barCount = c.barCount;
+  s().barIndex = c.barIndex;
+  s().tickIndex = c.tickIndex;
+  s().barErasePending = false;
+  s().noteCarriedOver = false;
+  Hit(Qt::Key_E);
+  EXPECT_EQ(Hits(3), std::vector<int>{c.expectedColumn});
+  EXPECT_EQ(s().noteCarriedOver, c.carried);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuantizedRecording,
+    ::testing::Values(QuantizeCase{8, 1, 0, 4, 0, false},      // tie goes down to the even step
+                      QuantizeCase{8, 1, 0, 12, 16, false},    // tie goes up to the even step
+                      QuantizeCase{8, 1, 0, 20, 16, false},    //
+                      QuantizeCase{0, 1, 0, 77, 77, false},    // off: the tick itself
+                      QuantizeCase{32, 2, 0, 125, 128, true},  // into the next bar
+                      QuantizeCase{32, 2, 1, 125, 0, true},    // past the loop's end
+                      QuantizeCase{16, 4, 2, 3, 256, false}));
+
+TEST_F(KeyboardPlaying, TheFirstHitOfABarErasesOnlyThatPadsBar) {
+  s().barCount = 2;
+  s().quantize = 0;
+  for (int c : {5, 60, 130}) s().beatGrid[0][c] = 1;
+  s().beatGrid[1][60] = 2;
+  s().barErasePending = true;
+  s().tickIndex = 30;
+  Hit(Qt::Key_Q);
+  EXPECT_EQ(Hits(1), (std::vector<int>{30, 130}));
+  EXPECT_EQ(Hits(2), std::vector<int>{60});
+  EXPECT_FALSE(s().barErasePending);
+  s().tickIndex = 90;
+  Hit(Qt::Key_Q);
+  EXPECT_EQ(Hits(1), (std::vector<int>{30, 90, 130}));
+}
+
+TEST_F(KeyboardPlaying, CtrlRecordsAFlamWithTwoGraceNotesWrappingRound) {
+  s().quantize = 0;
+  s().tickIndex = 1;
+  Hit(Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(Hits(6), (std::vector<int>{1, 125, 127}));
+  EXPECT_EQ(VoicesOn(6), 1);
+}
+
+TEST_F(KeyboardPlaying, ShiftMutesThePadWithoutPlayingAndPlayingUnmutes) {
+  s().quantize = 0;
+  s().tickIndex = 8;
+  Hit(Qt::Key_S, Qt::ShiftModifier);
+  EXPECT_FALSE(s().padEnabled[4]);
+  EXPECT_TRUE(Visible("s_off"));
+  EXPECT_FALSE(Visible("s_on"));
+  EXPECT_EQ(VoicesOn(5), 0);
+  EXPECT_TRUE(Hits(5).empty());
+  Hit(Qt::Key_S);
+  EXPECT_TRUE(s().padEnabled[4]);
+  EXPECT_TRUE(Visible("s_on"));
+  EXPECT_EQ(VoicesOn(5), 1);
+}
+
+TEST_F(KeyboardPlaying, DigitsSelectKitsThatAreLoaded) {
+  ASSERT_EQ(s().kitCount, 2);
+  Hit(Qt::Key_2);
+  EXPECT_EQ(s().kitIndex, 1);
+  EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 2");
+  Hit(Qt::Key_Z);
+  EXPECT_EQ(VoicesOn(9 + 7), 1);
+  Hit(Qt::Key_3);
+  EXPECT_EQ(s().kitIndex, 0);
+  Hit(Qt::Key_0);
+  EXPECT_EQ(s().kitIndex, 0);
+}
+
+class TenKits : public AppTest {
+  int KitCount() const override { return 10; }
+};
+
+TEST_F(TenKits, ZeroSelectsTheTenthKit) {
+  ASSERT_EQ(s().kitCount, 10);
+  Hit(Qt::Key_0);
+  EXPECT_EQ(s().kitIndex, 9);
+  EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 10");
+}
+
+TEST_F(KeyboardPlaying, TapTempoFollowsEveryFourthTap) {
+  for (int tap = 1; tap <= 5; ++tap) {
+    Hit(Qt::Key_CapsLock);
+    EXPECT_EQ(s().tempo, tap >= 4 ? 120 : 100) << "tap " << tap;
+    now_ += 500;
+  }
+  EXPECT_EQ(Component<QLabel>("tempolabel")->text(), "120");
+}
+
+TEST_F(KeyboardPlaying, HoldingVStuttersAndPressesItsButtonUntilRelease) {
+  Press(Qt::Key_V);
+  EXPECT_TRUE(s().stutterOn);
+  EXPECT_FALSE(Visible("vbtn"));
+  SendKey(main().centralWidget(), QEvent::KeyRelease, Qt::Key_V, Qt::NoModifier, true);
+  SendKey(main().centralWidget(), QEvent::KeyPress, Qt::Key_V, Qt::NoModifier, true);
+  EXPECT_FALSE(Visible("vbtn"));
+  Release(Qt::Key_V);
+  EXPECT_FALSE(s().stutterOn);
+  EXPECT_TRUE(Visible("vbtn"));
+}
+
+TEST_F(KeyboardPlaying, ReverseAndFlangerKeysArmWhileHeld) {
+  Press(Qt::Key_B);
+  EXPECT_TRUE(s().reverseArmed);
+  EXPECT_FALSE(Visible("bbtn"));
+  Press(Qt::Key_N);
+  EXPECT_TRUE(s().flangerOn);
+  EXPECT_EQ(s().flangerLeft.rate == s().flangerRight.rate, false);
+  Release(Qt::Key_B);
+  EXPECT_TRUE(s().reverseReleased);
+  EXPECT_TRUE(Visible("bbtn"));
+  Release(Qt::Key_N);
+  EXPECT_FALSE(s().flangerOn);
+  EXPECT_TRUE(Visible("nbtn"));
+}
+
+TEST_F(KeyboardPlaying, ShiftCommaPressAndCommaReleaseAreOneKey) {
+  // The release of a held pad must free its slot although Qt reports another key.
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Less, Qt::ShiftModifier, 59, 0, 0);
+  QApplication::sendEvent(main().centralWidget(), &press);
+  EXPECT_EQ(s().tempo, 99);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Comma, Qt::NoModifier, 59, 0, 0);
+  QApplication::sendEvent(main().centralWidget(), &release);
+  EXPECT_EQ(main().heldKeyCount(), 0);
+}
+
+TEST_F(KeyboardPlaying, TempoKeysStepWithinFiftyToFiveHundred) {
+  for (int i = 0; i < 60; ++i) Hit(Qt::Key_Comma);
+  EXPECT_EQ(s().tempo, 50);
+  s().tempo = 499;
+  Hit(Qt::Key_Period);
+  Hit(Qt::Key_Period);
+  EXPECT_EQ(s().tempo, 500);
+  EXPECT_EQ(Component<QLabel>("tempolabel")->text(), "500");
+}
+
+TEST_F(KeyboardPlaying, BracketsChangeTheBarCountAndANewBarCopiesBarZero) {
+  s().beatGrid[7][10] = 8;
+  Hit(Qt::Key_BracketRight);
+  EXPECT_EQ(s().barCount, 2);
+  EXPECT_EQ(s().beatGrid[7][128 + 10], 8);
+  EXPECT_EQ(Component<QLabel>("barlabel")->text(), "2");
+  Hit(Qt::Key_BracketLeft);
+  Hit(Qt::Key_BracketLeft);
+  EXPECT_EQ(s().barCount, 1);
+  s().barCount = 16;
+  s().beatGrid[7][15 * 128 + 3] = 8;
+  Hit(Qt::Key_BracketRight);
+  EXPECT_EQ(s().barCount, 16);
+  EXPECT_EQ(Hits(8), (std::vector<int>{10, 138, 15 * 128 + 3}));
+}
+
+TEST_F(KeyboardPlaying, EscapeStepsTheQuantizeAndFunctionKeysPickGrooves) {
+  Hit(Qt::Key_Escape);
+  EXPECT_EQ(s().quantize, 16);
+  EXPECT_TRUE(Visible("quant8"));
+  Hit(Qt::Key_F10);
+  EXPECT_EQ(s().grooveIndex, 9);
+  EXPECT_EQ(Component<QLabel>("groovelabel")->text(), "Fusion 7/8");
+  Hit(Qt::Key_F7);
+  EXPECT_EQ(Component<QLabel>("groovelabel")->text(), "D&B");
+}
+
+TEST_F(KeyboardPlaying, NoKeyOpensTheMenu) {
+  Press(Qt::Key_Alt, Qt::AltModifier);
+  Release(Qt::Key_Alt, Qt::NoModifier);
+  EXPECT_EQ(main().menuBar()->activeAction(), nullptr) << "Alt";
+  Hit(Qt::Key_F10);
+  Hit(Qt::Key_F, Qt::AltModifier);
+  EXPECT_EQ(main().menuBar()->activeAction(), nullptr);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(KeyboardPlaying, SixteenHeldKeysBlockEveryKeyUntilOneIsReleased) {
+  const int keys[] = {Qt::Key_Q, Qt::Key_W, Qt::Key_E, Qt::Key_A, Qt::Key_S, Qt::Key_D,
+                      Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_B, Qt::Key_N};
+  for (int key : keys) Press(key);
+  // Four more held pads of another layout's letters would be needed; fill from the table.
+  ASSERT_EQ(main().heldKeyCount(), 12);
+  s().keyMap = "QWEASDZXC";
+  for (uint16_t extra : {'F', 'G', 'H', 'J'}) {
+    s().keyMap[0] = static_cast<char>(extra);
+    uint16_t key = extra;
+    main().FormKeyDown(key, 0);
+  }
+  ASSERT_EQ(main().heldKeyCount(), 16);
+  Hit(Qt::Key_Escape);
+  EXPECT_EQ(s().quantize, 8);
+  Release(Qt::Key_V);
+  Hit(Qt::Key_Escape);
+  EXPECT_EQ(s().quantize, 16);
+}
+
+TEST_F(KeyboardPlaying, KeysTypedIntoTheKeysWindowPlayTheDrums) {
+  forms().keyform->show();
+  SendKey(forms().keyform.get(), QEvent::KeyPress, Qt::Key_X, Qt::NoModifier);
+  EXPECT_EQ(VoicesOn(8), 1);
+  SendKey(forms().keyform.get(), QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier);
+  EXPECT_EQ(main().heldKeyCount(), 0);
+  // Escape steps the quantize and does not close the window.
+  SendKey(forms().keyform.get(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  EXPECT_EQ(s().quantize, 16);
+  EXPECT_TRUE(forms().keyform->isVisible());
+}
+
+TEST_F(KeyboardPlaying, EffectButtonsActLikeTheirKeysAndPadPicturesOnlyMute) {
+  QTest::mousePress(Component("bbtn"), Qt::LeftButton);
+  EXPECT_FALSE(Visible("bbtn"));
+  EXPECT_TRUE(s().reverseArmed);
+  EXPECT_EQ(main().heldKeyCount(), 1);
+  QTest::mouseRelease(Component("bbtn"), Qt::LeftButton);
+  EXPECT_TRUE(Visible("bbtn"));
+  EXPECT_TRUE(s().reverseReleased);
+  EXPECT_EQ(main().heldKeyCount(), 0);
+
+  QTest::mousePress(Component("c_on"), Qt::LeftButton);
+  EXPECT_FALSE(Visible("c_on"));
+  EXPECT_FALSE(Visible("c_off"));
+  QTest::mouseRelease(Component("c_on"), Qt::LeftButton);
+  EXPECT_FALSE(s().padEnabled[8]);
+  EXPECT_TRUE(Visible("c_off"));
+  EXPECT_EQ(VoicesOn(9), 0);
+  QTest::mouseClick(Component("c_off"), Qt::LeftButton);
+  EXPECT_TRUE(s().padEnabled[8]);
+  EXPECT_TRUE(Visible("c_on"));
+}
+
+}  // namespace
+}  // namespace tamboro::testing

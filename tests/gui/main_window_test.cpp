@@ -1,0 +1,230 @@
+// The main window's life cycle, audio cycle, display and controls, with the manual device.
+
+#include <QFile>
+#include <QSettings>
+
+#include "AppFixture.h"
+#include "app/Tdebugwin.h"
+#include "app/Tkeyform.h"
+
+namespace tamboro::testing {
+namespace {
+
+bool AllZero(std::span<const uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+using MainWindow = AppTest;
+
+TEST_F(MainWindow, StartsWithTheCaptionSizeAndComponentsOfTheDrumMachine) {
+  EXPECT_EQ(main().windowTitle(), "Tamboro 1.0.1  -  Quorvane");
+  EXPECT_EQ(main().centralWidget()->size(), QSize(400, 390));
+  EXPECT_EQ(Component("tempolabel")->geometry(), QRect(152, 16, 32, 19));
+  EXPECT_EQ(Component("c_on")->geometry(), QRect(198, 264, 72, 73));
+  EXPECT_EQ(Component("yellowled")->geometry(), QRect(338, 56, 22, 22));
+  for (const char* shown :
+       {"background", "fxback", "vbtn", "bbtn", "nbtn", "clearbutton", "bossbutton", "syncbutton",
+        "quant16", "metro_on", "delay_on", "overdrive_off", "q_on", "c_on"})
+    EXPECT_TRUE(Visible(shown)) << shown;
+  for (const char* hidden : {"excel", "quant8", "metro_off", "delay_off", "overdrive_on", "q_off"})
+    EXPECT_FALSE(Visible(hidden)) << hidden;
+  EXPECT_EQ(Component<QLabel>("groovelabel")->text(), "Human");
+  EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 1");
+  EXPECT_EQ(s().keyMap, "QWEASDZXC");
+  EXPECT_EQ(s().bufferSize, 1200);
+  // Nothing was stored by starting.
+  EXPECT_FALSE(std::filesystem::exists(appDir() / "settings.ini"));
+}
+
+TEST_F(MainWindow, TheLogHoldsTheKitsFoundAtStartUp) {
+  const QStringList lines = forms().debugwin->Lines();
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[0].startsWith("Importing kit: ")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith("kit0.kit \"Kit 1\"")) << lines[0].toStdString();
+  EXPECT_EQ(lines[2], "Total number of Drumkits: 2");
+  EXPECT_FALSE(forms().debugwin->isVisible());
+}
+
+TEST_F(MainWindow, TheFirstAnsweredBlockIsSilentAndThreeBlocksStayInFlight) {
+  EXPECT_EQ(device().OpenCalls(), 1);
+  ASSERT_EQ(device().InFlight(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(device().QueuedBytes(i).size(), 320u);
+    EXPECT_TRUE(AllZero(device().QueuedBytes(i)));
+  }
+  CompleteBlock();
+  ASSERT_EQ(device().InFlight(), 3u);
+  const auto first = device().QueuedBytes(2);
+  EXPECT_EQ(first.size(), 1200u * 4);
+  EXPECT_TRUE(AllZero(first));
+  CompleteBlock();
+  // The metronome's click of tick 0 starts the second answered block.
+  const auto second = device().QueuedBytes(2);
+  EXPECT_FALSE(AllZero(second.first(4)));
+  for (int i = 0; i < 10; ++i) CompleteBlock();
+  EXPECT_EQ(device().InFlight(), 3u);
+  EXPECT_GT(s().tickIndex, 0);
+}
+
+TEST_F(MainWindow, SyncRewindsOnThePressAndTheReturnedBlocksRefillFromTheStart) {
+  for (int i = 0; i < 8; ++i) CompleteBlock();
+  ASSERT_GT(s().tickIndex, 0);
+  QTest::mousePress(Component("syncbutton"), Qt::LeftButton);
+  EXPECT_EQ(s().barIndex, 0);
+  EXPECT_EQ(s().tickIndex, 0);
+  EXPECT_FALSE(Visible("syncbutton"));
+  EXPECT_EQ(device().ResetCalls(), 1);
+  EXPECT_EQ(device().InFlight(), 0u);
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(device().InFlight(), 3u);
+  EXPECT_TRUE(AllZero(device().QueuedBytes(0)));
+  EXPECT_FALSE(AllZero(device().QueuedBytes(1).first(4)));
+  QTest::mouseRelease(Component("syncbutton"), Qt::LeftButton);
+  EXPECT_TRUE(Visible("syncbutton"));
+}
+
+TEST_F(MainWindow, ASecondShowingDoesNotStartAgain) {
+  main().hide();
+  int introShown = 0;
+  QTimer::singleShot(0, [&] {
+    if (forms().introform->isVisible()) {
+      ++introShown;
+      forms().introform->accept();
+    }
+  });
+  main().show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(introShown, 0);
+  EXPECT_EQ(device().OpenCalls(), 1);
+  EXPECT_EQ(forms().debugwin->Lines().size(), 3);
+}
+
+TEST_F(MainWindow, ClosingTheWindowResetsAndClosesTheOutput) {
+  main().close();
+  EXPECT_EQ(device().ResetCalls(), 1);
+  EXPECT_EQ(device().CloseCalls(), 1);
+  EXPECT_FALSE(main().WaveOut().IsOpen());
+}
+
+TEST_F(MainWindow, QuantizePicturesCycleThroughTheFourSteps) {
+  const char* const order[] = {"quant8", "quant4", "quant0", "quant16"};
+  for (const char* expected : order) {
+    const char* shown = s().quantize == 8    ? "quant16"
+                        : s().quantize == 16 ? "quant8"
+                        : s().quantize == 32 ? "quant4"
+                                             : "quant0";
+    Click(shown);
+    for (const char* name : {"quant0", "quant4", "quant8", "quant16"})
+      EXPECT_EQ(Visible(name), std::string(name) == expected) << name << " after " << shown;
+  }
+}
+
+TEST_F(MainWindow, TempoLabelStepsByTenAndWrapsAboveTwoHundredToSeventy) {
+  for (int i = 0; i < 95; ++i) Hit(Qt::Key_Period);
+  ASSERT_EQ(s().tempo, 195);
+  Click("tempolabel");
+  EXPECT_EQ(s().tempo, 205);
+  Click("tempolabel");
+  EXPECT_EQ(s().tempo, 70);
+  EXPECT_EQ(Component<QLabel>("tempolabel")->text(), "70");
+}
+
+TEST_F(MainWindow, BarLabelCopiesBarZeroIntoANewBarAndWrapsWithoutTouchingTheGrid) {
+  s().beatGrid[6][0] = 7;
+  s().beatGrid[6][128 + 64] = 7;
+  Click("barlabel");
+  EXPECT_EQ(s().barCount, 2);
+  EXPECT_EQ(Hits(7), (std::vector<int>{0, 128}));
+  s().barCount = 16;
+  s().beatGrid[2][15 * 128] = 3;
+  Click("barlabel");
+  EXPECT_EQ(s().barCount, 1);
+  EXPECT_EQ(Component<QLabel>("barlabel")->text(), "1");
+  EXPECT_EQ(Hits(3), std::vector<int>{15 * 128});
+}
+
+TEST_F(MainWindow, GrooveLabelWrapsFromTheLastGrooveToTheFirst) {
+  Hit(Qt::Key_F10);
+  ASSERT_NE(s().ticksPerBar, 128);
+  Click("groovelabel");
+  EXPECT_EQ(s().grooveIndex, 0);
+  EXPECT_EQ(s().ticksPerBar, 128);
+  EXPECT_EQ(Component<QLabel>("groovelabel")->text(), "Human");
+}
+
+TEST_F(MainWindow, KitLabelStepsThroughTheLoadedKits) {
+  Click("kitlabel");
+  EXPECT_EQ(s().kitIndex, 1);
+  Click("kitlabel");
+  EXPECT_EQ(s().kitIndex, 0);
+}
+
+struct SwitchCase {
+  const char* clicked;
+  const char* on;
+  const char* off;
+  bool EngineState::*variable;
+};
+
+class Switches : public AppTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(Switches, PressHidesBothPicturesAndReleaseToggles) {
+  const SwitchCase& c = GetParam();
+  const bool before = s().*c.variable;
+  QTest::mousePress(Component(c.clicked), Qt::LeftButton);
+  EXPECT_FALSE(Visible(c.on));
+  EXPECT_FALSE(Visible(c.off));
+  EXPECT_EQ(s().*c.variable, before);
+  QTest::mouseRelease(Component(c.clicked), Qt::LeftButton);
+  EXPECT_EQ(s().*c.variable, !before);
+  EXPECT_EQ(Visible(c.on), !before);
+  EXPECT_EQ(Visible(c.off), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, Switches,
+    ::testing::Values(
+        SwitchCase{"metro_on", "metro_on", "metro_off", &EngineState::metronomeOn},
+        SwitchCase{"metro_label", "metro_on", "metro_off", &EngineState::metronomeOn},
+        SwitchCase{"delay_on", "delay_on", "delay_off", &EngineState::delayOn},
+        SwitchCase{"delay_label", "delay_on", "delay_off", &EngineState::delayOn},
+        SwitchCase{"overdrive_off", "overdrive_on", "overdrive_off", &EngineState::overdriveOn},
+        SwitchCase{"overdrive_label", "overdrive_on", "overdrive_off", &EngineState::overdriveOn}));
+
+TEST_F(MainWindow, ClearEmptiesTheWholeBeatOnRelease) {
+  s().beatGrid[4][2000] = 5;
+  s().beatGrid[0][3] = 1;
+  QTest::mousePress(Component("clearbutton"), Qt::LeftButton);
+  EXPECT_FALSE(Visible("clearbutton"));
+  EXPECT_EQ(Hits(5).size(), 1u);
+  QTest::mouseRelease(Component("clearbutton"), Qt::LeftButton);
+  EXPECT_TRUE(Visible("clearbutton"));
+  EXPECT_TRUE(Hits(5).empty());
+  EXPECT_TRUE(Hits(1).empty());
+}
+
+TEST_F(MainWindow, BossModeCoversTheWindowSilencesAndComesBackTwice) {
+  forms().keyform->show();
+  for (int round = 0; round < 2; ++round) {
+    Click("bossbutton");
+    EXPECT_EQ(main().windowTitle(), "Microsoft Excel - Sheet1.xls");
+    EXPECT_TRUE(Visible("excel"));
+    EXPECT_FALSE(forms().keyform->isVisible());
+    EXPECT_FALSE(main().WaveOut().IsOpen());
+    // Keys still play and record while the output is closed.
+    Hit(Qt::Key_A);
+    EXPECT_EQ(VoicesOn(4), round + 1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(device().InFlight(), 0u);
+    Click("excel");
+    EXPECT_EQ(main().windowTitle(), "Tamboro  -  Quorvane");
+    EXPECT_FALSE(Visible("excel"));
+    EXPECT_TRUE(main().WaveOut().IsOpen());
+    EXPECT_EQ(device().InFlight(), 3u);
+    EXPECT_EQ(s().tickIndex, 0);
+  }
+  EXPECT_EQ(device().OpenCalls(), 3);
+}
+
+}  // namespace
+}  // namespace tamboro::testing
