@@ -184,7 +184,10 @@ TEST_P(SoundCardDeviceTest, PlaysAKnownSignalInOrderWithoutGaps) {
       << ReadText(dir + "/server.log");
   for (int k = 0; k < kSignalFrames; ++k) {
     const auto [left, right] = SignalFrame(k);
-    ASSERT_EQ(samples[2 * (start + k)], left) << "signal frame " << k;
+    size_t silent = 0;  // a gap shows as silence where the signal should go on
+    while (start + k + silent < frames && samples[2 * (start + k + silent)] == 0) ++silent;
+    ASSERT_EQ(samples[2 * (start + k)], left)
+        << "signal frame " << k << ", followed by " << silent << " silent frames";
     ASSERT_EQ(samples[2 * (start + k) + 1], right) << "signal frame " << k;
   }
   EXPECT_EQ(samples[2 * (start + kSignalFrames)], 0) << "the signal ends where it should";
