@@ -28,7 +28,7 @@ Round SwitchGeometry(const QRectF& place) {
 
 Round LampGeometry(const QRectF& place) {
   const qreal outer = std::min(place.width(), place.height()) / 2.0 - 1.5;
-  return {place.center(), outer, outer - 2.0};
+  return {place.center(), outer, outer - 1.6};
 }
 
 void DrawBezel(QPainter& painter, const Round& round) {
@@ -186,7 +186,7 @@ void PaintLamp(QPainter& painter, const QRectF& place, const QColor& colour, boo
   if (lit) {
     // The light spills over the bezel.
     QColor halo = colour;
-    halo.setAlpha(150);
+    halo.setAlpha(190);
     DrawGlow(painter, round.centre, round.outer + 1.5, halo);
   }
   DrawSpecular(painter, round.centre, lens, lit ? 180 : 110);

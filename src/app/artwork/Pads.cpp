@@ -19,7 +19,7 @@ PadColours ColoursOf(PadLook look) {
   if (look == PadLook::pressed)
     return {QColor(255, 236, 200), QColor(236, 204, 150), QColor(255, 248, 230),
             QColor(120, 86, 40), QColor(255, 255, 255, 130)};
-  return {QColor(246, 243, 236), QColor(214, 207, 193), QColor(255, 253, 247), QColor(104, 98, 86),
+  return {QColor(250, 247, 238), QColor(224, 214, 194), QColor(255, 253, 247), QColor(104, 98, 86),
           QColor(255, 255, 255, 170)};
 }
 
@@ -48,8 +48,8 @@ void PaintPad(QPainter& painter, const QRectF& place, QChar letter, PadLook look
   if (look == PadLook::muted) {
     DrawSoftShadow(painter, facePath, 2.5, QPointF(0, 2), QColor(0, 0, 0, 200));
   } else {
-    DrawSoftShadow(painter, facePath, pressed ? 5 : 4, QPointF(0, 0),
-                   pressed ? QColor(255, 160, 40, 230) : QColor(255, 178, 80, 150));
+    DrawSoftShadow(painter, facePath, pressed ? 5 : 4.5, QPointF(0, 0),
+                   pressed ? QColor(255, 160, 40, 230) : QColor(255, 184, 90, 235));
     if (!pressed) DrawSoftShadow(painter, facePath, 2, QPointF(0, 2), QColor(0, 0, 0, 120));
   }
 
