@@ -1,0 +1,159 @@
+// The settings dialog, the intro and About window and the keys window, opened from the main
+// window's menu with the manual device.
+
+#include <QAction>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSlider>
+
+#include "AppFixture.h"
+#include "app/Tkeyform.h"
+#include "app/Tsettings.h"
+
+namespace tamboro::testing {
+namespace {
+
+using SecondaryWindows = AppTest;
+
+void Trigger(Tmainform& main, const char* item) {
+  QAction* action = main.findChild<QAction*>(item);
+  ASSERT_NE(action, nullptr) << item;
+  action->trigger();
+}
+
+QAbstractButton* Button(QWidget* dialog, const QString& text) {
+  for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+    if (b->text() == text) return b;
+  ADD_FAILURE() << text.toStdString();
+  return nullptr;
+}
+
+TEST_F(SecondaryWindows, AzertyChosenInTheSettingsPlaysAZEAsTheFirstThreePads) {
+  for (int i = 0; i < 5; ++i) CompleteBlock();
+  WhenModal([](QWidget* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Settings");
+    QTest::mouseClick(Button(dialog, "A Z E R T Y"), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("okbtn"), Qt::LeftButton);
+  });
+  Trigger(main(), "Settings1");
+  EXPECT_EQ(s().keyboardMode, 1);
+  EXPECT_EQ(s().keyMap, "AZEQSDWXC");
+  Hit(Qt::Key_A);
+  Hit(Qt::Key_Z);
+  Hit(Qt::Key_E);
+  EXPECT_EQ(VoicesOn(1), 1);
+  EXPECT_EQ(VoicesOn(2), 1);
+  EXPECT_EQ(VoicesOn(3), 1);
+  EXPECT_EQ(VoicesOn(4), 0);
+  // Both settings are stored and the loop starts again from its beginning.
+  QSettings stored(QString::fromStdString(s().settingsPath), QSettings::IniFormat);
+  EXPECT_EQ(stored.value("Tamboro/keyboard").toInt(), 1);
+  EXPECT_EQ(stored.value("Tamboro/bufferSize").toInt(), 1200);
+  EXPECT_EQ(device().OpenCalls(), 2);
+  EXPECT_EQ(device().InFlight(), 3u);
+  EXPECT_EQ(s().tickIndex, 0);
+}
+
+TEST_F(SecondaryWindows, MovingTheBufferBarShowsTheNewLengthAtOnce) {
+  std::string shown;
+  int sizeWhileOpen = 0;
+  WhenModal([&](QWidget* dialog) {
+    EXPECT_EQ(dialog->findChild<QLabel*>("bufferlabel")->text(), "1200 (27ms.)");
+    QTest::keyClick(dialog->findChild<QSlider*>("bufferbar"), Qt::Key_Home);
+    shown = dialog->findChild<QLabel*>("bufferlabel")->text().toStdString();
+    sizeWhileOpen = s().bufferSize;
+    QTest::mouseClick(dialog->findChild<QPushButton*>("okbtn"), Qt::LeftButton);
+  });
+  Trigger(main(), "Settings1");
+  EXPECT_EQ(shown, "700 (16ms.)");
+  EXPECT_EQ(sizeWhileOpen, 700);
+  CompleteBlock();
+  CompleteBlock();
+  CompleteBlock();
+  EXPECT_EQ(device().QueuedBytes(2).size(), 700u * 4);
+}
+
+TEST(BufferSizeText, RoundsTheLengthToWholeMilliseconds) {
+  EXPECT_EQ(BufferSizeText(1200, 44100), "1200 (27ms.)");
+  EXPECT_EQ(BufferSizeText(700, 44100), "700 (16ms.)");
+  EXPECT_EQ(BufferSizeText(4096, 44100), "4096 (93ms.)");
+}
+
+TEST_F(SecondaryWindows, AFailedSettingsWriteIsShownAndTheSoundComesBack) {
+  // A folder where the file should be cannot be written, whoever runs the test.
+  std::filesystem::create_directory(appDir() / "settings.ini");
+  QString message;
+  WhenModal([&](QWidget* dialog) {
+    QTest::mouseClick(dialog->findChild<QPushButton*>("okbtn"), Qt::LeftButton);
+    WhenModal([&](QWidget* box) {
+      message = box->findChild<QLabel*>("qt_msgbox_label")->text();
+      QTest::keyClick(box, Qt::Key_Enter);
+    });
+  });
+  Trigger(main(), "Settings1");
+  EXPECT_TRUE(message.startsWith("Unable to write to")) << message.toStdString();
+  EXPECT_TRUE(main().WaveOut().IsOpen());
+  EXPECT_EQ(device().InFlight(), 3u);
+}
+
+TEST_F(SecondaryWindows, AboutShowsTheIntroWhileTheSoundPlaysOn) {
+  bool playing = false;
+  WhenModal([&](QWidget* intro) {
+    EXPECT_EQ(intro, forms().introform.get());
+    playing = main().WaveOut().IsOpen();
+    CompleteBlock();
+    QTest::mouseClick(intro, Qt::LeftButton, {}, QPoint(5, 5));
+  });
+  Trigger(main(), "About1");
+  EXPECT_TRUE(playing);
+  EXPECT_FALSE(forms().introform->isVisible());
+  EXPECT_EQ(device().OpenCalls(), 1);
+}
+
+TEST_F(SecondaryWindows, SlogansFollowTheWebAddressEveryThreeSeconds) {
+  Tintroform& intro = *forms().introform;
+  auto* timer = intro.findChild<QTimer*>("payofftimer");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), 3000);
+  auto* payoff = intro.findChild<QLabel*>("payoff");
+  EXPECT_EQ(payoff->text(), Tintroform::kSlogans[5]);
+  for (int tick = 0; tick < 9; ++tick) {
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    EXPECT_EQ(payoff->text(), Tintroform::kSlogans[tick % 7]) << tick;
+  }
+  EXPECT_EQ(payoff->text(), "Now any Tambobreak can be a Jam Battle!");
+}
+
+TEST_F(SecondaryWindows, ShowKeysPlacesTheKeysWindowBesideTheMainWindow) {
+  Trigger(main(), "ShowKeys1");
+  Tkeyform& keys = *forms().keyform;
+  EXPECT_TRUE(keys.isVisible());
+  EXPECT_EQ(keys.pos(), main().pos() + QPoint(410, 0));
+  EXPECT_EQ(keys.size(), QSize(269, 340));
+  QTest::mouseClick(keys.findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+  EXPECT_FALSE(keys.isVisible());
+}
+
+TEST_F(SecondaryWindows, MenuItemsHaveTheirCaptionsWithoutMnemonics) {
+  const std::pair<const char*, const char*> items[] = {{"Newbeat1", "New beat"},
+                                                       {"Loadbeat1", "Load beat"},
+                                                       {"Savebeat1", "Save beat"},
+                                                       {"Savebeatas1", "Save beat as..."},
+                                                       {"ExportWAV1", "Export WAV"},
+                                                       {"ExportMID1", "Export MID"},
+                                                       {"Quit1", "Quit"},
+                                                       {"Settings1", "Settings"},
+                                                       {"ShowKeys1", "Show Keys"},
+                                                       {"About1", "About"}};
+  for (const auto& [name, caption] : items) {
+    QAction* action = main().findChild<QAction*>(name);
+    ASSERT_NE(action, nullptr) << name;
+    EXPECT_EQ(action->text(), caption);
+    EXPECT_TRUE(action->shortcut().isEmpty()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tamboro::testing
