@@ -211,7 +211,8 @@ TEST(Artwork, KnowsExactlyTheComponentsNames) {
 TEST(Artwork, UnknownNamesGiveNoPicture) {
   for (const char* name : {"", "Background", "q", "quant2", "redled", "q_on "})
     EXPECT_TRUE(Picture(QLatin1String(name)).isNull()) << name;
-  EXPECT_TRUE(Picture(QStringLiteral("background"), 0.0).isNull());
+  for (qreal ratio : {0.0, -1.0, 9.0, 1e9, std::nan("")})
+    EXPECT_TRUE(Picture(QStringLiteral("background"), ratio).isNull()) << ratio;
 }
 
 // Pictures that replace each other in one place must be told apart at a glance.

@@ -168,7 +168,9 @@ const QImage& Rendered(const Entry& entry, qreal dpr) {
 
 QPixmap Picture(const QString& componentName, qreal devicePixelRatio) {
   const Entry* entry = Find(componentName);
-  if (entry == nullptr || !(devicePixelRatio > 0.0)) return QPixmap();
+  // No screen is denser than 8 pixels a point; beyond that the request is a mistake, not a
+  // reason to allocate gigabytes.
+  if (entry == nullptr || !(devicePixelRatio > 0.0 && devicePixelRatio <= 8.0)) return QPixmap();
   QPixmap pixmap = QPixmap::fromImage(Rendered(*entry, devicePixelRatio));
   pixmap.setDevicePixelRatio(devicePixelRatio);
   return pixmap;

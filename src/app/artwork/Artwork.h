@@ -11,7 +11,7 @@
 namespace tamboro::artwork {
 
 // The picture of the named component, rendered sharp for the given device pixel ratio.
-// An unknown name gives a null pixmap.
+// An unknown name, or a ratio outside (0, 8], gives a null pixmap.
 QPixmap Picture(const QString& componentName, qreal devicePixelRatio = 1.0);
 
 // The names of every picture Picture draws.
