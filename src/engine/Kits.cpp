@@ -47,10 +47,13 @@ std::string ReadTag(std::FILE* file) {
   return text;
 }
 
-void Skip(std::FILE* file, int bytes) {
+// Reads past `bytes` header bytes whose values are not used; the file must hold them.
+void Skip(std::FILE* file, size_t bytes) {
   char buffer[8];
-  if (std::fread(buffer, 1, static_cast<size_t>(bytes), file) != static_cast<size_t>(bytes)) {
-    throw TamboroError("Read beyond end of file");
+  while (bytes > 0) {
+    const size_t part = std::min(bytes, sizeof buffer);
+    if (std::fread(buffer, 1, part, file) != part) throw TamboroError("Read beyond end of file");
+    bytes -= part;
   }
 }
 

@@ -196,6 +196,13 @@ Bytes ImaFile() {
       {{"fmt ", FmtBody(0x11, 1, 8000, 4, 256, true, {0xF9, 0x01})}, {"data", Bytes(256, 0)}});
 }
 
+// The first `n` bytes of a PCM file: the header check reads 32.
+Bytes PcmHead(size_t n) {
+  Bytes b = testing::PcmWave(1, 8000, 16, Bytes(4, 0));
+  b.resize(n);
+  return b;
+}
+
 Bytes ListBeforeFmt() {
   return RiffFile({{"LIST", {'I', 'N', 'F', 'O'}},
                    {"fmt ", FmtBody(1, 1, 8000, 16, 2)},
@@ -204,20 +211,23 @@ Bytes ListBeforeFmt() {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, KitsRefused,
-    ::testing::Values(RefusedSample{"adpcm", ImaFile(),
-                                    " appears to be a compressed WAV-file (ADPCM, MP3, Ogg, etc.)"},
-                      RefusedSample{"not_riff",
-                                    Bytes{'O', 'g', 'g', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                    " is not a valid WAV-file."},
-                      RefusedSample{"fmt_not_first", ListBeforeFmt(), " is not a valid WAV-file."},
-                      RefusedSample{"too_short_for_the_check",
-                                    Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f',
-                                          'm', 't', ' ', 16, 0},
-                                    ": Read beyond end of file"},
-                      RefusedSample{"decoder_error", testing::PcmWave(1, 8000, 12, Bytes(8, 0)),
-                                    ": Error 07: Unsupported sample format."},
-                      RefusedSample{"no_data", RiffFile({{"fmt ", FmtBody(1, 1, 8000, 16, 2)}}),
-                                    ": Error 23: Cannot find 'data' chunk!"}),
+    ::testing::Values(
+        RefusedSample{"adpcm", ImaFile(),
+                      " appears to be a compressed WAV-file (ADPCM, MP3, Ogg, etc.)"},
+        RefusedSample{"not_riff", Bytes{'O', 'g', 'g', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                      " is not a valid WAV-file."},
+        RefusedSample{"fmt_not_first", ListBeforeFmt(), " is not a valid WAV-file."},
+        RefusedSample{
+            "too_short_for_the_check",
+            Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0},
+            ": Read beyond end of file"},
+        RefusedSample{"one_byte_short_of_the_check", PcmHead(31), ": Read beyond end of file"},
+        RefusedSample{"header_check_passes_then_the_reader_refuses", PcmHead(32),
+                      ": Error 16: Cannot read 'fmt' chunk!"},
+        RefusedSample{"decoder_error", testing::PcmWave(1, 8000, 12, Bytes(8, 0)),
+                      ": Error 07: Unsupported sample format."},
+        RefusedSample{"no_data", RiffFile({{"fmt ", FmtBody(1, 1, 8000, 16, 2)}}),
+                      ": Error 23: Cannot find 'data' chunk!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KitsTest, TagsAreComparedInAnyCase) {
