@@ -16,6 +16,7 @@
 #include "app/artwork/Layout.h"
 #include "app/artwork/Pads.h"
 #include "app/artwork/Palette.h"
+#include "app/artwork/Parts.h"
 #include "app/artwork/Quantize.h"
 #include "app/artwork/Spreadsheet.h"
 
@@ -35,8 +36,8 @@ struct Entry {
 std::vector<Entry> MakeEntries() {
   using namespace layout;
   std::vector<Entry> entries;
-  auto add = [&entries](const char* name, QRect place, Base base, auto paint) {
-    entries.push_back({QString::fromLatin1(name), place, base, paint});
+  auto add = [&entries](const QString& name, QRect place, Base base, auto paint) {
+    entries.push_back({name, place, base, paint});
   };
 
   add("background", kBackground, Base::none,
@@ -66,30 +67,17 @@ std::vector<Entry> MakeEntries() {
           PaintQuantizeBar(p, r, segments);
         });
 
-  const struct {
-    const char* name;
-    QRect place;
-    const char* caption;
-    QColor accent;
-  } buttons[] = {{"syncbutton", kSyncButton, "SYNC", kSyncAccent},
-                 {"clearbutton", kClearButton, "CLEAR", kClearAccent},
-                 {"bossbutton", kBossButton, "BOSS KEY", kBossAccent}};
-  for (const auto& button : buttons)
-    add(button.name, button.place, Base::background,
-        [caption = QString::fromLatin1(button.caption), accent = button.accent](
+  for (const ButtonPart& part : kButtonParts)
+    add(part.name, part.place, Base::background,
+        [caption = QString::fromLatin1(part.caption), accent = part.accent](
             QPainter& p, const QRectF& r) { PaintButton(p, r, caption, accent, false); });
 
-  const struct {
-    const char* name;
-    QRect place;
-  } switches[] = {
-      {"metro", kMetroSwitch}, {"delay", kDelaySwitch}, {"overdrive", kOverdriveSwitch}};
-  for (const auto& item : switches) {
+  for (const SwitchPart& item : kSwitchParts) {
     for (bool on : {false, true}) {
       const QString name = QString::fromLatin1(item.name) + (on ? "_on" : "_off");
-      entries.push_back({name, item.place, Base::background, [on](QPainter& p, const QRectF& r) {
-                           PaintSwitch(p, r, on ? SwitchLook::on : SwitchLook::off);
-                         }});
+      add(name, item.place, Base::background, [on](QPainter& p, const QRectF& r) {
+        PaintSwitch(p, r, on ? SwitchLook::on : SwitchLook::off);
+      });
     }
   }
 
@@ -97,22 +85,13 @@ std::vector<Entry> MakeEntries() {
     const QChar letter = QChar::fromLatin1(kPadLetters[pad - 1]);
     for (bool on : {false, true}) {
       const QString name = QString(letter.toLower()) + (on ? "_on" : "_off");
-      entries.push_back(
-          {name, PadPlace(pad), Base::background, [letter, on](QPainter& p, const QRectF& r) {
-             PaintPad(p, r, letter, on ? PadLook::lit : PadLook::muted);
-           }});
+      add(name, PadPlace(pad), Base::background, [letter, on](QPainter& p, const QRectF& r) {
+        PaintPad(p, r, letter, on ? PadLook::lit : PadLook::muted);
+      });
     }
   }
 
-  const struct {
-    const char* name;
-    QRect place;
-    char letter;
-    QColor accent;
-  } effects[] = {{"vbtn", kStutterButton, 'V', kStutterAccent},
-                 {"bbtn", kReverseButton, 'B', kReverseAccent},
-                 {"nbtn", kFlangerButton, 'N', kFlangerAccent}};
-  for (const auto& effect : effects)
+  for (const EffectPart& effect : kEffectParts)
     add(effect.name, effect.place, Base::effectBar,
         [letter = QChar::fromLatin1(effect.letter), accent = effect.accent](
             QPainter& p, const QRectF& r) { PaintEffectButton(p, r, letter, accent, false); });

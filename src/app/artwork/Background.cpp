@@ -7,6 +7,7 @@
 #include "app/artwork/Pads.h"
 #include "app/artwork/Paint.h"
 #include "app/artwork/Palette.h"
+#include "app/artwork/Parts.h"
 
 namespace tamboro::artwork {
 namespace {
@@ -49,17 +50,11 @@ void PaintSwitchColumn(QPainter& painter) {
   const QRectF plate(kMetroSwitch.left() - 4, kMetroSwitch.top() - 4, 84,
                      kOverdriveSwitch.bottom() + 1 - kMetroSwitch.top() + 8);
   DrawRecess(painter, plate, 6, QColor(34, 36, 40, 235));
-  const struct {
-    QRect switchPlace, captionPlace;
-    const char* caption;
-  } rows[] = {{kMetroSwitch, kMetroCaption, "METRONOME"},
-              {kDelaySwitch, kDelayCaption, "DELAY"},
-              {kOverdriveSwitch, kOverdriveCaption, "OVERDRIVE"}};
-  for (const auto& row : rows) {
-    PaintSwitchSocket(painter, row.switchPlace);
-    PaintSwitch(painter, row.switchPlace, SwitchLook::pressed);
-    const QString caption = QString::fromLatin1(row.caption);
-    const QRectF box = QRectF(row.captionPlace).adjusted(1, 0, 0, 0);
+  for (const SwitchPart& part : kSwitchParts) {
+    PaintSwitchSocket(painter, part.place);
+    PaintSwitch(painter, part.place, SwitchLook::pressed);
+    const QString caption = QString::fromLatin1(part.caption);
+    const QRectF box = QRectF(part.captionPlace).adjusted(1, 0, 0, 0);
     DrawPrintedText(painter, box, Qt::AlignLeft | Qt::AlignVCenter, caption,
                     FitFont(CaptionFont(9, true, 0.2), caption, box.width()), kCaptionInk);
   }
@@ -97,16 +92,9 @@ void PaintBackground(QPainter& painter) {
   }
 
   PaintSwitchColumn(painter);
-  const struct {
-    QRect place;
-    const char* caption;
-    QColor accent;
-  } buttons[] = {{kSyncButton, "SYNC", kSyncAccent},
-                 {kClearButton, "CLEAR", kClearAccent},
-                 {kBossButton, "BOSS KEY", kBossAccent}};
-  for (const auto& button : buttons) {
-    PaintButtonSocket(painter, button.place);
-    PaintButton(painter, button.place, QString::fromLatin1(button.caption), button.accent, true);
+  for (const ButtonPart& part : kButtonParts) {
+    PaintButtonSocket(painter, part.place);
+    PaintButton(painter, part.place, QString::fromLatin1(part.caption), part.accent, true);
   }
   painter.restore();
 }

@@ -5,6 +5,7 @@
 #include "app/artwork/Layout.h"
 #include "app/artwork/Paint.h"
 #include "app/artwork/Palette.h"
+#include "app/artwork/Parts.h"
 
 namespace tamboro::artwork {
 
@@ -78,15 +79,7 @@ void PaintEffectBar(QPainter& painter) {
                   FitFont(CaptionFont(12, true, 1.0), titleText, title.width()),
                   QColor(140, 196, 255));
 
-  const struct {
-    QRect place;
-    char letter;
-    QColor accent;
-    const char* caption;
-  } buttons[] = {{kStutterButton, 'V', kStutterAccent, "ROBOTIZE"},
-                 {kReverseButton, 'B', kReverseAccent, "REC-N-REV"},
-                 {kFlangerButton, 'N', kFlangerAccent, "FLANGE"}};
-  for (const auto& button : buttons) {
+  for (const EffectPart& button : kEffectParts) {
     PaintEffectButtonSocket(painter, button.place);
     PaintEffectButton(painter, button.place, QChar::fromLatin1(button.letter), button.accent, true);
     const QRectF captionBox(button.place.right() + 6, button.place.top(), 56,
