@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 namespace tamboro::test {
 
@@ -17,9 +18,12 @@ void EnsureCoreApplication() {
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds guard) {
   const auto deadline = std::chrono::steady_clock::now() + guard;
+  // Sleeps in the event loop between events; the tick only wakes it to look at the guard.
+  QTimer tick;
+  tick.start(20);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }

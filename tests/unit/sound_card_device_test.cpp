@@ -193,7 +193,23 @@ TEST_P(SoundCardDeviceTest, PlaysAKnownSignalInOrderWithoutGaps) {
   EXPECT_EQ(samples[2 * (start + kSignalFrames)], 0) << "the signal ends where it should";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SoundCardDeviceTest, ::testing::Values("pulse", "alsa"),
+TEST(SoundCardDevice, WithoutAServerTheOpenFailsWithOneLineNamingTheDevice) {
+  test::EnsureCoreApplication();
+  QTemporaryDir dir;
+  setenv("PULSE_SERVER", ("unix:" + dir.path().toStdString() + "/none").c_str(), 1);
+  TEnhWaveOut out(CreateAudioDevice("pulse"));
+  out.setChannels(2);
+  out.setSamples(kRate);
+  out.setSampleBits(16);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(out.Open());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(out.IsOpen());
+  EXPECT_EQ(err.rfind("tamboro: cannot open the audio device pulse: ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SoundCardDeviceTest, ::testing::Values("pulse", "alsa", "auto"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
