@@ -62,13 +62,11 @@ void PlayMonoExact(TVoice& voice, const int16_t* data, int32_t last, double gain
   const int16_t* src = data + first;
   int j = 0;
   for (; j + 1 < n; j += 2) {
-    int32_t a;
-    int32_t b;
-    NearestScaledPair(src[j], src[j + 1], gain, a, b);
-    left[j] += a;
-    right[j] += a;
-    left[j + 1] += b;
-    right[j + 1] += b;
+    const IntPair v = NearestScaledPair(DoublePair{1.0 * src[j], 1.0 * src[j + 1]}, gain);
+    left[j] += v[0];
+    right[j] += v[0];
+    left[j + 1] += v[1];
+    right[j + 1] += v[1];
   }
   if (j < n) {
     const int32_t a = NearestProduct(src[j], gain);
@@ -84,11 +82,9 @@ void PlayStereoExact(TVoice& voice, const int16_t* data, int32_t last, double ga
   const int n = ExactFrames(voice, last, frames, first);
   const int16_t* src = data + 2 * first;
   for (int j = 0; j < n; ++j) {
-    int32_t l;
-    int32_t r;
-    NearestScaledPair(src[2 * j], src[2 * j + 1], gain, l, r);
-    left[j] += l;
-    right[j] += r;
+    const IntPair v = NearestScaledPair(DoublePair{1.0 * src[2 * j], 1.0 * src[2 * j + 1]}, gain);
+    left[j] += v[0];
+    right[j] += v[1];
   }
   EndExact(voice, last, n);
 }
@@ -103,17 +99,14 @@ void PlayMonoInterpolated(TVoice& voice, const int16_t* data, int32_t last, doub
     const ReadPoint p0 = ReadPointAt(position);
     if (j + 1 < frames && next <= last) {
       const ReadPoint p1 = ReadPointAt(next);
-      int32_t v0;
-      int32_t v1;
-      NearestProductPlusPair(data[p0.lo], data[p1.lo], DoublePair{p0.f, p1.f},
-                             DoublePair{static_cast<double>(data[p0.hi] - data[p0.lo]),
-                                        static_cast<double>(data[p1.hi] - data[p1.lo])},
-                             v0, v1);
-      NearestScaledPair(v0, v1, gain, v0, v1);
-      left[j] += v0;
-      right[j] += v0;
-      left[j + 1] += v1;
-      right[j + 1] += v1;
+      const DoublePair value = NearestProductPlusPair(
+          DoublePair{1.0 * data[p0.lo], 1.0 * data[p1.lo]}, DoublePair{p0.f, p1.f},
+          DoublePair{1.0 * (data[p0.hi] - data[p0.lo]), 1.0 * (data[p1.hi] - data[p1.lo])});
+      const IntPair v = NearestScaledPair(value, gain);
+      left[j] += v[0];
+      right[j] += v[0];
+      left[j + 1] += v[1];
+      right[j + 1] += v[1];
       position = next + step;
       j += 2;
     } else {
@@ -140,14 +133,12 @@ void PlayStereoInterpolated(TVoice& voice, const int16_t* data, int32_t last, do
     const ReadPoint p = ReadPointAt(position);
     const int16_t* lo = data + 2 * p.lo;
     const int16_t* hi = data + 2 * p.hi;
-    int32_t l;
-    int32_t r;
-    NearestProductPlusPair(
-        lo[0], lo[1], DoublePair{p.f, p.f},
-        DoublePair{static_cast<double>(hi[0] - lo[0]), static_cast<double>(hi[1] - lo[1])}, l, r);
-    NearestScaledPair(l, r, gain, l, r);
-    left[j] += l;
-    right[j] += r;
+    const DoublePair value =
+        NearestProductPlusPair(DoublePair{1.0 * lo[0], 1.0 * lo[1]}, DoublePair{p.f, p.f},
+                               DoublePair{1.0 * (hi[0] - lo[0]), 1.0 * (hi[1] - lo[1])});
+    const IntPair v = NearestScaledPair(value, gain);
+    left[j] += v[0];
+    right[j] += v[1];
     position += step;
     if (position > last) {
       voice.active = false;

@@ -8,6 +8,9 @@
 
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tamboro {
 
@@ -57,31 +60,38 @@ inline int32_t NearestProductPlus(int32_t a, double x, double y) noexcept {
 // nearest(x × y) of the exact product, for |x × y| < 2^51.
 inline int32_t NearestProduct(double x, double y) noexcept { return NearestProductPlus(0, x, y); }
 
-// Two lanes of doubles: a left/right pair or two frames, rounded at once.
+// Two lanes: a left/right pair or two frames, rounded at once.
 using DoublePair = double __attribute__((vector_size(16)));
+using IntPair = int32_t __attribute__((vector_size(8)));
 
-// nearest(a + x × y) in each lane, as NearestProductPlus.
-inline void NearestProductPlusPair(int32_t a0, int32_t a1, DoublePair x, DoublePair y,
-                                   int32_t& out0, int32_t& out1) noexcept {
+// Whether either lane holds exactly one half.
+inline bool AnyHalf(DoublePair away) noexcept {
+#if defined(__SSE2__)
+  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), reinterpret_cast<__m128d>(away));
+  return _mm_movemask_pd(_mm_cmpeq_pd(magnitude, _mm_set1_pd(0.5))) != 0;
+#else
+  return away[0] == 0.5 || away[0] == -0.5 || away[1] == 0.5 || away[1] == -0.5;
+#endif
+}
+
+// nearest(a + x × y) in each lane, as NearestProductPlus, for whole numbers a; the results are
+// whole numbers held as doubles.
+inline DoublePair NearestProductPlusPair(DoublePair a, DoublePair x, DoublePair y) noexcept {
   const DoublePair shift = {kRoundingShift, kRoundingShift};
   const DoublePair p = x * y;
   const DoublePair r = (p + shift) - shift;
-  const DoublePair away = p - r;
-  const auto tie = (away == 0.5) | (away == -0.5);
-  if ((tie[0] | tie[1]) != 0) [[unlikely]] {
-    out0 = NearestProductPlus(a0, x[0], y[0]);
-    out1 = NearestProductPlus(a1, x[1], y[1]);
-    return;
+  if (AnyHalf(p - r)) [[unlikely]] {
+    return DoublePair{
+        static_cast<double>(NearestProductPlus(static_cast<int32_t>(a[0]), x[0], y[0])),
+        static_cast<double>(NearestProductPlus(static_cast<int32_t>(a[1]), x[1], y[1]))};
   }
-  out0 = a0 + static_cast<int32_t>(r[0]);
-  out1 = a1 + static_cast<int32_t>(r[1]);
+  return a + r;
 }
 
-// nearest(v × gain) of two values.
-inline void NearestScaledPair(int32_t v0, int32_t v1, double gain, int32_t& out0,
-                              int32_t& out1) noexcept {
-  NearestProductPlusPair(0, 0, DoublePair{static_cast<double>(v0), static_cast<double>(v1)},
-                         DoublePair{gain, gain}, out0, out1);
+// nearest(v × gain) in each lane.
+inline IntPair NearestScaledPair(DoublePair v, double gain) noexcept {
+  return __builtin_convertvector(NearestProductPlusPair(DoublePair{}, v, DoublePair{gain, gain}),
+                                 IntPair);
 }
 
 // nearest(x × u + (y × v) × w) of the exact value, for results well inside 2^31. The sum of
