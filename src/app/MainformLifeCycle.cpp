@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QScreen>
 
 #include "app/HandlerGuard.h"
@@ -42,6 +43,9 @@ Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
   waveOut_->OnDone = [this](TEnhWaveOut&) { Guarded(this, [this] { WaveOutDone(); }); };
   CreateComponents();
   CreateMenu();
+  // The window cannot be resized: it is exactly the menu bar over the 400 x 390 panel.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  adjustSize();
   heldKeys_.fill(-1);
   // Key preview: every key of this window and of the keys window comes here first.
   qApp->installEventFilter(this);

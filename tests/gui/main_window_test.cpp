@@ -19,6 +19,8 @@ using MainWindow = AppTest;
 TEST_F(MainWindow, StartsWithTheCaptionSizeAndComponentsOfTheDrumMachine) {
   EXPECT_EQ(main().windowTitle(), "Tamboro 1.0.1  -  Quorvane");
   EXPECT_EQ(main().centralWidget()->size(), QSize(400, 390));
+  EXPECT_EQ(main().size(), QSize(400, 390 + main().menuBar()->height()));
+  EXPECT_EQ(main().minimumSize(), main().maximumSize());
   EXPECT_EQ(Component("tempolabel")->geometry(), QRect(152, 16, 32, 19));
   EXPECT_EQ(Component("c_on")->geometry(), QRect(198, 264, 72, 73));
   EXPECT_EQ(Component("yellowled")->geometry(), QRect(338, 56, 22, 22));

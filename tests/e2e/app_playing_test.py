@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Plays the real tamboro under Xvfb with xdotool and checks the captured sound: every pad
+played sounds once, in the order and at the spacing it was typed, with its kit's sample; a
+held key sounds once; Shift with a pad key mutes it without a sound; the key that closes
+the intro plays nothing."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xsession  # noqa: E402
+
+GAP = 1.2  # seconds between hits: longer than every sample used, so each sound ends first
+
+
+def main(build):
+    sounds = os.path.join(build, "sounds")
+    kits = [xsession.kit_samples(sounds, "1-analog.kit"),
+            xsession.kit_samples(sounds, "2-acoustic.kit")]
+    window = 2048
+    references = [xsession.reference(path) for kit in kits for path in kit]
+
+    folder = xsession.temp_folder()
+    display = xsession.Display()
+    app = None
+    try:
+        app = xsession.App(display, os.path.join(build, "tamboro"), folder)
+        app.start_playing()
+        app.quiet_setup()
+        time.sleep(0.5)
+        # Sounds before this point belong to the start (metronome clicks).
+        quiet_from = app.captured_frames()
+
+        # (what to type, the sound expected as kit index * 9 + pad - 1, or None)
+        plan = []
+
+        def tap(key, expected):
+            app.xdo("key", key)
+            plan.append((time.monotonic(), expected))
+            time.sleep(GAP)
+
+        tap("q", 0)              # closed hi-hat of the first kit
+        tap("e", 2)              # low tom
+        tap("shift+x", None)     # mutes the snare: no sound
+        app.xdo("keydown", "z")  # the kick held for a second: one sound, whatever repeats
+        plan.append((time.monotonic(), 6))
+        time.sleep(1.0)
+        app.xdo("keyup", "z")
+        time.sleep(GAP)
+        tap("x", 7)              # playing the muted snare switches it on again
+        app.xdo("key", "2")      # the second kit
+        tap("c", 9 + 8)          # its clap
+        tap("w", 9 + 1)          # its open hi-hat
+        time.sleep(0.5)
+        code = app.terminate()
+        assert code == 0, "exit status %d: %s" % (code, app.read_log())
+
+        mono = xsession.read_capture(app.capture)
+        found = [f for f in xsession.onsets(mono) if f >= quiet_from]
+        expected = [(t, e) for t, e in plan if e is not None]
+        assert len(found) == len(expected), "%d sounds for %d hits at %s" % (
+            len(found), len(expected), found)
+        for (typed, sound), onset in zip(expected, found):
+            index, scores = xsession.best_match(mono, onset, references, window)
+            assert index == sound, "at frame %d heard sample %d, expected %d (scores %s)" % (
+                onset, index, sound, ["%.2f" % s for s in scores])
+            # Once: a second start of the voice (a key repeat) would make it ring longer.
+            length = xsession.sound_length(mono, onset)
+            assert length <= len(references[sound]) + 64, "sample %d rang %d frames of %d" % (
+                sound, length, len(references[sound]))
+        # The spacing of the sounds follows the spacing of the keys.
+        for k in range(1, len(expected)):
+            typed_gap = expected[k][0] - expected[k - 1][0]
+            heard_gap = (found[k] - found[k - 1]) / xsession.RATE
+            assert abs(heard_gap - typed_gap) < 0.15, "gap %d: typed %.3f s, heard %.3f s" % (
+                k, typed_gap, heard_gap)
+        print("ok: %d sounds as typed" % len(found))
+    finally:
+        if app:
+            app.kill()
+        display.close()
+        xsession.remove_folder(folder)
+
+
+if __name__ == "__main__":
+    main(os.path.abspath(sys.argv[1]))

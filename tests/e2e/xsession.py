@@ -1,0 +1,214 @@
+"""Runs the real tamboro executable on a private Xvfb display, types into it with xdotool
+and reads what the capture device recorded. Shared by the end-to-end tests and
+scripts/measure-latency. Every process started here is stopped by its own PID."""
+
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import wave
+
+RATE = 44100
+# Places on the main window's 400 x 390 panel, below the menu bar.
+METRO_CAPTION = (336, 117)
+DELAY_CAPTION = (336, 145)
+
+
+class Display:
+    """An Xvfb server on a free display number (Xvfb picks it and reports it)."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.name = ":" + number.decode().strip()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+class App:
+    """build/tamboro (or a copy of it) with TAMBORO_AUDIO=capture:<folder>/out.wav."""
+
+    def __init__(self, display, executable, folder, extra_args=()):
+        self.display = display
+        self.folder = folder
+        self.capture = os.path.join(folder, "out.wav")
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": display.name,
+            "QT_QPA_PLATFORM": "xcb",
+            "TAMBORO_AUDIO": "capture:" + self.capture,
+            "XDG_DATA_HOME": os.path.join(folder, "xdg"),
+            "XDG_RUNTIME_DIR": folder,
+        })
+        self.log = open(os.path.join(folder, "app.log"), "w")
+        self.process = subprocess.Popen([executable, *extra_args], env=env, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+
+    def xdo(self, *args):
+        env = dict(os.environ, DISPLAY=self.display.name)
+        return subprocess.run(["xdotool", *map(str, args)], env=env, check=True,
+                              capture_output=True, text=True, timeout=30).stdout
+
+    def wait_window(self, name, timeout=30):
+        """The visible window with exactly this caption (Qt's names are not found by
+        xdotool's --name search, so every visible window's name is read)."""
+        env = dict(os.environ, DISPLAY=self.display.name)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise RuntimeError("tamboro ended early: " + self.read_log())
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""],
+                                   env=env, capture_output=True, text=True)
+            for window in found.stdout.split():
+                named = subprocess.run(["xdotool", "getwindowname", window], env=env,
+                                       capture_output=True, text=True)
+                if named.stdout.rstrip("\n") == name:
+                    return window
+            time.sleep(0.1)
+        raise RuntimeError("no window named " + name + ": " + self.read_log())
+
+    def start_playing(self):
+        """Dismisses the intro with a key and gives the main window the keyboard focus."""
+        intro = self.wait_window("Tamboro")
+        self.xdo("windowfocus", "--sync", intro)
+        self.xdo("key", "space")
+        self.main = self.wait_window("Tamboro 1.0.1  -  Quorvane")
+        self.xdo("windowfocus", "--sync", self.main)
+        geometry = dict(line.split("=") for line in
+                        self.xdo("getwindowgeometry", "--shell", self.main).split())
+        self.left, self.top = int(geometry["X"]), int(geometry["Y"])
+        # The window is the menu bar over the 390 pixel high panel.
+        self.panel_top = self.top + int(geometry["HEIGHT"]) - 390
+        return self.main
+
+    def click_panel(self, x, y):
+        self.xdo("mousemove", "--sync", self.left + x, self.panel_top + y)
+        self.xdo("click", "1")
+
+    def quiet_setup(self, bars=16):
+        """Metronome and delay off, quantize off, a loop long enough that no hit of a short
+        session comes round again."""
+        self.click_panel(*METRO_CAPTION)
+        self.click_panel(*DELAY_CAPTION)
+        for _ in range(3):
+            self.xdo("key", "Escape")
+        for _ in range(bars - 1):
+            self.xdo("key", "bracketright")
+
+    def terminate(self):
+        self.process.send_signal(signal.SIGTERM)
+        code = self.process.wait(30)
+        self.log.close()
+        return code
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(10)
+        if not self.log.closed:
+            self.log.close()
+
+    def read_log(self):
+        self.log.flush()
+        with open(os.path.join(self.folder, "app.log")) as f:
+            return f.read()
+
+    def captured_frames(self):
+        """Frames recorded so far, from the file's size (the header is always valid)."""
+        try:
+            return max(0, (os.stat(self.capture).st_size - 44) // 4)
+        except FileNotFoundError:
+            return 0
+
+
+def read_capture(path):
+    """The captured file as a list of mono values (left + right) and its frame count."""
+    with wave.open(path, "rb") as w:
+        assert w.getnchannels() == 2 and w.getsampwidth() == 2 and w.getframerate() == RATE
+        raw = w.readframes(w.getnframes())
+    values = struct.unpack("<%dh" % (len(raw) // 2), raw)
+    return [values[i] + values[i + 1] for i in range(0, len(values), 2)]
+
+
+def onsets(mono, quiet_frames=RATE // 10):
+    """Frames where sound starts after at least `quiet_frames` of exact silence."""
+    found = []
+    silent = quiet_frames
+    for i, v in enumerate(mono):
+        if v == 0:
+            silent += 1
+        else:
+            if silent >= quiet_frames:
+                found.append(i)
+            silent = 0
+    return found
+
+
+def reference(path):
+    """A sample file as the mixer plays it: 44100 Hz, mono."""
+    raw = subprocess.run(["sox", path, "-t", "s16", "-r", str(RATE), "-c", "1", "-"],
+                         check=True, capture_output=True).stdout
+    return list(struct.unpack("<%dh" % (len(raw) // 2), raw))
+
+
+def sound_length(mono, start, quiet_frames=RATE // 10):
+    """Frames from `start` to the first run of `quiet_frames` of exact silence."""
+    silent = 0
+    for i in range(start, len(mono)):
+        if mono[i] == 0:
+            silent += 1
+            if silent == quiet_frames:
+                return i + 1 - quiet_frames - start
+        else:
+            silent = 0
+    return len(mono) - start
+
+
+def similarity(a, b):
+    dot = sum(x * y for x, y in zip(a, b))
+    na = sum(x * x for x in a) ** 0.5
+    nb = sum(y * y for y in b) ** 0.5
+    return dot / (na * nb) if na and nb else 0.0
+
+
+def best_match(mono, start, references, frames, search=8):
+    """Index of the reference the sound at `start` is, with its similarity, comparing the
+    first `frames` frames."""
+    scores = []
+    for full in references:
+        ref = full[:frames] + [0] * max(0, frames - len(full))
+        best = max(similarity(mono[max(0, start + lag):start + lag + frames], ref)
+                   for lag in range(-search, search + 1))
+        scores.append(best)
+    index = max(range(len(scores)), key=scores.__getitem__)
+    return index, scores
+
+
+def kit_samples(sounds, kit_file):
+    with open(os.path.join(sounds, kit_file)) as f:
+        lines = f.read().splitlines()
+    return [os.path.join(sounds, line) for line in lines[1:10]]
+
+
+def temp_folder():
+    return tempfile.mkdtemp(prefix="tamboro-e2e-")
+
+
+def remove_folder(folder):
+    shutil.rmtree(folder, ignore_errors=True)
