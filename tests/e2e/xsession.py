@@ -65,6 +65,12 @@ class App:
         return subprocess.run(["xdotool", *map(str, args)], env=env, check=True,
                               capture_output=True, text=True, timeout=30).stdout
 
+    def typist(self):
+        """One xdotool that runs each command line as it is written, with no start-up
+        delay per key."""
+        return subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE, text=True,
+                                env=dict(os.environ, DISPLAY=self.display.name))
+
     def wait_window(self, name, timeout=30):
         """The visible window with exactly this caption (Qt's names are not found by
         xdotool's --name search, so every visible window's name is read)."""
@@ -135,6 +141,21 @@ class App:
             return max(0, (os.stat(self.capture).st_size - 44) // 4)
         except FileNotFoundError:
             return 0
+
+
+def output_start(app, seconds):
+    """When the output started, from the recording's growth: N frames at time t mean it
+    started no later than t - N / rate."""
+    latest = None
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        t = time.monotonic()
+        frames = app.captured_frames()
+        if frames > 0:
+            bound = t - frames / RATE
+            latest = bound if latest is None else min(latest, bound)
+        time.sleep(0.003)
+    return latest
 
 
 def read_capture(path):
