@@ -89,8 +89,9 @@ bool RtAudioDevice::OpenWith(int api, int deviceId, const AudioFormat& format, Q
     output.deviceId = OutputIndex(*audio, deviceId);
     output.nChannels = format.channels;
     RtAudio::StreamOptions options;
-    // Without a buffer count PulseAudio holds about 200 ms and calls back in bursts.
-    options.numberOfBuffers = 4;
+    // Without a buffer count PulseAudio holds about 200 ms and calls back in bursts; with 4
+    // periods (23 ms) a busy machine let the server run dry now and then. 8 periods is 46 ms.
+    options.numberOfBuffers = 8;
     options.streamName = "Tamboro";
     // Where the system allows it the callback thread runs at real-time priority, so a busy
     // machine does not starve the card; RtAudio falls back to a normal thread otherwise.

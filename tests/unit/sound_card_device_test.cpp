@@ -58,6 +58,7 @@ class Child {
   }
   ~Child() { Stop(SIGKILL); }
   bool Running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   void Stop(int signal) {
     if (pid_ <= 0) return;
     kill(pid_, signal);
@@ -112,6 +113,8 @@ class SoundCardDeviceTest : public ::testing::TestWithParam<const char*> {
     ASSERT_TRUE(server_->Running()) << "pulseaudio is not installed (scripts/install-deps)";
     ASSERT_TRUE(WaitFor([] { return Succeeds("pactl info >/dev/null 2>&1"); }))
         << ReadText(dir + "/server.log");
+    // The server's main thread, which reads the clients' audio, drops the inherited priority.
+    sched_setscheduler(server_->pid(), SCHED_RR, &param);
   }
 
   void TearDown() override {
