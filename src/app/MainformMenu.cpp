@@ -56,6 +56,8 @@ std::optional<std::string> AskFileName(QWidget* parent, const FileDialogRequest&
 void Tmainform::CreateMenu() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("MainMenu");
+  // The menu keeps the desktop's menu font; the window's bold font is for its labels.
+  bar->setFont(QApplication::font(bar));
   auto menu = [bar](const char* name, const char* title) {
     QMenu* m = bar->addMenu(title);
     m->setObjectName(name);

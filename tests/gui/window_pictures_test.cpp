@@ -1,0 +1,78 @@
+// What the windows look like as a whole: the pictures are painted in their order, so a
+// muted pad, a pressed button and the boss picture change what the window shows where they
+// lie. With TAMBORO_SCREENSHOTS=<folder> the windows are also saved there as PNG files
+// (scripts/screenshots does that under Xvfb).
+
+#include <QDir>
+#include <QImage>
+
+#include "AppFixture.h"
+#include "app/Tkeyform.h"
+
+namespace tamboro::testing {
+namespace {
+
+using WindowPictures = AppTest;
+
+QImage Shot(QWidget* widget) { return widget->grab().toImage(); }
+
+// The part of the window's picture that the panel's component `name` covers.
+QImage Region(Tmainform& main, const QImage& shot, const char* name) {
+  QWidget* component = main.findChild<QWidget*>(name);
+  const QRect place(component->mapTo(&main, QPoint(0, 0)), component->size());
+  const qreal dpr = shot.devicePixelRatio();
+  return shot.copy(QRect(place.topLeft() * dpr, place.size() * dpr));
+}
+
+void SaveIfAsked(QWidget* widget, const char* file) {
+  const QByteArray folder = qgetenv("TAMBORO_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  QDir().mkpath(QString::fromLocal8Bit(folder));
+  EXPECT_TRUE(widget->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(file)));
+}
+
+TEST_F(WindowPictures, AMutedPadLooksDarkerWhereItLies) {
+  const QImage before = Shot(&main());
+  Hit(Qt::Key_W, Qt::ShiftModifier);
+  const QImage after = Shot(&main());
+  EXPECT_NE(Region(main(), before, "w_on"), Region(main(), after, "w_on"));
+  EXPECT_EQ(Region(main(), before, "e_on"), Region(main(), after, "e_on"));
+  auto lightness = [](const QImage& image) {
+    long long sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y));
+    return sum;
+  };
+  EXPECT_LT(lightness(Region(main(), after, "w_on")), lightness(Region(main(), before, "w_on")));
+}
+
+TEST_F(WindowPictures, BossPictureCoversThePanelAndLeavesNothingOfItShowing) {
+  const QImage panel = Shot(&main());
+  Click("bossbutton");
+  const QImage boss = Shot(&main());
+  for (const char* component : {"tempolabel", "q_on", "clearbutton", "vbtn"})
+    EXPECT_NE(Region(main(), panel, component), Region(main(), boss, component)) << component;
+  SaveIfAsked(&main(), "boss.png");
+  Click("excel");
+  EXPECT_EQ(Region(main(), panel, "q_on"), Region(main(), Shot(&main()), "q_on"));
+}
+
+TEST_F(WindowPictures, EveryWindowShowsItsPictures) {
+  Hit(Qt::Key_BracketRight);
+  Hit(Qt::Key_S, Qt::ShiftModifier);
+  const QImage shot = Shot(&main());
+  // The labels are drawn over the display panels.
+  EXPECT_FALSE(Region(main(), shot, "tempolabel").allGray() &&
+               Region(main(), shot, "tempolabel").pixel(0, 0) ==
+                   Region(main(), shot, "tempolabel").pixel(16, 9));
+  SaveIfAsked(&main(), "main-window.png");
+  SaveIfAsked(forms().keyform.get(), "keys-window.png");
+  SaveIfAsked(forms().introform.get(), "intro.png");
+  const QImage keys = Shot(forms().keyform.get());
+  EXPECT_EQ(keys.size() / keys.devicePixelRatio(), QSize(269, 340));
+  const QImage intro = Shot(forms().introform.get());
+  EXPECT_EQ(intro.size() / intro.devicePixelRatio(), QSize(320, 280));
+}
+
+}  // namespace
+}  // namespace tamboro::testing
