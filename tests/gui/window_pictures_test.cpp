@@ -1,9 +1,6 @@
 // What the windows look like as a whole: the pictures are painted in their order, so a
-// muted pad, a pressed button and the boss picture change what the window shows where they
-// lie. With TAMBORO_SCREENSHOTS=<folder> the windows are also saved there as PNG files
-// (scripts/screenshots does that under Xvfb).
+// muted pad and the boss picture change what the window shows where they lie.
 
-#include <QDir>
 #include <QImage>
 
 #include "AppFixture.h"
@@ -22,13 +19,6 @@ QImage Region(Tmainform& main, const QImage& shot, const char* name) {
   const QRect place(component->mapTo(&main, QPoint(0, 0)), component->size());
   const qreal dpr = shot.devicePixelRatio();
   return shot.copy(QRect(place.topLeft() * dpr, place.size() * dpr));
-}
-
-void SaveIfAsked(QWidget* widget, const char* file) {
-  const QByteArray folder = qgetenv("TAMBORO_SCREENSHOTS");
-  if (folder.isEmpty()) return;
-  QDir().mkpath(QString::fromLocal8Bit(folder));
-  EXPECT_TRUE(widget->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(file)));
 }
 
 TEST_F(WindowPictures, AMutedPadLooksDarkerWhereItLies) {
@@ -52,7 +42,6 @@ TEST_F(WindowPictures, BossPictureCoversThePanelAndLeavesNothingOfItShowing) {
   const QImage boss = Shot(&main());
   for (const char* component : {"tempolabel", "q_on", "clearbutton", "vbtn"})
     EXPECT_NE(Region(main(), panel, component), Region(main(), boss, component)) << component;
-  SaveIfAsked(&main(), "boss.png");
   Click("excel");
   EXPECT_EQ(Region(main(), panel, "q_on"), Region(main(), Shot(&main()), "q_on"));
 }
@@ -65,9 +54,6 @@ TEST_F(WindowPictures, EveryWindowShowsItsPictures) {
   EXPECT_FALSE(Region(main(), shot, "tempolabel").allGray() &&
                Region(main(), shot, "tempolabel").pixel(0, 0) ==
                    Region(main(), shot, "tempolabel").pixel(16, 9));
-  SaveIfAsked(&main(), "main-window.png");
-  SaveIfAsked(forms().keyform.get(), "keys-window.png");
-  SaveIfAsked(forms().introform.get(), "intro.png");
   const QImage keys = Shot(forms().keyform.get());
   EXPECT_EQ(keys.size() / keys.devicePixelRatio(), QSize(269, 340));
   const QImage intro = Shot(forms().introform.get());
