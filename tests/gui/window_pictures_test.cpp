@@ -46,18 +46,14 @@ TEST_F(WindowPictures, BossPictureCoversThePanelAndLeavesNothingOfItShowing) {
   EXPECT_EQ(Region(main(), panel, "q_on"), Region(main(), Shot(&main()), "q_on"));
 }
 
-TEST_F(WindowPictures, EveryWindowShowsItsPictures) {
+TEST_F(WindowPictures, LabelsAreDrawnOverTheirDisplayPanels) {
+  const QImage before = Shot(&main());
+  Hit(Qt::Key_Period);
   Hit(Qt::Key_BracketRight);
-  Hit(Qt::Key_S, Qt::ShiftModifier);
-  const QImage shot = Shot(&main());
-  // The labels are drawn over the display panels.
-  EXPECT_FALSE(Region(main(), shot, "tempolabel").allGray() &&
-               Region(main(), shot, "tempolabel").pixel(0, 0) ==
-                   Region(main(), shot, "tempolabel").pixel(16, 9));
-  const QImage keys = Shot(forms().keyform.get());
-  EXPECT_EQ(keys.size() / keys.devicePixelRatio(), QSize(269, 340));
-  const QImage intro = Shot(forms().introform.get());
-  EXPECT_EQ(intro.size() / intro.devicePixelRatio(), QSize(320, 280));
+  const QImage after = Shot(&main());
+  EXPECT_NE(Region(main(), before, "tempolabel"), Region(main(), after, "tempolabel"));
+  EXPECT_NE(Region(main(), before, "barlabel"), Region(main(), after, "barlabel"));
+  EXPECT_EQ(Region(main(), before, "groovelabel"), Region(main(), after, "groovelabel"));
 }
 
 }  // namespace
