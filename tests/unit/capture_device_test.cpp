@@ -147,7 +147,8 @@ TEST_F(CaptureDeviceTest, ReopeningAppendsAndAnotherFormatIsRefused) {
   ASSERT_GT(first, 44u);
 
   ASSERT_TRUE(out->Open());
-  ASSERT_TRUE(test::PumpUntil([&] { return device.Underruns() >= 3; }));
+  const uint64_t before = device.Underruns();
+  ASSERT_TRUE(test::PumpUntil([&] { return device.Underruns() >= before + 2; }));
   out->Close();
   const size_t second = ReadAll(path_).size();
   EXPECT_GT(second, first);
