@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -77,13 +78,15 @@ inline void WriteSounds(const std::filesystem::path& appDir, int kits) {
   }
 }
 
-// Runs `act` on the next modal window once it is up (a dialog, a message box).
-inline void WhenModal(std::function<void(QWidget*)> act) {
+// Runs `act` on the next modal window of type T once it is up (a dialog, a message box).
+template <typename T = QWidget>
+void WhenModal(std::function<void(QWidget*)> act) {
   QTimer::singleShot(10, [act = std::move(act)]() mutable {
-    if (QWidget* modal = QApplication::activeModalWidget())
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && qobject_cast<T*>(modal) && modal->isVisible())
       act(modal);
     else
-      WhenModal(std::move(act));
+      WhenModal<T>(std::move(act));
   });
 }
 
@@ -95,6 +98,7 @@ class AppTest : public ::testing::Test {
     forms_ = std::make_unique<Forms>(
         CreateForms(CreateAudioDevice("manual"), dir_.path().string() + "/", {}));
     main().SetTimeSource([this] { return now_; });
+    BeforeShow();
     // Any key closes the intro; it must not reach the drums.
     QTimer::singleShot(0, [this] { QTest::keyClick(forms_->introform.get(), Qt::Key_Q); });
     main().show();
@@ -103,6 +107,8 @@ class AppTest : public ::testing::Test {
   void TearDown() override { forms_.reset(); }
 
   virtual int KitCount() const { return 2; }
+  // Runs after the windows exist and before the main window is shown for the first time.
+  virtual void BeforeShow() {}
 
   Tmainform& main() { return *forms_->mainform; }
   EngineState& s() { return main().state(); }

@@ -86,7 +86,7 @@ TEST_F(SecondaryWindows, AFailedSettingsWriteIsShownAndTheSoundComesBack) {
   QString message;
   WhenModal([&](QWidget* dialog) {
     QTest::mouseClick(dialog->findChild<QPushButton*>("okbtn"), Qt::LeftButton);
-    WhenModal([&](QWidget* box) {
+    WhenModal<QMessageBox>([&](QWidget* box) {
       message = box->findChild<QLabel*>("qt_msgbox_label")->text();
       QTest::keyClick(box, Qt::Key_Enter);
     });
