@@ -1,8 +1,9 @@
-// The sound card device really plays: each test starts its own PulseAudio server with a null
-// sink (no sound hardware needed), plays a known signal through the device that TAMBORO_AUDIO
-// names, records the sink's monitor with parec and finds the whole signal in the recording, in
-// order, at 44100 Hz, without a gap. The ALSA run reaches the same server through ALSA's
-// "default" device, which the PulseAudio ALSA plugin routes there while a server runs.
+// The sound card device really plays: each test starts its own sound server (PulseAudio with a
+// null sink, or JACK with its dummy driver; no sound hardware needed), plays a known signal
+// through the device that TAMBORO_AUDIO names, records what the server got and finds the whole
+// signal in the recording, in order, at 44100 Hz, without a gap. The ALSA run reaches the
+// PulseAudio server through ALSA's "default" device, which the PulseAudio ALSA plugin routes
+// there while a server runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -64,6 +65,12 @@ class Child {
   ~Child() { Stop(SIGKILL); }
   bool Running() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
+  // Waits until the child ends by itself.
+  void Wait() {
+    if (pid_ <= 0) return;
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
   void Stop(int signal) {
     if (pid_ <= 0) return;
     kill(pid_, signal);
@@ -91,6 +98,97 @@ std::string ReadText(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<int16_t> ReadSamples(const std::string& rawPath) {
+  const std::string bytes = ReadText(rawPath);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+// A desktop's sound server runs real-time; on a loaded test machine normal threads miss periods
+// and the server fills them with silence. Where allowed (CI runs as root), the test process,
+// and the servers and recorders it starts, run real-time, so the test checks the sound path
+// rather than the machine's load. Elsewhere this does nothing.
+void RaisePriority(pid_t pid) {
+  sched_param param{};
+  param.sched_priority = 40;
+  sched_setscheduler(pid, SCHED_RR, &param);
+}
+
+// Drives the wave output as the main window does (three blocks at the start, one more per
+// OnDone): silence until StartSignal, then the signal, then kTrailingBlocks of silence.
+class SignalPlayer {
+ public:
+  explicit SignalPlayer(TEnhWaveOut& out) : out_(out), block_(kBufferSize * 2) {
+    out_.setChannels(2);
+    out_.setSamples(kRate);
+    out_.setSampleBits(16);
+    out_.OnDone = [this](TEnhWaveOut&) {
+      ++done_;
+      WriteNext();
+    };
+  }
+
+  bool Open() {
+    if (!out_.Open()) return false;
+    for (int i = 0; i < 3; ++i) WriteNext();
+    return true;
+  }
+  void StartSignal() { started_ = true; }
+  // Every block of the signal and the silence behind it has come back.
+  bool Finished() const { return left_ == 0 && done_ == written_; }
+  std::string Progress() const {
+    return std::to_string(done_) + " of " + std::to_string(written_) + " blocks came back";
+  }
+
+ private:
+  void WriteNext() {
+    if (left_ == 0) return;
+    for (int i = 0; i < kBufferSize; ++i) {
+      const int k = signalWritten_ + i;
+      const auto [l, r] =
+          started_ && k < kSignalFrames ? SignalFrame(k) : std::pair<int16_t, int16_t>{};
+      block_[2 * i] = l;
+      block_[2 * i + 1] = r;
+    }
+    if (started_) {
+      signalWritten_ += kBufferSize;
+      --left_;
+    }
+    out_.Write(block_.data(), kBufferSize * 4);
+    ++written_;
+  }
+
+  TEnhWaveOut& out_;
+  std::vector<int16_t> block_;
+  bool started_ = false;
+  int signalWritten_ = 0;
+  int left_ = (kSignalFrames + kBufferSize - 1) / kBufferSize + kTrailingBlocks;
+  int written_ = 0;
+  int done_ = 0;
+};
+
+// Finds the signal's first frame and checks every frame of it, within `tolerance` (a server
+// that works in floating point may round the last bit), and the silence behind it.
+void ExpectSignal(const std::vector<int16_t>& samples, int tolerance) {
+  const size_t frames = samples.size() / 2;
+  size_t start = 0;
+  while (start < frames && samples[2 * start] == 0) ++start;
+  ASSERT_LE(start + kSignalFrames, frames)
+      << "recorded " << frames << " frames, signal from frame " << start;
+  for (int k = 0; k < kSignalFrames; ++k) {
+    const auto [left, right] = SignalFrame(k);
+    size_t silent = 0;  // a gap shows as silence where the signal should go on
+    while (start + k + silent < frames && samples[2 * (start + k + silent)] == 0) ++silent;
+    ASSERT_NEAR(samples[2 * (start + k)], left, tolerance)
+        << "signal frame " << k << ", followed by " << silent << " silent frames";
+    ASSERT_NEAR(samples[2 * (start + k) + 1], right, tolerance) << "signal frame " << k;
+  }
+  if (start + kSignalFrames < frames) {
+    EXPECT_EQ(samples[2 * (start + kSignalFrames)], 0) << "the signal ends where it should";
+  }
+}
+
 class SoundCardDeviceTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
@@ -101,13 +199,7 @@ class SoundCardDeviceTest : public ::testing::TestWithParam<const char*> {
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     setenv("HOME", dir.c_str(), 1);
     setenv("PULSE_SERVER", ("unix:" + dir + "/pulse/native").c_str(), 1);
-    // A desktop's sound server runs real-time; on a loaded test machine normal threads miss
-    // periods and the server fills them with silence. Where allowed (CI runs as root), this
-    // process and the server and recorder it starts inherit real-time scheduling, so the test
-    // checks the sound path rather than the machine's load.
-    sched_param param{};
-    param.sched_priority = 40;
-    sched_setscheduler(0, SCHED_RR, &param);
+    RaisePriority(0);
     server_ = std::make_unique<Child>(
         std::vector<std::string>{"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
                                  "--disallow-exit", "--disable-shm",
@@ -118,8 +210,8 @@ class SoundCardDeviceTest : public ::testing::TestWithParam<const char*> {
     ASSERT_TRUE(server_->Running()) << "pulseaudio is not installed (scripts/install-deps)";
     ASSERT_TRUE(WaitFor([] { return Succeeds("pactl info >/dev/null 2>&1"); }))
         << ReadText(dir + "/server.log");
-    // The server's main thread, which reads the clients' audio, drops the inherited priority.
-    sched_setscheduler(server_->pid(), SCHED_RR, &param);
+    // The main thread, which reads the clients' audio, drops the inherited priority.
+    RaisePriority(server_->pid());
   }
 
   void TearDown() override {
@@ -146,59 +238,55 @@ TEST_P(SoundCardDeviceTest, PlaysAKnownSignalInOrderWithoutGaps) {
   setenv("TAMBORO_AUDIO", GetParam(), 1);
   TEnhWaveOut out(CreateAudioDeviceFromEnvironment());
   ASSERT_EQ(out.audioDevice().Name(), GetParam());
-  out.setChannels(2);
-  out.setSamples(kRate);
-  out.setSampleBits(16);
-
-  // The main window's cycle: three blocks at the start, then one more per OnDone.
-  const int signalBlocks = (kSignalFrames + kBufferSize - 1) / kBufferSize;
-  const int totalBlocks = signalBlocks + kTrailingBlocks;
-  int written = 0;
-  int done = 0;
-  std::vector<int16_t> block(kBufferSize * 2);
-  auto writeNext = [&](TEnhWaveOut& w) {
-    if (written == totalBlocks) return;
-    for (int i = 0; i < kBufferSize; ++i) {
-      const int k = written * kBufferSize + i;
-      const auto [left, right] = k < kSignalFrames ? SignalFrame(k) : std::pair<int16_t, int16_t>{};
-      block[2 * i] = left;
-      block[2 * i + 1] = right;
-    }
-    w.Write(block.data(), kBufferSize * 4);
-    ++written;
-  };
-  out.OnDone = [&](TEnhWaveOut& w) {
-    ++done;
-    writeNext(w);
-  };
-  ASSERT_TRUE(out.Open());
-  for (int i = 0; i < 3; ++i) writeNext(out);
-  ASSERT_TRUE(test::PumpUntil([&] { return done == totalBlocks; }))
-      << done << " of " << totalBlocks << " blocks came back";
+  SignalPlayer player(out);
+  player.StartSignal();
+  ASSERT_TRUE(player.Open());
+  ASSERT_TRUE(test::PumpUntil([&] { return player.Finished(); })) << player.Progress();
   out.Close();
   recorder_->Stop(SIGINT);
 
-  std::ifstream in(recording, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()};
-  std::vector<int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  const size_t frames = samples.size() / 2;
+  ExpectSignal(ReadSamples(recording), 0);
+}
 
-  size_t start = 0;
-  while (start < frames && samples[2 * start] == 0) ++start;
-  ASSERT_LE(start + kSignalFrames, frames)
-      << "recorded " << frames << " frames, signal from frame " << start << "\n"
-      << ReadText(dir + "/server.log");
-  for (int k = 0; k < kSignalFrames; ++k) {
-    const auto [left, right] = SignalFrame(k);
-    size_t silent = 0;  // a gap shows as silence where the signal should go on
-    while (start + k + silent < frames && samples[2 * (start + k + silent)] == 0) ++silent;
-    ASSERT_EQ(samples[2 * (start + k)], left)
-        << "signal frame " << k << ", followed by " << silent << " silent frames";
-    ASSERT_EQ(samples[2 * (start + k) + 1], right) << "signal frame " << k;
-  }
-  EXPECT_EQ(samples[2 * (start + kSignalFrames)], 0) << "the signal ends where it should";
+INSTANTIATE_TEST_SUITE_P(Backends, SoundCardDeviceTest, ::testing::Values("pulse", "alsa", "auto"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// JACK with its dummy driver, recorded by jack_rec from Tamboro's own output ports. JACK works
+// in floating point, so the recording may differ by one in the last bit.
+TEST(JackDevice, PlaysAKnownSignalInOrderWithoutGaps) {
+  test::EnsureCoreApplication();
+  QTemporaryDir dir;
+  const std::string path = dir.path().toStdString();
+  const std::string name = "tamboro-test-" + std::to_string(getpid());
+  setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+  setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+  RaisePriority(0);
+  Child server({"jackd", "-n", name, "-d", "dummy", "-r", "44100", "-p", "256"},
+               path + "/server.log");
+  ASSERT_TRUE(server.Running()) << "jackd is not installed (scripts/install-deps)";
+  ASSERT_TRUE(WaitFor([] { return Succeeds("jack_lsp >/dev/null 2>&1"); }))
+      << ReadText(path + "/server.log");
+
+  TEnhWaveOut out(CreateAudioDevice("jack"));
+  SignalPlayer player(out);
+  ASSERT_TRUE(player.Open());
+  // The recorder can only name Tamboro's ports once they exist; the signal starts when it
+  // listens.
+  Child recorder({"jack_rec", "-f", path + "/recording.wav", "-d", "5", "-b", "16",
+                  "Tamboro:outport 0", "Tamboro:outport 1"},
+                 path + "/recorder.log");
+  ASSERT_TRUE(test::PumpUntil([] {
+    return Succeeds("jack_lsp -c 'Tamboro:outport 1' 2>/dev/null | grep -q jackrec");
+  })) << ReadText(path + "/recorder.log");
+  player.StartSignal();
+  ASSERT_TRUE(test::PumpUntil([&] { return player.Finished(); })) << player.Progress();
+  recorder.Wait();
+  out.Close();
+  server.Stop(SIGTERM);
+
+  ASSERT_TRUE(Succeeds("sox '" + path + "/recording.wav' -t raw -e signed -b 16 '" + path +
+                       "/recording.raw'"));
+  ExpectSignal(ReadSamples(path + "/recording.raw"), 1);
 }
 
 TEST(SoundCardDevice, WithoutAServerTheOpenFailsWithOneLineNamingTheDevice) {
@@ -216,9 +304,6 @@ TEST(SoundCardDevice, WithoutAServerTheOpenFailsWithOneLineNamingTheDevice) {
   EXPECT_EQ(err.rfind("tamboro: cannot open the audio device pulse: ", 0), 0u) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
-
-INSTANTIATE_TEST_SUITE_P(Backends, SoundCardDeviceTest, ::testing::Values("pulse", "alsa", "auto"),
-                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace tamboro
