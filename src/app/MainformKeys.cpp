@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "app/HandlerGuard.h"
 #include "app/TPicture.h"
@@ -45,16 +46,29 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
 
 void Tmainform::TranslateKey(QKeyEvent* event) {
   const TShiftState shift = ShiftStateOf(event->modifiers(), QGuiApplication::mouseButtons());
+  const uint32_t scanCode = event->nativeScanCode();
   if (event->type() == QEvent::KeyPress) {
-    uint16_t key = keyTranslator_.Press(event->key(), event->nativeScanCode());
+    const auto press = keyTranslator_.Press(event->key(), scanCode, event->timestamp());
+    if (press.releaseFirst) DeliverKeyUp(*press.releaseFirst, releaseShift_);
+    uint16_t key = press.code;
     if (key != 0) FormKeyDown(key, shift);
     return;
   }
-  if (auto released =
-          keyTranslator_.Release(event->key(), event->nativeScanCode(), event->isAutoRepeat())) {
-    uint16_t key = *released;
-    if (key != 0) FormKeyUp(key, shift);
-  }
+  if (auto due =
+          keyTranslator_.Release(event->key(), scanCode, event->isAutoRepeat(), event->timestamp()))
+    DeliverKeyUp(*due, releaseShift_);
+  releaseShift_ = shift;
+  // An auto-repeat's press follows its release at once; a real release is let go after this.
+  if (keyTranslator_.HasHeldRelease()) keyReleaseTimer_->start();
+}
+
+void Tmainform::DeliverKeyUp(uint16_t code, TShiftState shift) {
+  uint16_t key = code;
+  if (key != 0) FormKeyUp(key, shift);
+}
+
+void Tmainform::LetHeldReleaseGo() {
+  if (auto due = keyTranslator_.TakeHeldRelease()) DeliverKeyUp(*due, releaseShift_);
 }
 
 void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {

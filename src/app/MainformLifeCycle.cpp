@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/HandlerGuard.h"
 #include "app/TPicture.h"
@@ -47,6 +48,14 @@ Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   adjustSize();
   heldKeys_.fill(-1);
+  keyReleaseTimer_ = new QTimer(this);
+  keyReleaseTimer_->setObjectName("keyReleaseTimer");
+  keyReleaseTimer_->setSingleShot(true);
+  // Long enough for the press of an auto-repeat pair to arrive under load, short enough
+  // that letting go of an effect key feels immediate.
+  keyReleaseTimer_->setInterval(30);
+  connect(keyReleaseTimer_, &QTimer::timeout, this,
+          [this] { Guarded(this, [this] { LetHeldReleaseGo(); }); });
   // Key preview: every key of this window and of the keys window comes here first.
   qApp->installEventFilter(this);
   firstShow_ = true;

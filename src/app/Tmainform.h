@@ -20,6 +20,7 @@
 
 class QAction;
 class QKeyEvent;
+class QTimer;
 
 namespace tamboro {
 
@@ -113,6 +114,8 @@ class Tmainform : public QMainWindow, public CommandHost {
   void CreateComponents();
   void CreateMenu();
   void TranslateKey(QKeyEvent* event);
+  void DeliverKeyUp(uint16_t code, TShiftState shift);
+  void LetHeldReleaseGo();
   void PlayPad(int pad, uint16_t& Key, TShiftState Shift);
   void SwitchEffectOn(uint16_t Key);
   void TapTempo();
@@ -130,6 +133,8 @@ class Tmainform : public QMainWindow, public CommandHost {
   std::array<int32_t, 16> heldKeys_{};
   int32_t heldKeyCount_ = 0;
   KeyTranslator keyTranslator_;
+  QTimer* keyReleaseTimer_ = nullptr;
+  TShiftState releaseShift_ = 0;
   std::function<uint32_t()> timeSource_;
   std::array<bool, 3> lamps_{};
 

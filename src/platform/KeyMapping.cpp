@@ -92,14 +92,34 @@ uint16_t VirtualKeyOf(int qtKey, uint32_t scanCode) {
   return physical != 0 ? physical : CodeOfKeyMeaning(qtKey);
 }
 
-uint16_t KeyTranslator::Press(int qtKey, uint32_t scanCode) {
-  const uint16_t code = VirtualKeyOf(qtKey, scanCode);
-  if (scanCode != 0 && scanCode < codeOfHeldScanCode_.size()) codeOfHeldScanCode_[scanCode] = code;
+KeyTranslator::PressResult KeyTranslator::Press(int qtKey, uint32_t scanCode, uint64_t timestamp) {
+  PressResult result;
+  if (held_) {
+    const bool repeat = held_->scanCode == scanCode && held_->timestamp == timestamp;
+    if (!repeat) result.releaseFirst = held_->code;
+    held_.reset();
+  }
+  result.code = VirtualKeyOf(qtKey, scanCode);
+  if (scanCode != 0 && scanCode < codeOfHeldScanCode_.size())
+    codeOfHeldScanCode_[scanCode] = result.code;
+  return result;
+}
+
+std::optional<uint16_t> KeyTranslator::Release(int qtKey, uint32_t scanCode, bool autoRepeat,
+                                               uint64_t timestamp) {
+  std::optional<uint16_t> due = TakeHeldRelease();
+  if (!autoRepeat) held_ = HeldRelease{CodeOfRelease(qtKey, scanCode), scanCode, timestamp};
+  return due;
+}
+
+std::optional<uint16_t> KeyTranslator::TakeHeldRelease() {
+  if (!held_) return std::nullopt;
+  const uint16_t code = held_->code;
+  held_.reset();
   return code;
 }
 
-std::optional<uint16_t> KeyTranslator::Release(int qtKey, uint32_t scanCode, bool autoRepeat) {
-  if (autoRepeat) return std::nullopt;
+uint16_t KeyTranslator::CodeOfRelease(int qtKey, uint32_t scanCode) {
   if (scanCode != 0 && scanCode < codeOfHeldScanCode_.size() &&
       codeOfHeldScanCode_[scanCode] != 0) {
     const uint16_t code = codeOfHeldScanCode_[scanCode];

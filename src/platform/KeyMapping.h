@@ -32,16 +32,38 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
 uint16_t VirtualKeyOf(int qtKey, uint32_t scanCode);
 
 // Turns the key events of one window into key-downs and key-ups. X11 reports a held key as
-// pairs of auto-repeat release and press; the releases are dropped, so a held key is a run
-// of key-downs and one key-up. A release gets the code of its press, matched by the
-// physical key: with Shift+comma the press reports '<' and the release ','.
+// pairs of release and press with one timestamp, and Qt flags only some of them as
+// auto-repeats (it looks for the press only among the events already read). So a release
+// is held back: a press of the same physical key with the same timestamp makes it an
+// auto-repeat and drops it, any other key event lets it go first, and otherwise the caller
+// lets it go a moment later (TakeHeldRelease). A held key is thus a run of key-downs and one
+// key-up. A release gets the code of its press, matched by the physical key: with
+// Shift+comma the press reports '<' and the release ','.
 class KeyTranslator {
  public:
-  uint16_t Press(int qtKey, uint32_t scanCode);
-  std::optional<uint16_t> Release(int qtKey, uint32_t scanCode, bool autoRepeat);
+  struct PressResult {
+    std::optional<uint16_t> releaseFirst;  // a held-back release of another key, due first
+    uint16_t code = 0;                     // the key-down's code; 0 when the key has none
+  };
+
+  PressResult Press(int qtKey, uint32_t scanCode, uint64_t timestamp);
+  // The code of a release that was due before this one; the release itself is held back.
+  std::optional<uint16_t> Release(int qtKey, uint32_t scanCode, bool autoRepeat,
+                                  uint64_t timestamp);
+  // The held-back release, now that no press has followed it.
+  std::optional<uint16_t> TakeHeldRelease();
+  bool HasHeldRelease() const { return held_.has_value(); }
 
  private:
+  struct HeldRelease {
+    uint16_t code;
+    uint32_t scanCode;
+    uint64_t timestamp;
+  };
+  uint16_t CodeOfRelease(int qtKey, uint32_t scanCode);
+
   std::array<uint16_t, 256> codeOfHeldScanCode_{};
+  std::optional<HeldRelease> held_;
 };
 
 }  // namespace tamboro

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/Forms.h"
@@ -124,17 +125,38 @@ class AppTest : public ::testing::Test {
   }
   bool Visible(const char* name) { return Component(name)->isVisible(); }
 
-  // A key event as X11 delivers it, through the whole event path of the window.
+  // A key event as X11 delivers it, through the whole event path of the window. Each event
+  // gets a later timestamp unless one is given (an auto-repeat pair shares one).
   void SendKey(QWidget* target, QEvent::Type type, int qtKey, Qt::KeyboardModifiers modifiers,
-               bool autoRepeat = false) {
+               bool autoRepeat = false, std::optional<uint64_t> timestamp = std::nullopt) {
     QKeyEvent event(type, qtKey, modifiers, ScanCodeOf(qtKey), 0, 0, QString(), autoRepeat);
+    event.setTimestamp(timestamp ? *timestamp : (keyTime_ += 10));
     QApplication::sendEvent(target, &event);
+  }
+  // The window lets a release go once no auto-repeat press has followed it.
+  void LetReleaseGo() {
+    auto* timer = main().findChild<QTimer*>("keyReleaseTimer");
+    ASSERT_NE(timer, nullptr);
+    if (!timer->isActive()) return;
+    timer->stop();
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+  }
+  // Held down for a while: X11's auto-repeat pairs of release and press, one timestamp
+  // each, flagged by Qt or not.
+  void Repeat(QWidget* target, int qtKey, int pairs) {
+    for (int i = 0; i < pairs; ++i) {
+      const uint64_t time = keyTime_ += 40;
+      const bool flagged = i % 3 == 1;
+      SendKey(target, QEvent::KeyRelease, qtKey, Qt::NoModifier, flagged, time);
+      SendKey(target, QEvent::KeyPress, qtKey, Qt::NoModifier, flagged, time);
+    }
   }
   void Press(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     SendKey(main().centralWidget(), QEvent::KeyPress, qtKey, modifiers);
   }
   void Release(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     SendKey(main().centralWidget(), QEvent::KeyRelease, qtKey, modifiers);
+    LetReleaseGo();
   }
   void Hit(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     Press(qtKey, modifiers);
@@ -163,6 +185,7 @@ class AppTest : public ::testing::Test {
   }
 
   uint32_t now_ = 1'000'000;
+  uint64_t keyTime_ = 5000;
 
  private:
   TempDir dir_;

@@ -19,13 +19,10 @@ TEST_F(KeyboardPlaying, TheKeyThatClosesTheIntroPlaysNothing) {
 TEST_F(KeyboardPlaying, AHeldPadKeyPlaysAndRecordsOnceUntilReleased) {
   s().tickIndex = 16;
   Press(Qt::Key_W);
-  // X11's auto-repeat: release and press pairs, both flagged.
-  for (int repeat = 0; repeat < 4; ++repeat) {
-    SendKey(main().centralWidget(), QEvent::KeyRelease, Qt::Key_W, Qt::NoModifier, true);
-    SendKey(main().centralWidget(), QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, true);
-  }
+  Repeat(main().centralWidget(), Qt::Key_W, 6);
   s().tickIndex = 40;
-  SendKey(main().centralWidget(), QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, true);
+  Repeat(main().centralWidget(), Qt::Key_W, 2);
+  LetReleaseGo();
   EXPECT_EQ(VoicesOn(2), 1);
   EXPECT_EQ(Hits(2), std::vector<int>{16});
   EXPECT_EQ(main().heldKeyCount(), 1);
@@ -143,8 +140,9 @@ TEST_F(KeyboardPlaying, HoldingVStuttersAndPressesItsButtonUntilRelease) {
   Press(Qt::Key_V);
   EXPECT_TRUE(s().stutterOn);
   EXPECT_FALSE(Visible("vbtn"));
-  SendKey(main().centralWidget(), QEvent::KeyRelease, Qt::Key_V, Qt::NoModifier, true);
-  SendKey(main().centralWidget(), QEvent::KeyPress, Qt::Key_V, Qt::NoModifier, true);
+  Repeat(main().centralWidget(), Qt::Key_V, 3);
+  LetReleaseGo();
+  EXPECT_TRUE(s().stutterOn);
   EXPECT_FALSE(Visible("vbtn"));
   Release(Qt::Key_V);
   EXPECT_FALSE(s().stutterOn);
@@ -247,7 +245,10 @@ TEST_F(KeyboardPlaying, KeysTypedIntoTheKeysWindowPlayTheDrums) {
   forms().keyform->show();
   SendKey(forms().keyform.get(), QEvent::KeyPress, Qt::Key_X, Qt::NoModifier);
   EXPECT_EQ(VoicesOn(8), 1);
+  Repeat(forms().keyform.get(), Qt::Key_X, 2);
   SendKey(forms().keyform.get(), QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier);
+  LetReleaseGo();
+  EXPECT_EQ(VoicesOn(8), 1);
   EXPECT_EQ(main().heldKeyCount(), 0);
   // Escape steps the quantize and does not close the window.
   SendKey(forms().keyform.get(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

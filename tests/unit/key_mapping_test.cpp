@@ -43,29 +43,57 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Control", Qt::Key_Control, 37, vk::kControl},
         KeyCase{"a key the table does not know", Qt::Key_Eacute, 47, 0}));
 
-TEST(KeyTranslator, DropsAutoRepeatReleasesSoAHeldKeyEndsWithOneRelease) {
+using Due = std::optional<uint16_t>;
+
+TEST(KeyTranslator, ARepeatPairWithOneTimestampIsDroppedWhateverQtFlagged) {
   KeyTranslator t;
-  EXPECT_EQ(t.Press(Qt::Key_Q, 24), 'Q');
-  for (int repeat = 0; repeat < 3; ++repeat) {
-    EXPECT_EQ(t.Release(Qt::Key_Q, 24, true), std::nullopt);
-    EXPECT_EQ(t.Press(Qt::Key_Q, 24), 'Q');
+  EXPECT_EQ(t.Press(Qt::Key_Q, 24, 100).code, 'Q');
+  // As X11 delivers a held key: release and press with one timestamp, flagged or not.
+  uint64_t time = 600;
+  for (bool flagged : {false, true, false, false}) {
+    EXPECT_EQ(t.Release(Qt::Key_Q, 24, flagged, time), Due());
+    const auto press = t.Press(Qt::Key_Q, 24, time);
+    EXPECT_EQ(press.releaseFirst, Due()) << time;
+    EXPECT_EQ(press.code, 'Q');
+    time += 40;
   }
-  EXPECT_EQ(t.Release(Qt::Key_Q, 24, false), std::optional<uint16_t>('Q'));
+  EXPECT_EQ(t.Release(Qt::Key_Q, 24, false, time + 3), Due());
+  EXPECT_EQ(t.TakeHeldRelease(), Due('Q'));
+  EXPECT_EQ(t.TakeHeldRelease(), Due());
+}
+
+TEST(KeyTranslator, AHeldBackReleaseGoesFirstWhenAnotherKeyComes) {
+  KeyTranslator t;
+  t.Press(Qt::Key_V, 55, 10);
+  EXPECT_EQ(t.Release(Qt::Key_V, 55, false, 20), Due());
+  // The same key pressed again later is a new press, not a repeat.
+  const auto again = t.Press(Qt::Key_V, 55, 30);
+  EXPECT_EQ(again.releaseFirst, Due('V'));
+  t.Release(Qt::Key_V, 55, false, 40);
+  const auto other = t.Press(Qt::Key_B, 56, 40);
+  EXPECT_EQ(other.releaseFirst, Due('V'));
+  EXPECT_EQ(other.code, 'B');
+  t.Release(Qt::Key_B, 56, false, 50);
+  EXPECT_EQ(t.Release(Qt::Key_N, 57, false, 51), Due('B'));
+  EXPECT_TRUE(t.HasHeldRelease());
 }
 
 TEST(KeyTranslator, ReleaseTakesTheCodeOfItsPressByPhysicalKey) {
   KeyTranslator t;
-  // The layout changed between press and release (a letter key that turned into another).
-  EXPECT_EQ(t.Press(Qt::Key_V, 55), 'V');
-  EXPECT_EQ(t.Release(Qt::Key_X, 55, false), std::optional<uint16_t>('V'));
+  // Shift+comma: the press reports '<', the release ','; a letter may change meaning too.
+  EXPECT_EQ(t.Press(Qt::Key_V, 55, 1).code, 'V');
+  t.Release(Qt::Key_X, 55, false, 2);
+  EXPECT_EQ(t.TakeHeldRelease(), Due('V'));
   // Once released, the physical key no longer remembers the code.
-  EXPECT_EQ(t.Release(Qt::Key_X, 55, false), std::optional<uint16_t>('X'));
+  t.Release(Qt::Key_X, 55, false, 3);
+  EXPECT_EQ(t.TakeHeldRelease(), Due('X'));
 }
 
 TEST(KeyTranslator, ReleaseWithoutPhysicalKeyUsesItsMeaning) {
   KeyTranslator t;
-  EXPECT_EQ(t.Press(Qt::Key_B, 0), 'B');
-  EXPECT_EQ(t.Release(Qt::Key_B, 0, false), std::optional<uint16_t>('B'));
+  EXPECT_EQ(t.Press(Qt::Key_B, 0, 1).code, 'B');
+  t.Release(Qt::Key_B, 0, false, 2);
+  EXPECT_EQ(t.TakeHeldRelease(), Due('B'));
 }
 
 TEST(ShiftState, CombinesModifiersAndMouseButtons) {
