@@ -77,6 +77,7 @@ void BlockStream::Render(uint8_t* out, size_t bytes, uint32_t volume) noexcept {
   if (filled < bytes) {
     std::memset(out + filled, 0, bytes - filled);
     underruns_.fetch_add(1, std::memory_order_relaxed);
+    silentBytes_.fetch_add(bytes - filled, std::memory_order_relaxed);
   }
 
   const int32_t left = static_cast<int32_t>(volume & 0xFFFF);

@@ -45,8 +45,12 @@ class BlockStream {
   // block not yet handed back as done, in order. Nothing is read from any block afterwards.
   void Close();
 
-  // Render calls that ran out of blocks, since construction.
+  // Render calls that ran out of blocks, and the frames of silence they played instead,
+  // since construction.
   uint64_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }
+  uint64_t SilentFrames() const {
+    return silentBytes_.load(std::memory_order_relaxed) / (2 * channels_);
+  }
 
  private:
   static bool WrittenBefore(const AudioBlock& block, uint32_t epoch) noexcept;
@@ -64,6 +68,7 @@ class BlockStream {
   std::atomic<uint32_t> outstanding_{0};        // submitted and not yet posted as done
   std::atomic<uint32_t> resetEpoch_{0};
   std::atomic<uint64_t> underruns_{0};
+  std::atomic<uint64_t> silentBytes_{0};
 
   // Playing thread only.
   AudioBlock* current_ = nullptr;

@@ -30,8 +30,9 @@ class NullDevice : public AudioDevice {
   void Close() override;
   std::optional<AudioDeviceCaps> Capabilities(int deviceId) const override;
 
-  // Periods that found no block to play.
+  // Periods that found no block to play, and the frames of silence played instead.
   uint64_t Underruns() const { return stream_.Underruns(); }
+  uint64_t SilentFrames() const { return stream_.SilentFrames(); }
 
  protected:
   // GUI thread, at every Open, after the format has been checked: may refuse the stream.

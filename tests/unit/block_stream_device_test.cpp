@@ -95,6 +95,7 @@ TEST_F(BlockStreamTest, PlaysBlocksBackToBackThenSilenceAndCountsTheUnderrun) {
   EXPECT_EQ(stream_.Underruns(), 1u);
   EXPECT_EQ(Render(8), Bytes({{0, 8}}));
   EXPECT_EQ(stream_.Underruns(), 2u);
+  EXPECT_EQ(stream_.SilentFrames(), (32u + 8u) / 4);
 
   ASSERT_TRUE(WaitForDone(2));
   EXPECT_EQ(receiver_.DoneBlocks(), (std::vector<const AudioBlock*>{a.get(), b.get()}));

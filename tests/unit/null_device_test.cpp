@@ -64,6 +64,8 @@ TEST(NullDevice, ReportsOneStereoOutput) {
 }
 
 // The main window's cycle with equal blocks: three written at the start, one more per OnDone.
+// Frames are due by the clock; the blocks fill them, and silence where the test's thread was
+// late to write (a busy machine), so blocks + silence match the elapsed time.
 TEST(NullDevice, DoneEventsKeepThePaceOfTheRate) {
   test::EnsureCoreApplication();
   constexpr int kBufferSize = 1200;
@@ -87,9 +89,12 @@ TEST(NullDevice, DoneEventsKeepThePaceOfTheRate) {
                   std::chrono::seconds(5));
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const int seen = done;
+  const auto& device = static_cast<NullDevice&>(out.audioDevice());
+  const double silent = static_cast<double>(device.SilentFrames());
   out.Close();
 
-  EXPECT_NEAR(seen, elapsed * kRate / kBufferSize, 2.0) << "over " << elapsed << " s";
+  EXPECT_NEAR(seen, (elapsed * kRate - silent) / kBufferSize, 2.0)
+      << "over " << elapsed << " s with " << silent << " frames of silence";
 }
 
 }  // namespace

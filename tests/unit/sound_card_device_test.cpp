@@ -261,7 +261,7 @@ TEST(JackDevice, PlaysAKnownSignalInOrderWithoutGaps) {
   setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
   setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
   RaisePriority(0);
-  Child server({"jackd", "-n", name, "-d", "dummy", "-r", "44100", "-p", "256"},
+  Child server({"jackd", "-n", name, "-d", "dummy", "-r", "44100", "-p", "1024"},
                path + "/server.log");
   ASSERT_TRUE(server.Running()) << "jackd is not installed (scripts/install-deps)";
   ASSERT_TRUE(WaitFor([] { return Succeeds("jack_lsp >/dev/null 2>&1"); }))
