@@ -66,6 +66,8 @@ int TEnhWaveOut::DeviceToId(TEWDev device) {
 }
 
 bool TEnhWaveOut::Open() {
+  // A device holds one stream; opening over an open one would strand its blocks.
+  if (opened_) Close();
   AudioFormat format;
   format.formatTag = 1;
   format.channels = static_cast<uint16_t>(channels_);

@@ -74,7 +74,8 @@ class TEnhWaveOut : public QObject {
   std::function<void(TEnhWaveOut&)> OnDone;
   std::function<void(TEnhWaveOut&)> OnClose;
 
-  // Opens the device with the current properties. A failure prints one line on stderr.
+  // Opens the device with the current properties (closing it first if it is open). A failure
+  // prints one line on stderr.
   bool Open();
   // Copies `length` bytes and queues them; the caller may overwrite `data` at once.
   void Write(const void* data, int32_t length);

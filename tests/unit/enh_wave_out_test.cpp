@@ -271,6 +271,16 @@ TEST_F(EnhWaveOutTest, OpensAgainAfterCloseAsANewStream) {
   EXPECT_EQ(events_, "OCO");
 }
 
+TEST_F(EnhWaveOutTest, OpeningAnOpenOutputClosesItFirst) {
+  OpenStereo();
+  WriteFilled(1);
+  ASSERT_TRUE(out_->Open());
+  EXPECT_EQ(device().CloseCalls(), 1);
+  EXPECT_EQ(device().OpenCalls(), 2);
+  EXPECT_EQ(out_->QueueLength(), 0u);
+  EXPECT_TRUE(out_->IsOpen());
+}
+
 TEST_F(EnhWaveOutTest, PropertyChangesWaitForTheNextOpen) {
   OpenStereo();
   out_->setSamples(22050);
