@@ -61,6 +61,10 @@ int RtAudioDevice::Callback(void* output, void*, unsigned frames, double, unsign
 
 bool RtAudioDevice::Open(int deviceId, const AudioFormat& format, QObject* target,
                          uint32_t generation, std::string& reason) {
+  if (audio_) {
+    reason = "it is already open";
+    return false;
+  }
   if (!IsPlayablePcm(format, reason)) return false;
   const std::vector<RtAudio::Api> apis = ApisOf(api_);
   if (apis.empty()) {

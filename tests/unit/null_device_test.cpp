@@ -52,6 +52,8 @@ TEST(NullDevice, RefusesWhatItCannotPlayAndSaysWhy) {
   NullDevice device;
   std::string reason;
   EXPECT_TRUE(device.Open(kPreferredDevice, Pcm(1, 8000, 16), &target, 1, reason)) << reason;
+  EXPECT_FALSE(device.Open(kPreferredDevice, Pcm(1, 8000, 16), &target, 2, reason));
+  EXPECT_EQ(reason, "it is already open");
   device.Close();
   test::PumpPosted();
 }
