@@ -38,9 +38,19 @@ QStringList NameFilters(const std::string& filter) {
   return filters;
 }
 
+// The window's four file dialogs, known by their captions.
+QString DialogName(const std::string& title) {
+  if (title == "Export Wav") return "exportWavDlg";
+  if (title == "Save Beat") return "SaveDlg";
+  if (title == "Load Beat") return "LoadDlg";
+  if (title == "Export MID") return "MidiDlg";
+  return {};
+}
+
 std::optional<std::string> AskFileName(QWidget* parent, const FileDialogRequest& request,
                                        QFileDialog::AcceptMode mode) {
   QFileDialog dialog(parent, QString::fromStdString(request.title));
+  dialog.setObjectName(DialogName(request.title));
   dialog.setAcceptMode(mode);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
