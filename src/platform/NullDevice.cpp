@@ -15,6 +15,10 @@ std::string NullDevice::Name() const { return "null"; }
 
 bool NullDevice::Open(int deviceId, const AudioFormat& format, QObject* target, uint32_t generation,
                       std::string& reason) {
+  if (thread_.joinable()) {
+    reason = "it is already open";
+    return false;
+  }
   if (deviceId != kPreferredDevice && deviceId != 0) {
     reason = "there is no output device " + std::to_string(deviceId);
     return false;
