@@ -72,7 +72,7 @@ void Tmainform::CreateComponents() {
 
   excel_ = picture("excel", QRect(0, 0, 400, 390), false);
   excel_->OnClick = [this](TPicture*) { Guarded(this, [this] { excelClick(); }); };
-  background_ = picture("background", QRect(0, 0, 400, 340), true);
+  picture("background", QRect(0, 0, 400, 340), true);
   tempolabel_ = label("tempolabel", QRect(152, 16, 32, 19), "100", Qt::AlignRight,
                       &Tmainform::tempolabelClick);
   barlabel_ =

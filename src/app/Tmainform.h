@@ -145,7 +145,6 @@ class Tmainform : public QMainWindow, public CommandHost {
 
   // Components, in painting order.
   TPicture* excel_ = nullptr;
-  TPicture* background_ = nullptr;
   TLabel* tempolabel_ = nullptr;
   TLabel* barlabel_ = nullptr;
   TLabel* groovelabel_ = nullptr;
