@@ -11,19 +11,19 @@
 
 namespace tamboro {
 
-std::unique_ptr<AudioDevice> CreateAudioDevice(const std::string& spec) {
+std::unique_ptr<AudioDevice> CreateAudioDevice(const std::string& choice) {
   const std::string capture = "capture:";
-  if (spec.empty() || spec == "auto") return std::make_unique<RtAudioDevice>("auto");
-  if (spec == "pulse" || spec == "alsa" || spec == "jack") {
-    return std::make_unique<RtAudioDevice>(spec);
+  if (choice.empty() || choice == "auto") return std::make_unique<RtAudioDevice>("auto");
+  if (choice == "pulse" || choice == "alsa" || choice == "jack") {
+    return std::make_unique<RtAudioDevice>(choice);
   }
-  if (spec == "null") return std::make_unique<NullDevice>();
-  if (spec == "manual") return std::make_unique<ManualDevice>();
-  if (spec.starts_with(capture) && spec.size() > capture.size()) {
-    return std::make_unique<CaptureDevice>(spec.substr(capture.size()));
+  if (choice == "null") return std::make_unique<NullDevice>();
+  if (choice == "manual") return std::make_unique<ManualDevice>();
+  if (choice.starts_with(capture) && choice.size() > capture.size()) {
+    return std::make_unique<CaptureDevice>(choice.substr(capture.size()));
   }
   throw TamboroError(
-      "TAMBORO_AUDIO=" + spec +
+      "TAMBORO_AUDIO=" + choice +
       " names no audio device (auto, pulse, alsa, jack, null, capture:PATH, manual)");
 }
 

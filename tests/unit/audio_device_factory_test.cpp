@@ -22,12 +22,12 @@ TEST(AudioDeviceFactory, EachValueMakesItsDevice) {
       {"capture:/tmp/out.wav", "capture:/tmp/out.wav"},
       {"capture:a:b", "capture:a:b"},
   };
-  for (const auto& [spec, name] : cases) EXPECT_EQ(CreateAudioDevice(spec)->Name(), name) << spec;
+  for (const auto& [choice, name] : cases) EXPECT_EQ(CreateAudioDevice(choice)->Name(), name) << choice;
 }
 
 TEST(AudioDeviceFactory, AValueThatNamesNoDeviceIsRefused) {
-  for (const std::string spec : {"capture:", "capture", "NULL", "pulseaudio", " null", "oss"}) {
-    EXPECT_THROW(CreateAudioDevice(spec), TamboroError) << spec;
+  for (const std::string choice : {"capture:", "capture", "NULL", "pulseaudio", " null", "oss"}) {
+    EXPECT_THROW(CreateAudioDevice(choice), TamboroError) << choice;
   }
 }
 
