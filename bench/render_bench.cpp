@@ -83,5 +83,37 @@ BENCHMARK(BM_RenderBlock)
     ->ArgsProduct({{0, 9, 32, 128}, {kDry, kDelay, kAll}})
     ->Unit(benchmark::kMicrosecond);
 
+// 128 voices of one kind of sample (the entries of LoadSamples), effects off: what each kind
+// of read costs per voice and frame.
+void BM_VoiceKind(benchmark::State& bench) {
+  const int entry = static_cast<int>(bench.range(0));
+  SilentHost host;
+  auto s = testing::MakeEngine(host, 0);
+  s->bufferSize = 1200;
+  LoadSamples(*s);
+  ResetTransport(*s, host);
+  auto start = [&] {
+    ClearVoices(*s);
+    for (int i = 0; i < kVoiceCount; ++i) TriggerVoice(*s, entry, 0.5 + (i % 5) * 0.1);
+  };
+  start();
+  int blocks = 0;
+  for (auto _ : bench) {
+    if (++blocks == 300) {
+      bench.PauseTiming();
+      start();
+      blocks = 0;
+      bench.ResumeTiming();
+    }
+    RenderBlock(*s, host);
+    benchmark::DoNotOptimize(s->mixBuffer.data());
+  }
+  bench.counters["per_voice_frame"] = benchmark::Counter(
+      1.0 * kVoiceCount * s->bufferSize,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_VoiceKind)->ArgName("entry")->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace tamboro

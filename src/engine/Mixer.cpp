@@ -39,9 +39,30 @@ inline ReadPoint ReadPointAt(double position) noexcept {
   return {hi, hi > 0 ? hi - 1 : 0, f};
 }
 
+inline IntPair ToInt(DoublePair whole) noexcept { return __builtin_convertvector(whole, IntPair); }
+
+inline DoublePair Widen(int32_t a, int32_t b) noexcept {
+  return DoublePair{static_cast<double>(a), static_cast<double>(b)};
+}
+
+// Adds two rounded frames of a mono voice (the same value left and right) at j.
+inline void AddMono(int32_t* left, int32_t* right, int j, DoublePair values) noexcept {
+  const IntPair v = ToInt(values);
+  left[j] += v[0];
+  right[j] += v[0];
+  left[j + 1] += v[1];
+  right[j + 1] += v[1];
+}
+
+// Adds one rounded left/right frame of a stereo voice at j.
+inline void AddStereo(int32_t* left, int32_t* right, int j, DoublePair values) noexcept {
+  const IntPair v = ToInt(values);
+  left[j] += v[0];
+  right[j] += v[1];
+}
+
 // The mixing of one voice until the slice or its sample ends: after a frame moves the
-// position past `last`, that frame is still mixed and the voice stops. Each variant works on
-// two values at a time (two frames of a mono sample, or the left and right of a stereo one).
+// position past `last`, that frame is still mixed and the voice stops.
 
 // Step exactly 1 from position 0: whole positions, frames copied. How many frames of the
 // slice the voice still fills from `first`; the position moves on by as many.
@@ -55,91 +76,177 @@ void EndExact(TVoice& voice, int32_t last, int played) noexcept {
   if (voice.position > last) voice.active = false;
 }
 
-void PlayMonoExact(TVoice& voice, const int16_t* data, int32_t last, double gain, int32_t* left,
-                   int32_t* right, int frames) noexcept {
+void PlayMonoExact(TVoice& voice, const int16_t* data, int32_t last, const ExactGain& gain,
+                   int32_t* left, int32_t* right, int frames) noexcept {
   int32_t first;
   const int n = ExactFrames(voice, last, frames, first);
   const int16_t* src = data + first;
   int j = 0;
-  for (; j + 1 < n; j += 2) {
-    const IntPair v = NearestScaledPair(DoublePair{1.0 * src[j], 1.0 * src[j + 1]}, gain);
-    left[j] += v[0];
-    right[j] += v[0];
-    left[j + 1] += v[1];
-    right[j + 1] += v[1];
+  for (; j + 3 < n; j += 4) {
+    DoublePair v0;
+    DoublePair v1;
+    NearestScaled(Widen(src[j], src[j + 1]), Widen(src[j + 2], src[j + 3]), gain, v0, v1);
+    AddMono(left, right, j, v0);
+    AddMono(left, right, j + 2, v1);
   }
-  if (j < n) {
-    const int32_t a = NearestProduct(src[j], gain);
-    left[j] += a;
-    right[j] += a;
+  for (; j < n; ++j) {
+    const int32_t v = ToInt(NearestScaled(Widen(src[j], 0), gain))[0];
+    left[j] += v;
+    right[j] += v;
   }
   EndExact(voice, last, n);
 }
 
-void PlayStereoExact(TVoice& voice, const int16_t* data, int32_t last, double gain, int32_t* left,
-                     int32_t* right, int frames) noexcept {
+void PlayStereoExact(TVoice& voice, const int16_t* data, int32_t last, const ExactGain& gain,
+                     int32_t* left, int32_t* right, int frames) noexcept {
   int32_t first;
   const int n = ExactFrames(voice, last, frames, first);
   const int16_t* src = data + 2 * first;
-  for (int j = 0; j < n; ++j) {
-    const IntPair v = NearestScaledPair(DoublePair{1.0 * src[2 * j], 1.0 * src[2 * j + 1]}, gain);
-    left[j] += v[0];
-    right[j] += v[1];
+  int j = 0;
+  for (; j + 1 < n; j += 2) {
+    DoublePair v0;
+    DoublePair v1;
+    NearestScaled(Widen(src[2 * j], src[2 * j + 1]), Widen(src[2 * j + 2], src[2 * j + 3]), gain,
+                  v0, v1);
+    AddStereo(left, right, j, v0);
+    AddStereo(left, right, j + 1, v1);
   }
+  if (j < n) AddStereo(left, right, j, NearestScaled(Widen(src[2 * j], src[2 * j + 1]), gain));
   EndExact(voice, last, n);
 }
 
-void PlayMonoInterpolated(TVoice& voice, const int16_t* data, int32_t last, double gain,
-                          int32_t* left, int32_t* right, int frames) noexcept {
-  double position = voice.position;
-  const double step = voice.step;
-  int j = 0;
-  while (j < frames) {
-    const double next = position + step;
-    const ReadPoint p0 = ReadPointAt(position);
-    if (j + 1 < frames && next <= last) {
-      const ReadPoint p1 = ReadPointAt(next);
-      const DoublePair value = NearestProductPlusPair(
-          DoublePair{1.0 * data[p0.lo], 1.0 * data[p1.lo]}, DoublePair{p0.f, p1.f},
-          DoublePair{1.0 * (data[p0.hi] - data[p0.lo]), 1.0 * (data[p1.hi] - data[p1.lo])});
-      const IntPair v = NearestScaledPair(value, gain);
-      left[j] += v[0];
-      right[j] += v[0];
-      left[j + 1] += v[1];
-      right[j + 1] += v[1];
-      position = next + step;
-      j += 2;
-    } else {
-      const int32_t v =
-          NearestProduct(NearestProductPlus(data[p0.lo], p0.f, data[p0.hi] - data[p0.lo]), gain);
-      left[j] += v;
-      right[j] += v;
-      position = next;
-      j += 1;
-    }
-    if (position > last) {
-      voice.active = false;
-      break;
-    }
-  }
-  voice.position = position;
+// The interpolating read when every position of the slice lies on a grid of 2^-shift and
+// shift <= 36: positions are then exact 64-bit integers in grid units (the double additions
+// of the step lose nothing), and lo + f × (hi - lo) of two 16-bit values is an exact double,
+// so rounding it needs no test for ties.
+constexpr int kMaxGridShift = 36;
+
+struct GridRead {
+  int64_t position;  // in units of 2^-shift
+  int64_t step;
+  int shift;
+  int count;  // frames of the slice the voice sounds in
+  bool ends;  // whether it stops within the slice
+};
+
+bool GridReadOf(const TVoice& voice, int32_t last, int frames, GridRead& read) noexcept {
+  const double unit = std::ldexp(1.0, kMaxGridShift);
+  const double step = voice.step * unit;
+  if (!(voice.step > 0) || !(step < 0x1p62) || step != std::floor(step)) return false;
+  const int64_t fineStep = static_cast<int64_t>(step);
+  const int shift = std::max(kMaxGridShift - __builtin_ctzll(fineStep), 0);
+  const double scale = std::ldexp(1.0, shift);
+  const double position = voice.position * scale;
+  const double end = position + (frames + 1.0) * (voice.step * scale);
+  if (!(voice.position >= 0) || !(end < 0x1p52) || position != std::floor(position)) return false;
+  read.position = static_cast<int64_t>(position);
+  read.step = static_cast<int64_t>(voice.step * scale);
+  read.shift = shift;
+  // The first frame whose following position passes last is the voice's final one.
+  const int64_t lastUnits =
+      last >= (int64_t{1} << (62 - shift)) ? (int64_t{1} << 62) : int64_t{last} << shift;
+  const int64_t sounding = (lastUnits - read.position) / read.step + 1;
+  read.ends = sounding <= frames;
+  read.count = read.ends ? static_cast<int>(sounding) : frames;
+  return true;
 }
 
-void PlayStereoInterpolated(TVoice& voice, const int16_t* data, int32_t last, double gain,
-                            int32_t* left, int32_t* right, int frames) noexcept {
-  double position = voice.position;
-  const double step = voice.step;
-  for (int j = 0; j < frames; ++j) {
-    const ReadPoint p = ReadPointAt(position);
+// The frames a grid position reads and its fraction.
+struct GridPoint {
+  int32_t lo;
+  int32_t hi;
+  double f;
+};
+
+inline GridPoint GridPointAt(int64_t units, int shift, double unit) noexcept {
+  const int64_t mask = (int64_t{1} << shift) - 1;
+  const auto hi = static_cast<int32_t>((units + mask) >> shift);
+  return {hi > 0 ? hi - 1 : 0, hi, static_cast<double>(units & mask) * unit};
+}
+
+void EndGrid(TVoice& voice, const GridRead& read) noexcept {
+  voice.position =
+      std::ldexp(static_cast<double>(read.position + read.count * read.step), -read.shift);
+  if (read.ends) voice.active = false;
+}
+
+void PlayMonoGrid(TVoice& voice, const int16_t* data, const GridRead& read, const ExactGain& gain,
+                  int32_t* left, int32_t* right) noexcept {
+  const double unit = std::ldexp(1.0, -read.shift);
+  int64_t units = read.position;
+  const int n = read.count;
+  auto interpolate = [&](GridPoint p0, GridPoint p1) noexcept {
+    const DoublePair a = Widen(data[p0.lo], data[p1.lo]);
+    const DoublePair b = Widen(data[p0.hi], data[p1.hi]);
+    return RoundHalfEven(a + DoublePair{p0.f, p1.f} * (b - a));
+  };
+  int j = 0;
+  for (; j + 3 < n; j += 4) {
+    const GridPoint p0 = GridPointAt(units, read.shift, unit);
+    const GridPoint p1 = GridPointAt(units + read.step, read.shift, unit);
+    const GridPoint p2 = GridPointAt(units + 2 * read.step, read.shift, unit);
+    const GridPoint p3 = GridPointAt(units + 3 * read.step, read.shift, unit);
+    DoublePair v0;
+    DoublePair v1;
+    NearestScaled(interpolate(p0, p1), interpolate(p2, p3), gain, v0, v1);
+    AddMono(left, right, j, v0);
+    AddMono(left, right, j + 2, v1);
+    units += 4 * read.step;
+  }
+  for (; j < n; ++j) {
+    const GridPoint p = GridPointAt(units, read.shift, unit);
+    const int32_t v = ToInt(NearestScaled(interpolate(p, p), gain))[0];
+    left[j] += v;
+    right[j] += v;
+    units += read.step;
+  }
+  EndGrid(voice, read);
+}
+
+void PlayStereoGrid(TVoice& voice, const int16_t* data, const GridRead& read, const ExactGain& gain,
+                    int32_t* left, int32_t* right) noexcept {
+  const double unit = std::ldexp(1.0, -read.shift);
+  int64_t units = read.position;
+  const int n = read.count;
+  auto interpolate = [&](GridPoint p) noexcept {
     const int16_t* lo = data + 2 * p.lo;
     const int16_t* hi = data + 2 * p.hi;
-    const DoublePair value =
-        NearestProductPlusPair(DoublePair{1.0 * lo[0], 1.0 * lo[1]}, DoublePair{p.f, p.f},
-                               DoublePair{1.0 * (hi[0] - lo[0]), 1.0 * (hi[1] - lo[1])});
-    const IntPair v = NearestScaledPair(value, gain);
-    left[j] += v[0];
-    right[j] += v[1];
-    position += step;
+    const DoublePair a = Widen(lo[0], lo[1]);
+    const DoublePair b = Widen(hi[0], hi[1]);
+    return RoundHalfEven(a + DoublePair{p.f, p.f} * (b - a));
+  };
+  int j = 0;
+  for (; j + 1 < n; j += 2) {
+    const GridPoint p0 = GridPointAt(units, read.shift, unit);
+    const GridPoint p1 = GridPointAt(units + read.step, read.shift, unit);
+    DoublePair v0;
+    DoublePair v1;
+    NearestScaled(interpolate(p0), interpolate(p1), gain, v0, v1);
+    AddStereo(left, right, j, v0);
+    AddStereo(left, right, j + 1, v1);
+    units += 2 * read.step;
+  }
+  if (j < n)
+    AddStereo(left, right, j,
+              NearestScaled(interpolate(GridPointAt(units, read.shift, unit)), gain));
+  EndGrid(voice, read);
+}
+
+// Any other interpolating read (a step finer than the grid allows): frame by frame, each
+// interpolation settled exactly.
+void PlayInterpolated(TVoice& voice, const int16_t* data, bool stereo, int32_t last,
+                      const ExactGain& gain, int32_t* left, int32_t* right, int frames) noexcept {
+  const int channels = stereo ? 2 : 1;
+  const int second = stereo ? 1 : 0;
+  double position = voice.position;
+  for (int j = 0; j < frames; ++j) {
+    const ReadPoint p = ReadPointAt(position);
+    const int16_t* lo = data + channels * p.lo;
+    const int16_t* hi = data + channels * p.hi;
+    const DoublePair values = Widen(NearestProductPlus(lo[0], p.f, hi[0] - lo[0]),
+                                    NearestProductPlus(lo[second], p.f, hi[second] - lo[second]));
+    AddStereo(left, right, j, NearestScaled(values, gain));
+    position += voice.step;
     if (position > last) {
       voice.active = false;
       break;
@@ -161,17 +268,21 @@ void PlayVoiceInto(EngineState& state, TVoice& voice, double gain, bool interpol
   const int16_t* data = sample.data.get();
   int32_t* left = state.mixLeft.data();
   int32_t* right = state.mixRight.data();
-  const bool exact = !interpolateAlways && voice.step == 1.0;
-  if (sample.stereo) {
-    if (exact)
-      PlayStereoExact(voice, data, last, gain, left, right, frames);
+  const ExactGain exactGain = SplitGain(gain);
+  if (!interpolateAlways && voice.step == 1.0) {
+    if (sample.stereo)
+      PlayStereoExact(voice, data, last, exactGain, left, right, frames);
     else
-      PlayStereoInterpolated(voice, data, last, gain, left, right, frames);
+      PlayMonoExact(voice, data, last, exactGain, left, right, frames);
+    return;
+  }
+  GridRead read;
+  if (!GridReadOf(voice, last, frames, read)) {
+    PlayInterpolated(voice, data, sample.stereo, last, exactGain, left, right, frames);
+  } else if (sample.stereo) {
+    PlayStereoGrid(voice, data, read, exactGain, left, right);
   } else {
-    if (exact)
-      PlayMonoExact(voice, data, last, gain, left, right, frames);
-    else
-      PlayMonoInterpolated(voice, data, last, gain, left, right, frames);
+    PlayMonoGrid(voice, data, read, exactGain, left, right);
   }
 }
 

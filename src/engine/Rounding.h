@@ -64,34 +64,78 @@ inline int32_t NearestProduct(double x, double y) noexcept { return NearestProdu
 using DoublePair = double __attribute__((vector_size(16)));
 using IntPair = int32_t __attribute__((vector_size(8)));
 
-// Whether either lane holds exactly one half.
-inline bool AnyHalf(DoublePair away) noexcept {
+// Each lane rounded to an integral double, half to even, for |x| < 2^51.
+inline DoublePair RoundHalfEven(DoublePair x) noexcept {
+  const DoublePair shift = {kRoundingShift, kRoundingShift};
+  return (x + shift) - shift;
+}
+
+// Whether either lane of `away` or of `also` holds exactly one half.
+inline bool AnyHalf(DoublePair away, DoublePair also = DoublePair{}) noexcept {
 #if defined(__SSE2__)
-  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), reinterpret_cast<__m128d>(away));
-  return _mm_movemask_pd(_mm_cmpeq_pd(magnitude, _mm_set1_pd(0.5))) != 0;
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d half = _mm_set1_pd(0.5);
+  const __m128d first = _mm_cmpeq_pd(_mm_andnot_pd(sign, reinterpret_cast<__m128d>(away)), half);
+  const __m128d second = _mm_cmpeq_pd(_mm_andnot_pd(sign, reinterpret_cast<__m128d>(also)), half);
+  return _mm_movemask_pd(_mm_or_pd(first, second)) != 0;
 #else
-  return away[0] == 0.5 || away[0] == -0.5 || away[1] == 0.5 || away[1] == -0.5;
+  for (int i = 0; i < 2; ++i)
+    if (away[i] == 0.5 || away[i] == -0.5 || also[i] == 0.5 || also[i] == -0.5) return true;
+  return false;
 #endif
 }
 
-// nearest(a + x × y) in each lane, as NearestProductPlus, for whole numbers a; the results are
-// whole numbers held as doubles.
-inline DoublePair NearestProductPlusPair(DoublePair a, DoublePair x, DoublePair y) noexcept {
-  const DoublePair shift = {kRoundingShift, kRoundingShift};
-  const DoublePair p = x * y;
-  const DoublePair r = (p + shift) - shift;
-  if (AnyHalf(p - r)) [[unlikely]] {
-    return DoublePair{
-        static_cast<double>(NearestProductPlus(static_cast<int32_t>(a[0]), x[0], y[0])),
-        static_cast<double>(NearestProductPlus(static_cast<int32_t>(a[1]), x[1], y[1]))};
-  }
-  return a + r;
+// A gain held together with its Veltkamp split: high has at most 26 significant bits and
+// high + low = gain exactly, so for whole numbers v with |v| < 2^26 both v × high and v × low
+// are exact, and the rounding error of v × gain follows without a fused multiply-add.
+struct ExactGain {
+  DoublePair gain;
+  DoublePair high;
+  DoublePair low;
+};
+
+inline ExactGain SplitGain(double gain) noexcept {
+  const double scaled = gain * 134217729.0;  // 2^27 + 1
+  const double high = scaled - (scaled - gain);
+  const double low = gain - high;
+  return {DoublePair{gain, gain}, DoublePair{high, high}, DoublePair{low, low}};
 }
 
-// nearest(v × gain) in each lane.
-inline IntPair NearestScaledPair(DoublePair v, double gain) noexcept {
-  return __builtin_convertvector(NearestProductPlusPair(DoublePair{}, v, DoublePair{gain, gain}),
-                                 IntPair);
+// The correction of RoundHalfEven(p) for the lanes where p = v × gain as a double is exactly
+// a half away from it: ±1 towards the side the exact product lies on, 0 on a true tie.
+inline DoublePair HalfCorrection(DoublePair v, const ExactGain& g, DoublePair p,
+                                 DoublePair away) noexcept {
+  const DoublePair error = (v * g.high - p) + v * g.low;  // exact (Dekker)
+  const DoublePair magnitude = away < 0 ? -away : away;
+  const auto onHalf = magnitude == 0.5;
+  const auto sameSide = error * away > 0;
+  return (onHalf & sameSide) ? away + away : DoublePair{};
+}
+
+// nearest(v × gain) of the exact products in each lane, for whole numbers |v| < 2^26; the
+// results are whole numbers held as doubles. Two pairs at a time share one test for the rare
+// products that land on a half.
+inline void NearestScaled(DoublePair v0, DoublePair v1, const ExactGain& g, DoublePair& out0,
+                          DoublePair& out1) noexcept {
+  const DoublePair p0 = v0 * g.gain;
+  const DoublePair p1 = v1 * g.gain;
+  const DoublePair r0 = RoundHalfEven(p0);
+  const DoublePair r1 = RoundHalfEven(p1);
+  const DoublePair away0 = p0 - r0;
+  const DoublePair away1 = p1 - r1;
+  out0 = r0;
+  out1 = r1;
+  if (AnyHalf(away0, away1)) [[unlikely]] {
+    out0 += HalfCorrection(v0, g, p0, away0);
+    out1 += HalfCorrection(v1, g, p1, away1);
+  }
+}
+
+inline DoublePair NearestScaled(DoublePair v, const ExactGain& g) noexcept {
+  DoublePair out;
+  DoublePair unused;
+  NearestScaled(v, DoublePair{}, g, out, unused);
+  return out;
 }
 
 // nearest(x × u + (y × v) × w) of the exact value, for results well inside 2^31. The sum of

@@ -1,0 +1,45 @@
+// The mixer's paired gain rounding against the 113-bit reference, for every 16-bit value and
+// gains whose double products land on halves (0.7 × 0.5 = 0.35 among them) or are exact ties.
+
+#include <gtest/gtest.h>
+
+#include "engine/Rounding.h"
+#include "render_fixture.h"
+
+namespace tamboro {
+namespace {
+
+using testing::ExactNearest;
+
+TEST(GainRounding, EveryValueMatchesTheExactProductInBothLanesOfBothPairs) {
+  const double gains[] = {0.7 * 0.5, 0.7 * 0.6, 0.7 * 0.3, 0.7 * 0.35, 0.4 * 0.75, 0.4 * 0.5,
+                          0.25,      0.5,       1.5,       -0.35,      0.7 * 1.0,  0.0};
+  for (double g : gains) {
+    const ExactGain split = SplitGain(g);
+    for (int v = -32768; v <= 32767; v += 2) {
+      DoublePair first;
+      DoublePair second;
+      NearestScaled(DoublePair{1.0 * v, -1.0 * v}, DoublePair{v + 1.0, 7.0}, split, first, second);
+      ASSERT_EQ(first[0], ExactNearest(0, v, g)) << v << " × " << g;
+      ASSERT_EQ(first[1], ExactNearest(0, -v, g)) << -v << " × " << g;
+      ASSERT_EQ(second[0], ExactNearest(0, v + 1, g)) << v + 1 << " × " << g;
+      ASSERT_EQ(second[1], ExactNearest(0, 7, g)) << 7 << " × " << g;
+      ASSERT_EQ(NearestScaled(DoublePair{v + 1.0, 1.0 * v}, split)[1], ExactNearest(0, v, g));
+    }
+  }
+}
+
+// Sums of the mixer's size, up to 2^25, for the delay's kind of product.
+TEST(GainRounding, LargeWholeNumbersMatchTheExactProduct) {
+  const ExactGain split = SplitGain(0.3);
+  for (int64_t v = -(int64_t{1} << 25); v < (int64_t{1} << 25); v += 997) {
+    DoublePair out;
+    DoublePair unused;
+    NearestScaled(DoublePair{1.0 * v, 10.0 * (v / 10)}, DoublePair{}, split, out, unused);
+    ASSERT_EQ(out[0], ExactNearest(0, static_cast<double>(v), 0.3)) << v;
+    ASSERT_EQ(out[1], ExactNearest(0, 10.0 * (v / 10), 0.3)) << v;
+  }
+}
+
+}  // namespace
+}  // namespace tamboro
