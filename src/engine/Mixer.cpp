@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Rounding.h"
 
@@ -45,20 +46,35 @@ inline DoublePair Widen(int32_t a, int32_t b) noexcept {
   return DoublePair{static_cast<double>(a), static_cast<double>(b)};
 }
 
-// Adds two rounded frames of a mono voice (the same value left and right) at j.
-inline void AddMono(int32_t* left, int32_t* right, int j, DoublePair values) noexcept {
-  const IntPair v = ToInt(values);
-  left[j] += v[0];
-  right[j] += v[0];
-  left[j + 1] += v[1];
-  right[j + 1] += v[1];
+// The voices are summed into one interleaved accumulator (left, right, left, …), so a pair of
+// frames or a left/right pair is one vector addition.
+using IntQuad = int32_t __attribute__((vector_size(16)));
+
+inline void AddQuad(int32_t* mix, IntQuad values) noexcept {
+  IntQuad sum;
+  std::memcpy(&sum, mix, sizeof sum);
+  sum += values;
+  std::memcpy(mix, &sum, sizeof sum);
 }
 
-// Adds one rounded left/right frame of a stereo voice at j.
-inline void AddStereo(int32_t* left, int32_t* right, int j, DoublePair values) noexcept {
+// Adds frames j and j + 1 of a mono voice (the same value left and right).
+inline void AddMono(int32_t* mix, int j, DoublePair values) noexcept {
   const IntPair v = ToInt(values);
-  left[j] += v[0];
-  right[j] += v[1];
+  AddQuad(mix + 2 * j, IntQuad{v[0], v[0], v[1], v[1]});
+}
+
+// Adds frames j and j + 1 of a stereo voice, each a left/right pair.
+inline void AddStereo(int32_t* mix, int j, DoublePair first, DoublePair second) noexcept {
+  const IntPair a = ToInt(first);
+  const IntPair b = ToInt(second);
+  AddQuad(mix + 2 * j, IntQuad{a[0], a[1], b[0], b[1]});
+}
+
+// Adds one frame: a left/right pair.
+inline void AddFrame(int32_t* mix, int j, DoublePair values) noexcept {
+  const IntPair v = ToInt(values);
+  mix[2 * j] += v[0];
+  mix[2 * j + 1] += v[1];
 }
 
 // The mixing of one voice until the slice or its sample ends: after a frame moves the
@@ -77,7 +93,7 @@ void EndExact(TVoice& voice, int32_t last, int played) noexcept {
 }
 
 void PlayMonoExact(TVoice& voice, const int16_t* data, int32_t last, const ExactGain& gain,
-                   int32_t* left, int32_t* right, int frames) noexcept {
+                   int32_t* mix, int frames) noexcept {
   int32_t first;
   const int n = ExactFrames(voice, last, frames, first);
   const int16_t* src = data + first;
@@ -86,19 +102,19 @@ void PlayMonoExact(TVoice& voice, const int16_t* data, int32_t last, const Exact
     DoublePair v0;
     DoublePair v1;
     NearestScaled(Widen(src[j], src[j + 1]), Widen(src[j + 2], src[j + 3]), gain, v0, v1);
-    AddMono(left, right, j, v0);
-    AddMono(left, right, j + 2, v1);
+    AddMono(mix, j, v0);
+    AddMono(mix, j + 2, v1);
   }
   for (; j < n; ++j) {
     const int32_t v = ToInt(NearestScaled(Widen(src[j], 0), gain))[0];
-    left[j] += v;
-    right[j] += v;
+    mix[2 * j] += v;
+    mix[2 * j + 1] += v;
   }
   EndExact(voice, last, n);
 }
 
 void PlayStereoExact(TVoice& voice, const int16_t* data, int32_t last, const ExactGain& gain,
-                     int32_t* left, int32_t* right, int frames) noexcept {
+                     int32_t* mix, int frames) noexcept {
   int32_t first;
   const int n = ExactFrames(voice, last, frames, first);
   const int16_t* src = data + 2 * first;
@@ -108,10 +124,9 @@ void PlayStereoExact(TVoice& voice, const int16_t* data, int32_t last, const Exa
     DoublePair v1;
     NearestScaled(Widen(src[2 * j], src[2 * j + 1]), Widen(src[2 * j + 2], src[2 * j + 3]), gain,
                   v0, v1);
-    AddStereo(left, right, j, v0);
-    AddStereo(left, right, j + 1, v1);
+    AddStereo(mix, j, v0, v1);
   }
-  if (j < n) AddStereo(left, right, j, NearestScaled(Widen(src[2 * j], src[2 * j + 1]), gain));
+  if (j < n) AddFrame(mix, j, NearestScaled(Widen(src[2 * j], src[2 * j + 1]), gain));
   EndExact(voice, last, n);
 }
 
@@ -171,7 +186,7 @@ void EndGrid(TVoice& voice, const GridRead& read) noexcept {
 }
 
 void PlayMonoGrid(TVoice& voice, const int16_t* data, const GridRead& read, const ExactGain& gain,
-                  int32_t* left, int32_t* right) noexcept {
+                  int32_t* mix) noexcept {
   const double unit = std::ldexp(1.0, -read.shift);
   int64_t units = read.position;
   const int n = read.count;
@@ -189,22 +204,22 @@ void PlayMonoGrid(TVoice& voice, const int16_t* data, const GridRead& read, cons
     DoublePair v0;
     DoublePair v1;
     NearestScaled(interpolate(p0, p1), interpolate(p2, p3), gain, v0, v1);
-    AddMono(left, right, j, v0);
-    AddMono(left, right, j + 2, v1);
+    AddMono(mix, j, v0);
+    AddMono(mix, j + 2, v1);
     units += 4 * read.step;
   }
   for (; j < n; ++j) {
     const GridPoint p = GridPointAt(units, read.shift, unit);
     const int32_t v = ToInt(NearestScaled(interpolate(p, p), gain))[0];
-    left[j] += v;
-    right[j] += v;
+    mix[2 * j] += v;
+    mix[2 * j + 1] += v;
     units += read.step;
   }
   EndGrid(voice, read);
 }
 
 void PlayStereoGrid(TVoice& voice, const int16_t* data, const GridRead& read, const ExactGain& gain,
-                    int32_t* left, int32_t* right) noexcept {
+                    int32_t* mix) noexcept {
   const double unit = std::ldexp(1.0, -read.shift);
   int64_t units = read.position;
   const int n = read.count;
@@ -222,20 +237,18 @@ void PlayStereoGrid(TVoice& voice, const int16_t* data, const GridRead& read, co
     DoublePair v0;
     DoublePair v1;
     NearestScaled(interpolate(p0), interpolate(p1), gain, v0, v1);
-    AddStereo(left, right, j, v0);
-    AddStereo(left, right, j + 1, v1);
+    AddStereo(mix, j, v0, v1);
     units += 2 * read.step;
   }
   if (j < n)
-    AddStereo(left, right, j,
-              NearestScaled(interpolate(GridPointAt(units, read.shift, unit)), gain));
+    AddFrame(mix, j, NearestScaled(interpolate(GridPointAt(units, read.shift, unit)), gain));
   EndGrid(voice, read);
 }
 
 // Any other interpolating read (a step finer than the grid allows): frame by frame, each
 // interpolation settled exactly.
 void PlayInterpolated(TVoice& voice, const int16_t* data, bool stereo, int32_t last,
-                      const ExactGain& gain, int32_t* left, int32_t* right, int frames) noexcept {
+                      const ExactGain& gain, int32_t* mix, int frames) noexcept {
   const int channels = stereo ? 2 : 1;
   const int second = stereo ? 1 : 0;
   double position = voice.position;
@@ -245,7 +258,7 @@ void PlayInterpolated(TVoice& voice, const int16_t* data, bool stereo, int32_t l
     const int16_t* hi = data + channels * p.hi;
     const DoublePair values = Widen(NearestProductPlus(lo[0], p.f, hi[0] - lo[0]),
                                     NearestProductPlus(lo[second], p.f, hi[second] - lo[second]));
-    AddStereo(left, right, j, NearestScaled(values, gain));
+    AddFrame(mix, j, NearestScaled(values, gain));
     position += voice.step;
     if (position > last) {
       voice.active = false;
@@ -255,8 +268,8 @@ void PlayInterpolated(TVoice& voice, const int16_t* data, bool stereo, int32_t l
   voice.position = position;
 }
 
-void PlayVoiceInto(EngineState& state, TVoice& voice, double gain, bool interpolateAlways,
-                   int frames) noexcept {
+void PlayVoiceInto(const EngineState& state, TVoice& voice, double gain, bool interpolateAlways,
+                   int32_t* mix, int frames) noexcept {
   const TSample& sample = state.sampleBank[voice.sampleIndex];
   const int32_t last = LastFrame(sample);
   // A voice whose sample was replaced by a shorter one under it stops without a sound
@@ -266,23 +279,21 @@ void PlayVoiceInto(EngineState& state, TVoice& voice, double gain, bool interpol
     return;
   }
   const int16_t* data = sample.data.get();
-  int32_t* left = state.mixLeft.data();
-  int32_t* right = state.mixRight.data();
   const ExactGain exactGain = SplitGain(gain);
   if (!interpolateAlways && voice.step == 1.0) {
     if (sample.stereo)
-      PlayStereoExact(voice, data, last, exactGain, left, right, frames);
+      PlayStereoExact(voice, data, last, exactGain, mix, frames);
     else
-      PlayMonoExact(voice, data, last, exactGain, left, right, frames);
+      PlayMonoExact(voice, data, last, exactGain, mix, frames);
     return;
   }
   GridRead read;
   if (!GridReadOf(voice, last, frames, read)) {
-    PlayInterpolated(voice, data, sample.stereo, last, exactGain, left, right, frames);
+    PlayInterpolated(voice, data, sample.stereo, last, exactGain, mix, frames);
   } else if (sample.stereo) {
-    PlayStereoGrid(voice, data, read, exactGain, left, right);
+    PlayStereoGrid(voice, data, read, exactGain, mix);
   } else {
-    PlayMonoGrid(voice, data, read, exactGain, left, right);
+    PlayMonoGrid(voice, data, read, exactGain, mix);
   }
 }
 
@@ -322,8 +333,8 @@ void TriggerVoice(EngineState& state, int pad, double velocity) noexcept {
 void MixSlice(EngineState& state, int frames, int offset) noexcept {
   int32_t* left = state.mixLeft.data();
   int32_t* right = state.mixRight.data();
-  std::fill_n(left, frames, 0);
-  std::fill_n(right, frames, 0);
+  int32_t mix[2 * kMaxBufferSize];
+  std::fill_n(mix, 2 * frames, 0);
 
   bool metronomeSounding = false;
   for (TVoice& voice : state.voices) {
@@ -332,7 +343,11 @@ void MixSlice(EngineState& state, int frames, int offset) noexcept {
       metronomeSounding = true;
       continue;
     }
-    PlayVoiceInto(state, voice, kVoiceGain * voice.velocity, false, frames);
+    PlayVoiceInto(state, voice, kVoiceGain * voice.velocity, false, mix, frames);
+  }
+  for (int j = 0; j < frames; ++j) {
+    left[j] = mix[2 * j];
+    right[j] = mix[2 * j + 1];
   }
 
   if (state.overdriveOn) {
@@ -352,9 +367,14 @@ void MixSlice(EngineState& state, int frames, int offset) noexcept {
 
   // The metronome comes after the chain, so no effect colours it.
   if (metronomeSounding) {
+    std::fill_n(mix, 2 * frames, 0);
     for (TVoice& voice : state.voices) {
       if (voice.active && voice.sampleIndex == kMetronomeSample)
-        PlayVoiceInto(state, voice, kMetronomeGain * voice.velocity, true, frames);
+        PlayVoiceInto(state, voice, kMetronomeGain * voice.velocity, true, mix, frames);
+    }
+    for (int j = 0; j < frames; ++j) {
+      left[j] += mix[2 * j];
+      right[j] += mix[2 * j + 1];
     }
   }
 

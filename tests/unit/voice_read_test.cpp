@@ -90,7 +90,9 @@ TEST_P(VoiceReadRule, MatchesTheExactFrameByFrameReading) {
     ASSERT_EQ(Right(out, j), want[1]) << "frame " << j;
   }
   for (; j < static_cast<int>(out.size()) / 2; ++j) ASSERT_EQ(Left(out, j) | Right(out, j), 0);
-  if (total < 6000) EXPECT_FALSE(s->voices[0].active);
+  if (total < 6000) {
+    EXPECT_FALSE(s->voices[0].active);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
