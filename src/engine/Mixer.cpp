@@ -46,6 +46,19 @@ inline DoublePair Widen(int32_t a, int32_t b) noexcept {
   return DoublePair{static_cast<double>(a), static_cast<double>(b)};
 }
 
+// A left/right pair of 16-bit values, widened in one go.
+inline DoublePair WidenPair(const int16_t* values) noexcept {
+#if defined(__SSE2__)
+  int32_t bits;
+  std::memcpy(&bits, values, sizeof bits);
+  const __m128i packed = _mm_cvtsi32_si128(bits);
+  return reinterpret_cast<DoublePair>(
+      _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16)));
+#else
+  return Widen(values[0], values[1]);
+#endif
+}
+
 // The voices are summed into one interleaved accumulator (left, right, left, …), so a pair of
 // frames or a left/right pair is one vector addition.
 using IntQuad = int32_t __attribute__((vector_size(16)));
@@ -101,7 +114,7 @@ void PlayMonoExact(TVoice& voice, const int16_t* data, int32_t last, const Exact
   for (; j + 3 < n; j += 4) {
     DoublePair v0;
     DoublePair v1;
-    NearestScaled(Widen(src[j], src[j + 1]), Widen(src[j + 2], src[j + 3]), gain, v0, v1);
+    NearestScaled(WidenPair(src + j), WidenPair(src + j + 2), gain, v0, v1);
     AddMono(mix, j, v0);
     AddMono(mix, j + 2, v1);
   }
@@ -122,11 +135,10 @@ void PlayStereoExact(TVoice& voice, const int16_t* data, int32_t last, const Exa
   for (; j + 1 < n; j += 2) {
     DoublePair v0;
     DoublePair v1;
-    NearestScaled(Widen(src[2 * j], src[2 * j + 1]), Widen(src[2 * j + 2], src[2 * j + 3]), gain,
-                  v0, v1);
+    NearestScaled(WidenPair(src + 2 * j), WidenPair(src + 2 * j + 2), gain, v0, v1);
     AddStereo(mix, j, v0, v1);
   }
-  if (j < n) AddFrame(mix, j, NearestScaled(Widen(src[2 * j], src[2 * j + 1]), gain));
+  if (j < n) AddFrame(mix, j, NearestScaled(WidenPair(src + 2 * j), gain));
   EndExact(voice, last, n);
 }
 
@@ -224,10 +236,8 @@ void PlayStereoGrid(TVoice& voice, const int16_t* data, const GridRead& read, co
   int64_t units = read.position;
   const int n = read.count;
   auto interpolate = [&](GridPoint p) noexcept {
-    const int16_t* lo = data + 2 * p.lo;
-    const int16_t* hi = data + 2 * p.hi;
-    const DoublePair a = Widen(lo[0], lo[1]);
-    const DoublePair b = Widen(hi[0], hi[1]);
+    const DoublePair a = WidenPair(data + 2 * p.lo);
+    const DoublePair b = WidenPair(data + 2 * p.hi);
     return RoundHalfEven(a + DoublePair{p.f, p.f} * (b - a));
   };
   int j = 0;
