@@ -59,6 +59,19 @@ inline DoublePair WidenPair(const int16_t* values) noexcept {
 #endif
 }
 
+// Four consecutive 16-bit values, widened as two pairs.
+inline void WidenQuad(const int16_t* values, DoublePair& first, DoublePair& second) noexcept {
+#if defined(__SSE2__)
+  const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values));
+  const __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16);
+  first = reinterpret_cast<DoublePair>(_mm_cvtepi32_pd(wide));
+  second = reinterpret_cast<DoublePair>(_mm_cvtepi32_pd(_mm_unpackhi_epi64(wide, wide)));
+#else
+  first = Widen(values[0], values[1]);
+  second = Widen(values[2], values[3]);
+#endif
+}
+
 // The voices are summed into one interleaved accumulator (left, right, left, …), so a pair of
 // frames or a left/right pair is one vector addition.
 using IntQuad = int32_t __attribute__((vector_size(16)));
@@ -114,7 +127,10 @@ void PlayMonoExact(TVoice& voice, const int16_t* data, int32_t last, const Exact
   for (; j + 3 < n; j += 4) {
     DoublePair v0;
     DoublePair v1;
-    NearestScaled(WidenPair(src + j), WidenPair(src + j + 2), gain, v0, v1);
+    DoublePair a;
+    DoublePair b;
+    WidenQuad(src + j, a, b);
+    NearestScaled(a, b, gain, v0, v1);
     AddMono(mix, j, v0);
     AddMono(mix, j + 2, v1);
   }
@@ -135,7 +151,10 @@ void PlayStereoExact(TVoice& voice, const int16_t* data, int32_t last, const Exa
   for (; j + 1 < n; j += 2) {
     DoublePair v0;
     DoublePair v1;
-    NearestScaled(WidenPair(src + 2 * j), WidenPair(src + 2 * j + 2), gain, v0, v1);
+    DoublePair a;
+    DoublePair b;
+    WidenQuad(src + 2 * j, a, b);
+    NearestScaled(a, b, gain, v0, v1);
     AddStereo(mix, j, v0, v1);
   }
   if (j < n) AddFrame(mix, j, NearestScaled(WidenPair(src + 2 * j), gain));
@@ -178,17 +197,16 @@ bool GridReadOf(const TVoice& voice, int32_t last, int frames, GridRead& read) n
   return true;
 }
 
-// The frames a grid position reads and its fraction.
+// The frame lo a grid position after the start reads together with lo + 1, and the weight of
+// lo + 1 (0 at whole positions, which read lo alone).
 struct GridPoint {
   int32_t lo;
-  int32_t hi;
   double f;
 };
 
 inline GridPoint GridPointAt(int64_t units, int shift, double unit) noexcept {
   const int64_t mask = (int64_t{1} << shift) - 1;
-  const auto hi = static_cast<int32_t>((units + mask) >> shift);
-  return {hi > 0 ? hi - 1 : 0, hi, static_cast<double>(units & mask) * unit};
+  return {static_cast<int32_t>((units - 1) >> shift), static_cast<double>(units & mask) * unit};
 }
 
 void EndGrid(TVoice& voice, const GridRead& read) noexcept {
@@ -203,8 +221,10 @@ void PlayMonoGrid(TVoice& voice, const int16_t* data, const GridRead& read, cons
   int64_t units = read.position;
   const int n = read.count;
   auto interpolate = [&](GridPoint p0, GridPoint p1) noexcept {
-    const DoublePair a = Widen(data[p0.lo], data[p1.lo]);
-    const DoublePair b = Widen(data[p0.hi], data[p1.hi]);
+    const DoublePair first = WidenPair(data + p0.lo);
+    const DoublePair second = WidenPair(data + p1.lo);
+    const DoublePair a = __builtin_shufflevector(first, second, 0, 2);
+    const DoublePair b = __builtin_shufflevector(first, second, 1, 3);
     return RoundHalfEven(a + DoublePair{p0.f, p1.f} * (b - a));
   };
   int j = 0;
@@ -236,8 +256,9 @@ void PlayStereoGrid(TVoice& voice, const int16_t* data, const GridRead& read, co
   int64_t units = read.position;
   const int n = read.count;
   auto interpolate = [&](GridPoint p) noexcept {
-    const DoublePair a = WidenPair(data + 2 * p.lo);
-    const DoublePair b = WidenPair(data + 2 * p.hi);
+    DoublePair a;
+    DoublePair b;
+    WidenQuad(data + 2 * p.lo, a, b);
     return RoundHalfEven(a + DoublePair{p.f, p.f} * (b - a));
   };
   int j = 0;
@@ -296,6 +317,12 @@ void PlayVoiceInto(const EngineState& state, TVoice& voice, double gain, bool in
     else
       PlayMonoExact(voice, data, last, exactGain, mix, frames);
     return;
+  }
+  if (voice.position == 0) {  // the first frame reads frame 0 alone
+    PlayInterpolated(voice, data, sample.stereo, last, exactGain, mix, 1);
+    if (!voice.active || frames == 1) return;
+    mix += 2;
+    frames -= 1;
   }
   GridRead read;
   if (!GridReadOf(voice, last, frames, read)) {
