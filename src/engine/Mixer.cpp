@@ -318,7 +318,7 @@ void PlayVoiceInto(const EngineState& state, TVoice& voice, double gain, bool in
       PlayMonoExact(voice, data, last, exactGain, mix, frames);
     return;
   }
-  if (voice.position == 0) {  // the first frame reads frame 0 alone
+  if (voice.position == 0 && frames > 0) {  // the first frame reads frame 0 alone
     PlayInterpolated(voice, data, sample.stereo, last, exactGain, mix, 1);
     if (!voice.active || frames == 1) return;
     mix += 2;

@@ -128,5 +128,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{false, 5, 0.5, 1200, false, 65000.0, 65100},
         ReadCase{false, 9, 1.0, 1200, false, 131072.0, 131075}));
 
+// Slices of no frames, as the clock makes between two ticks of the same frame, move no voice of
+// any kind, fresh or sounding.
+TEST(VoiceRead, EmptySliceMovesNoVoice) {
+  SilentHost host;
+  auto s = MakeEngine(host);
+  SetSample(*s, 1, TieRichSample(100, 1), false, 22050);
+  SetSample(*s, 2, TieRichSample(200, 2), true, 32000);
+  SetSample(*s, 3, TieRichSample(100, 3), false, 44100);
+  for (int pad = 1; pad <= 3; ++pad) TriggerVoice(*s, pad, 0.5);
+  const auto fresh = s->voices;
+  MixSlice(*s, 0, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(s->voices[i].position, fresh[i].position) << i;
+    EXPECT_TRUE(s->voices[i].active) << i;
+  }
+  MixSlice(*s, 5, 0);
+  const auto sounding = s->voices;
+  MixSlice(*s, 0, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s->voices[i].position, sounding[i].position) << i;
+}
+
 }  // namespace
 }  // namespace tamboro
