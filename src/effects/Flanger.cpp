@@ -50,10 +50,11 @@ void TFlanger::Process(int32_t* buffer, int count, double mix) noexcept {
   for (int i = 0; i < count; ++i) {
     const double x = buffer[i];
     const double d = lfo[static_cast<int>(RoundHalfEven(phase))] * length;
-    const double whole = std::ceil(d);
-    int32_t r = writePos - static_cast<int32_t>(whole);
+    // d is never negative (the sweep runs 0..1), so truncation is its floor.
+    const auto below = static_cast<int32_t>(d);
+    const double fraction = d - below;
+    int32_t r = writePos - below - (fraction > 0 ? 1 : 0);  // writePos - ceil(d)
     if (r < loopStart) r += ringLen - 1;
-    const double fraction = d - std::trunc(d);
     const double y = line[r] + (1.0 - fraction) * (line[r + 1] - line[r]);
     line[writePos] = feedback * y + x;
     if (++writePos >= loopEnd) {
