@@ -121,26 +121,18 @@ void PaintButton(QPainter& painter, const QRectF& place, const QString& caption,
 
   const QRectF cap =
       pressed ? socket.adjusted(3.5, 4.5, -3.5, -2.5) : socket.adjusted(3, 3, -3, -4);
-  const QPainterPath capPath = RoundedPath(cap, 5);
-  if (!pressed) DrawSoftShadow(painter, capPath, 2.5, QPointF(0, 2), QColor(0, 0, 0, 210));
-
-  QLinearGradient body(cap.topLeft(), cap.bottomLeft());
-  body.setColorAt(0.0, pressed ? QColor(58, 60, 65) : QColor(92, 95, 101));
-  body.setColorAt(1.0, pressed ? QColor(34, 35, 39) : QColor(46, 48, 52));
-  painter.fillPath(capPath, body);
-  if (pressed) {
-    DrawInnerShadow(painter, capPath, 3, QColor(0, 0, 0, 170));
-  } else {
-    QLinearGradient rim(cap.topLeft(), cap.bottomLeft());
-    rim.setColorAt(0.0, QColor(255, 255, 255, 120));
-    rim.setColorAt(0.2, QColor(255, 255, 255, 0));
-    painter.setPen(QPen(QBrush(rim), 1.0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(RoundedPath(cap.adjusted(0.5, 0.5, -0.5, -0.5), 4.5));
-  }
-  painter.setPen(QPen(QColor(0, 0, 0, 200), 0.8));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawPath(capPath);
+  const KeyCapLook look{.cornerRadius = 5,
+                        .shadowBlur = 2.5,
+                        .shadowOffset = QPointF(0, 2),
+                        .shadow = QColor(0, 0, 0, 210),
+                        .top = QColor(92, 95, 101),
+                        .bottom = QColor(46, 48, 52),
+                        .pressedTop = QColor(58, 60, 65),
+                        .pressedBottom = QColor(34, 35, 39),
+                        .pressedShadowDepth = 3,
+                        .rimAlpha = 120,
+                        .rimFade = 0.2};
+  DrawKeyCap(painter, cap, look, pressed);
 
   // A marker stripe under the caption; it lights while the button is held.
   const QRectF stripe(cap.center().x() - 13, cap.bottom() - 9, 26, 3);

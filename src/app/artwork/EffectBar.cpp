@@ -39,23 +39,18 @@ void PaintEffectButton(QPainter& painter, const QRectF& place, QChar letter, con
 
   const QRectF cap =
       pressed ? ring.adjusted(3, 3.8, -3, -2.2) : ring.adjusted(2.6, 2.6, -2.6, -3.4);
-  const QPainterPath capPath = RoundedPath(cap, 4.5);
-  if (!pressed) DrawSoftShadow(painter, capPath, 2, QPointF(0, 1.5), QColor(0, 0, 0, 220));
-  QLinearGradient body(cap.topLeft(), cap.bottomLeft());
-  body.setColorAt(0.0, pressed ? QColor(52, 54, 58) : QColor(96, 99, 105));
-  body.setColorAt(1.0, pressed ? QColor(30, 31, 34) : QColor(44, 46, 50));
-  painter.fillPath(capPath, body);
-  if (pressed) {
-    DrawInnerShadow(painter, capPath, 2.5, QColor(0, 0, 0, 170));
-  } else {
-    QLinearGradient rim(cap.topLeft(), cap.bottomLeft());
-    rim.setColorAt(0.0, QColor(255, 255, 255, 130));
-    rim.setColorAt(0.25, QColor(255, 255, 255, 0));
-    painter.setPen(QPen(QBrush(rim), 1.0));
-    painter.drawPath(RoundedPath(cap.adjusted(0.5, 0.5, -0.5, -0.5), 4));
-  }
-  painter.setPen(QPen(QColor(0, 0, 0, 200), 0.8));
-  painter.drawPath(capPath);
+  const KeyCapLook look{.cornerRadius = 4.5,
+                        .shadowBlur = 2,
+                        .shadowOffset = QPointF(0, 1.5),
+                        .shadow = QColor(0, 0, 0, 220),
+                        .top = QColor(96, 99, 105),
+                        .bottom = QColor(44, 46, 50),
+                        .pressedTop = QColor(52, 54, 58),
+                        .pressedBottom = QColor(30, 31, 34),
+                        .pressedShadowDepth = 2.5,
+                        .rimAlpha = 130,
+                        .rimFade = 0.25};
+  DrawKeyCap(painter, cap, look, pressed);
 
   DrawPrintedText(painter, cap, Qt::AlignCenter, QString(letter), CaptionFont(14),
                   pressed ? accent.lighter(150) : QColor(240, 242, 246));

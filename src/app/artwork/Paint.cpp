@@ -258,4 +258,26 @@ void DrawScrew(QPainter& painter, QPointF centre, qreal radius) {
   painter.restore();
 }
 
+void DrawKeyCap(QPainter& painter, const QRectF& cap, const KeyCapLook& look, bool pressed) {
+  const QPainterPath capPath = RoundedPath(cap, look.cornerRadius);
+  if (!pressed) DrawSoftShadow(painter, capPath, look.shadowBlur, look.shadowOffset, look.shadow);
+  QLinearGradient body(cap.topLeft(), cap.bottomLeft());
+  body.setColorAt(0.0, pressed ? look.pressedTop : look.top);
+  body.setColorAt(1.0, pressed ? look.pressedBottom : look.bottom);
+  painter.fillPath(capPath, body);
+  if (pressed) {
+    DrawInnerShadow(painter, capPath, look.pressedShadowDepth, QColor(0, 0, 0, 170));
+  } else {
+    QLinearGradient rim(cap.topLeft(), cap.bottomLeft());
+    rim.setColorAt(0.0, QColor(255, 255, 255, look.rimAlpha));
+    rim.setColorAt(look.rimFade, QColor(255, 255, 255, 0));
+    painter.setPen(QPen(QBrush(rim), 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(RoundedPath(cap.adjusted(0.5, 0.5, -0.5, -0.5), look.cornerRadius - 0.5));
+  }
+  painter.setPen(QPen(QColor(0, 0, 0, 200), 0.8));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(capPath);
+}
+
 }  // namespace tamboro::artwork

@@ -38,6 +38,23 @@ void DrawGlow(QPainter& painter, QPointF centre, qreal radius, const QColor& col
 void DrawRecess(QPainter& painter, const QRectF& rect, qreal radius, const QColor& floor);
 void DrawRecessFloor(QPainter& painter, const QRectF& rect, qreal radius, const QColor& floor);
 
+// How a raised key cap is shaded, at rest and pressed in.
+struct KeyCapLook {
+  qreal cornerRadius;
+  qreal shadowBlur;
+  QPointF shadowOffset;
+  QColor shadow;
+  QColor top, bottom;                // body gradient at rest
+  QColor pressedTop, pressedBottom;  // body gradient pressed in
+  qreal pressedShadowDepth;
+  int rimAlpha;   // the light catching the upper edge at rest
+  qreal rimFade;  // where, from top to bottom, that light has faded out
+};
+
+// A key cap: its drop shadow at rest, its body, the light on its rim (at rest) or the shadow
+// of the recess falling into it (pressed), and a dark outline.
+void DrawKeyCap(QPainter& painter, const QRectF& cap, const KeyCapLook& look, bool pressed);
+
 // Text printed on the panel: a dark engraving shadow under light ink.
 void DrawPrintedText(QPainter& painter, const QRectF& rect, int flags, const QString& text,
                      const QFont& font, const QColor& ink);
