@@ -54,6 +54,29 @@ TEST_P(QuantizedRecording, RoundsTheClockToTheGridHalfToEven) {
   EXPECT_EQ(s().noteCarriedOver, c.carried);
 }
 
+TEST_P(QuantizedRecording, ErasesTheBarWhereTheHitLands) {
+  const QuantizeCase& c = GetParam();
+  s().quantize = c.quantize;
+  s().barCount = c.barCount;
+  s().barIndex = c.barIndex;
+  s().tickIndex = c.tickIndex;
+  // An old take off every grid step, in each bar of the loop.
+  constexpr int kOldTick = 51;
+  for (int bar = 0; bar < c.barCount; ++bar) s().beatGrid[2][bar * 128 + kOldTick] = 3;
+  s().barErasePending = true;
+  Hit(Qt::Key_E);
+  const int erasedBar = c.expectedColumn / 128;
+  std::vector<int> expected;
+  for (int bar = 0; bar < c.barCount; ++bar) {
+    if (bar == erasedBar)
+      expected.push_back(c.expectedColumn);
+    else
+      expected.push_back(bar * 128 + kOldTick);
+  }
+  EXPECT_EQ(Hits(3), expected);
+  EXPECT_FALSE(s().barErasePending);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuantizedRecording,
     ::testing::Values(QuantizeCase{8, 1, 0, 4, 0, false},      // tie goes down to the even step
@@ -101,6 +124,23 @@ TEST_F(KeyboardPlaying, ShiftMutesThePadWithoutPlayingAndPlayingUnmutes) {
   EXPECT_TRUE(s().padEnabled[4]);
   EXPECT_TRUE(Visible("s_on"));
   EXPECT_EQ(VoicesOn(5), 1);
+}
+
+TEST_F(KeyboardPlaying, ShiftWithAHeldPadKeyTogglesTheMuteOnEveryRepeat) {
+  SendKey(main().centralWidget(), QEvent::KeyPress, Qt::Key_S, Qt::ShiftModifier);
+  for (int pair = 0; pair < 2; ++pair) {
+    const uint64_t time = keyTime_ += 40;
+    SendKey(main().centralWidget(), QEvent::KeyRelease, Qt::Key_S, Qt::ShiftModifier, true, time);
+    SendKey(main().centralWidget(), QEvent::KeyPress, Qt::Key_S, Qt::ShiftModifier, true, time);
+  }
+  EXPECT_FALSE(s().padEnabled[4]);
+  EXPECT_EQ(main().heldKeyCount(), 0);
+  SendKey(main().centralWidget(), QEvent::KeyPress, Qt::Key_S, Qt::ShiftModifier, true);
+  EXPECT_TRUE(s().padEnabled[4]);
+  Release(Qt::Key_S, Qt::ShiftModifier);
+  EXPECT_EQ(main().heldKeyCount(), 0);
+  EXPECT_EQ(VoicesOn(5), 0);
+  EXPECT_TRUE(Hits(5).empty());
 }
 
 TEST_F(KeyboardPlaying, DigitsSelectKitsThatAreLoaded) {
@@ -276,6 +316,31 @@ TEST_F(KeyboardPlaying, EffectButtonsActLikeTheirKeysAndPadPicturesOnlyMute) {
   QTest::mouseClick(Component("c_off"), Qt::LeftButton);
   EXPECT_TRUE(s().padEnabled[8]);
   EXPECT_TRUE(Visible("c_on"));
+}
+
+// Through the window, as the platform delivers a click: the press hides the picture under
+// the pointer, and its release must still reach that picture.
+TEST_F(KeyboardPlaying, APictureHiddenByItsPressStillGetsTheRelease) {
+  const auto clickThroughWindow = [this](const char* name, QEvent::Type type) {
+    QWidget* picture = Component(name);
+    const QPoint at = picture->mapTo(&main(), picture->rect().center());
+    if (type == QEvent::MouseButtonPress)
+      QTest::mousePress(main().windowHandle(), Qt::LeftButton, {}, at);
+    else
+      QTest::mouseRelease(main().windowHandle(), Qt::LeftButton, {}, at);
+  };
+  clickThroughWindow("nbtn", QEvent::MouseButtonPress);
+  EXPECT_TRUE(s().flangerOn);
+  EXPECT_FALSE(Visible("nbtn"));
+  clickThroughWindow("nbtn", QEvent::MouseButtonRelease);
+  EXPECT_FALSE(s().flangerOn);
+  EXPECT_TRUE(Visible("nbtn"));
+  EXPECT_EQ(main().heldKeyCount(), 0);
+
+  clickThroughWindow("a_on", QEvent::MouseButtonPress);
+  clickThroughWindow("a_on", QEvent::MouseButtonRelease);
+  EXPECT_FALSE(s().padEnabled[3]);
+  EXPECT_TRUE(Visible("a_off"));
 }
 
 }  // namespace
