@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QWindow>
 
 #include "app/HandlerGuard.h"
 #include "app/Tintroform.h"
@@ -111,7 +112,12 @@ void Tmainform::ExportMID1Click() { tamboro::ExportMID1Click(*state_, *this); }
 void Tmainform::Settings1Click() {
   EngineState& s = *state_;
   StopSound();
-  if (settings_) settings_->exec();
+  if (settings_) {
+    // The dialog has no parent widget; as this window's transient it opens centred on it.
+    settings_->winId();
+    settings_->windowHandle()->setTransientParent(windowHandle());
+    settings_->exec();
+  }
   if (s.keyboardMode >= 0 && s.keyboardMode <= 2) s.keyMap = KeyMapOfLayout(s.keyboardMode);
   // A settings file that cannot be written is reported, and the sound comes back anyway.
   Guarded(this, [&s] {

@@ -71,7 +71,9 @@ void Tintroform::keyPressEvent(QKeyEvent*) { accept(); }
 void Tintroform::mousePressEvent(QMouseEvent*) {}
 
 void Tintroform::mouseReleaseEvent(QMouseEvent* event) {
-  if (rect().contains(event->position().toPoint())) introImgClick();
+  // A click, as on the picture and the slogan line, is the left button only.
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    introImgClick();
 }
 
 // Shape1: the toolkit's default rectangle, a black outline round a white fill, under

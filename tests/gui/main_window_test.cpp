@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <algorithm>
 
 #include "AppFixture.h"
 #include "app/Tdebugwin.h"
@@ -192,6 +193,20 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"delay_label", "delay_on", "delay_off", &EngineState::delayOn},
         SwitchCase{"overdrive_off", "overdrive_on", "overdrive_off", &EngineState::overdriveOn},
         SwitchCase{"overdrive_label", "overdrive_on", "overdrive_off", &EngineState::overdriveOn}));
+
+TEST_F(MainWindow, EverySwitchOfTheDelayEmptiesBothLines) {
+  for (int round = 0; round < 2; ++round) {
+    s().delayLeft.line.fill(1234);
+    s().delayRight.line.fill(-77);
+    Click(s().delayOn ? "delay_on" : "delay_off");
+    EXPECT_EQ(std::count(s().delayLeft.line.begin(), s().delayLeft.line.end(), 0),
+              TDelay::kLineSize)
+        << round;
+    EXPECT_EQ(std::count(s().delayRight.line.begin(), s().delayRight.line.end(), 0),
+              TDelay::kLineSize)
+        << round;
+  }
+}
 
 TEST_F(MainWindow, ClearEmptiesTheWholeBeatOnRelease) {
   s().beatGrid[4][2000] = 5;

@@ -111,6 +111,49 @@ TEST_F(SecondaryWindows, AboutShowsTheIntroWhileTheSoundPlaysOn) {
   EXPECT_EQ(device().OpenCalls(), 1);
 }
 
+TEST_F(SecondaryWindows, OnlyALeftClickOnTheIntroClosesIt) {
+  bool openAfterOtherButtons = false;
+  WhenModal([&](QWidget* intro) {
+    for (QWidget* target : {intro, intro->findChild<QWidget*>("introImg")}) {
+      QTest::mouseClick(target, Qt::RightButton, {}, QPoint(5, 5));
+      QTest::mouseClick(target, Qt::MiddleButton, {}, QPoint(5, 5));
+    }
+    openAfterOtherButtons = intro->isVisible();
+    if (intro->isVisible()) QTest::mouseClick(intro, Qt::LeftButton, {}, QPoint(5, 5));
+  });
+  Trigger(main(), "About1");
+  EXPECT_TRUE(openAfterOtherButtons);
+  EXPECT_FALSE(forms().introform->isVisible());
+}
+
+TEST_F(SecondaryWindows, AnyKeyClosesTheAboutBox) {
+  for (int key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space,
+                  Qt::Key_Shift, Qt::Key_F1, Qt::Key_S}) {
+    bool closed = false;
+    WhenModal([&](QWidget* intro) {
+      QTest::keyClick(intro, static_cast<Qt::Key>(key));
+      closed = !intro->isVisible();
+      if (!closed) static_cast<QDialog*>(intro)->done(QDialog::Rejected);
+    });
+    Trigger(main(), "About1");
+    EXPECT_TRUE(closed) << key;
+  }
+  EXPECT_TRUE(Hits(5).empty());
+  EXPECT_EQ(VoicesOn(5), 0);
+}
+
+TEST_F(SecondaryWindows, TheSettingsDialogOpensCentredOnTheMainWindow) {
+  main().move(30, 20);
+  QPoint dialogCentre;
+  WhenModal([&](QWidget* dialog) {
+    dialogCentre = dialog->frameGeometry().center();
+    QTest::mouseClick(dialog->findChild<QPushButton*>("okbtn"), Qt::LeftButton);
+  });
+  Trigger(main(), "Settings1");
+  const QPoint offset = dialogCentre - main().frameGeometry().center();
+  EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << "," << offset.y();
+}
+
 TEST_F(SecondaryWindows, SlogansFollowTheWebAddressEveryThreeSeconds) {
   Tintroform& intro = *forms().introform;
   auto* timer = intro.findChild<QTimer*>("payofftimer");
