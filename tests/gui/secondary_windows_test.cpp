@@ -74,6 +74,23 @@ TEST_F(SecondaryWindows, MovingTheBufferBarShowsTheNewLengthAtOnce) {
   EXPECT_EQ(device().QueuedBytes(2).size(), 700u * 4);
 }
 
+TEST_F(SecondaryWindows, ABufferSizeOutsideTheBarIsShownAndKeptUntilTheBarMoves) {
+  s().bufferSize = 5000;
+  QString shown;
+  int barPosition = 0;
+  WhenModal([&](QWidget* dialog) {
+    shown = dialog->findChild<QLabel*>("bufferlabel")->text();
+    barPosition = dialog->findChild<QSlider*>("bufferbar")->value();
+    QTest::mouseClick(dialog->findChild<QPushButton*>("okbtn"), Qt::LeftButton);
+  });
+  Trigger(main(), "Settings1");
+  EXPECT_EQ(shown, "5000 (113ms.)");
+  EXPECT_EQ(barPosition, 4096);
+  EXPECT_EQ(s().bufferSize, 5000);
+  QSettings stored(QString::fromStdString(s().settingsPath), QSettings::IniFormat);
+  EXPECT_EQ(stored.value("Tamboro/bufferSize").toInt(), 5000);
+}
+
 TEST(BufferSizeText, RoundsTheLengthToWholeMilliseconds) {
   EXPECT_EQ(BufferSizeText(1200, 44100), "1200 (27ms.)");
   EXPECT_EQ(BufferSizeText(700, 44100), "700 (16ms.)");
