@@ -23,6 +23,11 @@ uint16_t CodeOfPhysicalKey(uint32_t scanCode) {
   }
 }
 
+bool IsTakenByPosition(uint16_t code) {
+  return (code >= '0' && code <= '9') || code == vk::kOemComma || code == vk::kOemPeriod ||
+         code == vk::kOem4 || code == vk::kOem6;
+}
+
 // Without a physical key (synthetic events), the US meaning of the key, shifted or not.
 uint16_t CodeOfKeyMeaning(int qtKey) {
   if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return static_cast<uint16_t>(qtKey);
@@ -89,7 +94,12 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
 
 uint16_t VirtualKeyOf(int qtKey, uint32_t scanCode) {
   const uint16_t physical = CodeOfPhysicalKey(scanCode);
-  return physical != 0 ? physical : CodeOfKeyMeaning(qtKey);
+  if (physical != 0) return physical;
+  const uint16_t meaning = CodeOfKeyMeaning(qtKey);
+  // A real key event names its physical key, and the digits and , . [ ] come from their place
+  // only: a keypad digit or an AZERTY comma elsewhere on the keyboard selects nothing.
+  if (scanCode != 0 && IsTakenByPosition(meaning)) return 0;
+  return meaning;
 }
 
 KeyTranslator::PressResult KeyTranslator::Press(int qtKey, uint32_t scanCode, uint64_t timestamp) {

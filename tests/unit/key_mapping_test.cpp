@@ -41,6 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F10", Qt::Key_F10, 76, vk::kF10}, KeyCase{"F12", Qt::Key_F12, 96, vk::kF12},
         KeyCase{"Shift", Qt::Key_Shift, 50, vk::kShift},
         KeyCase{"Control", Qt::Key_Control, 37, vk::kControl},
+        KeyCase{"keypad digit with Num Lock", Qt::Key_1, 87, 0},
+        KeyCase{"keypad decimal point", Qt::Key_Period, 91, 0},
+        KeyCase{"AZERTY comma where US has M", Qt::Key_Comma, 58, 0},
         KeyCase{"a key the table does not know", Qt::Key_Eacute, 47, 0}));
 
 using Due = std::optional<uint16_t>;
