@@ -22,6 +22,8 @@ constexpr uint16_t kStutterKey = 'V';
 constexpr uint16_t kReverseKey = 'B';
 constexpr uint16_t kFlangerKey = 'N';
 constexpr int kHeldKeySlots = 16;
+// A live hit from a key sounds at half the full level, as a MIDI note of velocity 64 does.
+constexpr double kKeyVelocity = 0.5;
 
 }  // namespace
 
@@ -141,6 +143,21 @@ void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
 
 void Tmainform::PlayPad(int pad, uint16_t& Key, TShiftState Shift) {
   EngineState& s = *state_;
+  int pos = HitPad(pad, kKeyVelocity);
+  RegisterHeldKey(Key);
+  if (Shift == ssCtrl) {
+    const int loopTicks = s.barCount * s.ticksPerBar;
+    for (int grace = 0; grace < 2; ++grace) {
+      pos -= 2;
+      if (pos < 0) pos += loopTicks;
+      s.beatGrid[pad - 1][pos] = static_cast<uint8_t>(pad);
+    }
+    Key = 0;
+  }
+}
+
+int Tmainform::HitPad(int pad, double velocity) {
+  EngineState& s = *state_;
   const int row = pad - 1;
   const int loopTicks = s.barCount * s.ticksPerBar;
   const int t = s.quantize > 0
@@ -162,18 +179,10 @@ void Tmainform::PlayPad(int pad, uint16_t& Key, TShiftState Shift) {
     s.padEnabled[row] = true;
     RefreshDisplay(false, true);
   }
-  RegisterHeldKey(Key);
-  TriggerVoice(s, pad, 0.5);
+  TriggerVoice(s, pad, velocity);
   if (pos >= loopTicks) pos = 0;
   s.beatGrid[row][pos] = static_cast<uint8_t>(pad);
-  if (Shift == ssCtrl) {
-    for (int grace = 0; grace < 2; ++grace) {
-      pos -= 2;
-      if (pos < 0) pos += loopTicks;
-      s.beatGrid[row][pos] = static_cast<uint8_t>(pad);
-    }
-    Key = 0;
-  }
+  return pos;
 }
 
 void Tmainform::SwitchEffectOn(uint16_t Key) {

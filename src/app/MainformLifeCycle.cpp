@@ -19,6 +19,7 @@
 #include "files/FileAssociation.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
+#include "platform/NoMidiInput.h"
 
 namespace tamboro {
 
@@ -31,7 +32,8 @@ Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
       waveOut_(std::make_unique<TEnhWaveOut>(std::move(device))),
       appDir_(std::move(appDir)),
       parameters_(std::move(parameters)),
-      timeSource_(timeGetTime) {
+      timeSource_(timeGetTime),
+      midiInput_(std::make_unique<NoMidiInput>()) {
   setObjectName("mainform");
   setWindowTitle("Tamboro 1.0.1  -  Quorvane");
   QFont font("Liberation Sans");
@@ -83,6 +85,7 @@ void Tmainform::FormShow() {
   if (introform_) introform_->exec();
   // Qt paints every widget through the window's backing store: no flicker to switch off.
   PrepareEngine(*state_, appDir_);
+  ConnectStoredMidiPort();
   RegisterFileType(".tambo", "tambo_beat_file", "Tamboro Beat", 1, true,
                    QCoreApplication::applicationFilePath().toStdString());
   waveOut_->setSamples(state_->sampleRate);
@@ -107,6 +110,7 @@ void Tmainform::PrimeOutput() {
 
 void Tmainform::WaveOutDone() {
   waveOut_->Write(state_->mixBuffer.data(), state_->bufferSize * 4);
+  TakeMidiNotes();
   RenderBlock(*state_, *this);
   ShowLamps();
 }

@@ -96,6 +96,7 @@ void Tmainform::CreateMenu() {
   item(file, "Quit1", "Quit", &Tmainform::Quit1Click);
   QMenu* options = menu("Options1", "Options");
   item(options, "Settings1", "Settings", &Tmainform::Settings1Click);
+  CreateMidiMenu(options);
   QMenu* help = menu("Help1", "Help");
   item(help, "ShowKeys1", "Show Keys", &Tmainform::ShowKeys1Click);
   separator(help, "N4");

@@ -20,11 +20,13 @@
 
 class QAction;
 class QKeyEvent;
+class QMenu;
 class QTimer;
 
 namespace tamboro {
 
 class AudioDevice;
+class MidiInput;
 class TLabel;
 class TPicture;
 class Tdebugwin;
@@ -65,6 +67,16 @@ class Tmainform : public QMainWindow, public CommandHost {
   void gridDown(TPicture* Sender);
   void gridUp(TPicture* Sender);
   int heldKeyCount() const { return heldKeyCount_; }
+
+  // MIDI pads (MainformMidi.cpp). The window plays with no MIDI input until one is attached,
+  // before it is first shown.
+  void AttachMidiInput(std::unique_ptr<MidiInput> input);
+  MidiInput& midiInput() { return *midiInput_; }
+  // Plays and records every note that arrived since the last block, as their pads' keys do;
+  // runs right before a block is rendered, so each hit sounds from the start of that block.
+  void TakeMidiNotes();
+  void MIDIinput1Popup();
+  void MidiPortClick(const std::string& port);
   // The millisecond timer of the tap tempo; tests put their own clock here.
   void SetTimeSource(std::function<uint32_t()> timeSource) { timeSource_ = std::move(timeSource); }
 
@@ -117,6 +129,11 @@ class Tmainform : public QMainWindow, public CommandHost {
   void DeliverKeyUp(uint16_t code, TShiftState shift);
   void LetHeldReleaseGo();
   void PlayPad(int pad, uint16_t& Key, TShiftState Shift);
+  // Plays pad `pad` at `velocity` and records it at the clock's position, as a pad key and a
+  // MIDI note do; returns the grid column it wrote.
+  int HitPad(int pad, double velocity);
+  void CreateMidiMenu(QMenu* options);
+  void ConnectStoredMidiPort();
   void SwitchEffectOn(uint16_t Key);
   void TapTempo();
   void RegisterHeldKey(uint16_t Key);
@@ -137,6 +154,8 @@ class Tmainform : public QMainWindow, public CommandHost {
   TShiftState releaseShift_ = 0;
   std::function<uint32_t()> timeSource_;
   std::array<bool, 3> lamps_{};
+  std::unique_ptr<MidiInput> midiInput_;
+  QMenu* midiMenu_ = nullptr;
 
   Tintroform* introform_ = nullptr;
   Tdebugwin* debugwin_ = nullptr;

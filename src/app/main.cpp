@@ -8,6 +8,7 @@
 #include "app/QuitSignals.h"
 #include "app/Tmainform.h"
 #include "platform/AudioDeviceFactory.h"
+#include "platform/MidiInputFactory.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
       QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/",
       std::move(parameters));
   tamboro::Tmainform* mainform = forms.mainform.get();
+  mainform->AttachMidiInput(tamboro::CreateMidiInputFromEnvironment());
   tamboro::QuitOnTerminationSignals([mainform] { mainform->Quit1Click(); });
   // Shown from inside the event loop, so a quit during the intro ends that loop too.
   QTimer::singleShot(0, mainform, [mainform] { mainform->show(); });

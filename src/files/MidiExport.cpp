@@ -6,13 +6,13 @@
 #include "files/AtomicFileWriter.h"
 #include "files/CommandSteps.h"
 #include "files/FileAssociation.h"
+#include "files/PadNotes.h"
 
 namespace tamboro {
 
 namespace {
 
 constexpr char kMidiFilter[] = "MIDI files (*.mid)|*.mid|All files (*.*)|*.*";
-constexpr std::array<uint8_t, kPadCount> kPadNoteNumbers = {42, 46, 47, 43, 56, 37, 36, 38, 39};
 constexpr uint32_t kMidiTicksPerGridTick = 960;
 constexpr std::size_t kTrackBufferBytes = 65536;
 constexpr std::size_t kTrackBufferGuard = 65520;
@@ -83,7 +83,7 @@ std::vector<uint8_t> BuildPadTrack(const EngineState& s, int pad) {
     uint8_t note;
     int ticksLeft;
   };
-  const uint8_t note = kPadNoteNumbers[pad - 1];
+  const uint8_t note = padNoteNumbers[pad - 1];
   const auto& row = s.beatGrid[pad - 1];
   std::vector<uint8_t> track;
   track.reserve(kTrackBufferBytes);

@@ -26,9 +26,23 @@ int32_t ReadSetting(const std::string& settingsPath, const std::string& name,
 }
 
 void WriteSetting(const std::string& settingsPath, const std::string& name, int32_t value) {
-  QSettings ini(QString::fromStdString(settingsPath), QSettings::IniFormat);
   // Written as text, so the file holds the plain decimal number.
-  ini.setValue(KeyOf(name), QString::number(value));
+  WriteTextSetting(settingsPath, name, std::to_string(value));
+}
+
+std::string ReadTextSetting(const std::string& settingsPath, const std::string& name) {
+  const QSettings ini(QString::fromStdString(settingsPath), QSettings::IniFormat);
+  const QVariant stored = ini.value(KeyOf(name));
+  // A comma outside quotes makes QSettings read a list; the text was all of it.
+  if (stored.typeId() == QMetaType::QStringList)
+    return stored.toStringList().join(QStringLiteral(", ")).toStdString();
+  return stored.toString().toStdString();
+}
+
+void WriteTextSetting(const std::string& settingsPath, const std::string& name,
+                      const std::string& value) {
+  QSettings ini(QString::fromStdString(settingsPath), QSettings::IniFormat);
+  ini.setValue(KeyOf(name), QString::fromStdString(value));
   ini.sync();
   if (ini.status() != QSettings::NoError) throw TamboroError("Unable to write to " + settingsPath);
 }

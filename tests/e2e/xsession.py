@@ -227,6 +227,16 @@ def kit_samples(sounds, kit_file):
     return [os.path.join(sounds, line) for line in lines[1:10]]
 
 
+def portable_copy(build, folder, settings):
+    """A copy of the program with the shipped sounds in `folder`, so that the settings file
+    beside it, written here with `settings` ("name=value" lines), is its own."""
+    shutil.copy2(os.path.join(build, "tamboro"), folder)
+    shutil.copytree(os.path.join(build, "sounds"), os.path.join(folder, "sounds"))
+    with open(os.path.join(folder, "settings.ini"), "w") as f:
+        f.write("[Tamboro]\n" + "".join(line + "\n" for line in settings))
+    return os.path.join(folder, "tamboro")
+
+
 def temp_folder():
     return tempfile.mkdtemp(prefix="tamboro-e2e-")
 
