@@ -112,6 +112,7 @@ struct HitCase {
   int quantize, barCount, barIndex, tickIndex;
   bool erasePending, muted;
 };
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class MidiPadsLikeKeys : public MidiPads, public ::testing::WithParamInterface<HitCase> {
  protected:
@@ -229,6 +230,7 @@ struct StoredCase {
   const char* stored;
   const char* connected;
 };
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 
 class MidiPadsStored : public MidiPads, public ::testing::WithParamInterface<StoredCase> {
  protected:

@@ -23,6 +23,7 @@ struct MessageCase {
   bool noteOn;
   uint8_t note, velocity;
 };
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
 class NoteOns : public ::testing::TestWithParam<MessageCase> {};
 

@@ -103,5 +103,26 @@ TEST(Settings, WriteIntoReadOnlyFolderRaisesAndKeepsTheOldFile) {
   EXPECT_EQ(ReadText(path), before);
 }
 
+// Port names hold what INI files treat specially: colons, commas, brackets, '&', '=', ';'.
+TEST(Settings, TextComesBackAsWrittenBesideTheNumbers) {
+  TempDir dir;
+  const std::string path = dir / "settings.ini";
+  WriteSetting(path, "bufferSize", 1500);
+  EXPECT_EQ(ReadTextSetting(path, "midiInput"), "");
+  for (const std::string name : {"a2j:nanoPAD2 [24] (capture): nanoPAD2, MIDI 1",
+                                 "Drums & Pads:out 24:0", "x=y; \\z \"q\"", ""}) {
+    WriteTextSetting(path, "midiInput", name);
+    EXPECT_EQ(ReadTextSetting(path, "midiInput"), name);
+  }
+  EXPECT_EQ(ReadSetting(path, "bufferSize", 0), 1500);
+}
+
+TEST(Settings, TextWithAnUnquotedCommaIsReadWhole) {
+  TempDir dir;
+  const std::string path = dir / "settings.ini";
+  std::ofstream(path) << "[Tamboro]\nmidiInput=Pads, port 1:in\n";
+  EXPECT_EQ(ReadTextSetting(path, "midiInput"), "Pads, port 1:in");
+}
+
 }  // namespace
 }  // namespace tamboro
