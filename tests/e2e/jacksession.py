@@ -18,7 +18,9 @@ def _quiet(_message):
 
 
 class Server:
-    """jackd on its dummy driver, under a name of its own."""
+    """jackd on its dummy driver, under a name of its own. It runs its clients' cycles at
+    real-time priority where the system allows it, as a desktop's JACK does: on a loaded
+    machine a normal thread misses cycles, and a late client's MIDI of that cycle is lost."""
 
     def __init__(self, folder, period=256):
         self.name = "tamboro-test-%d-%d" % (os.getpid(), int(time.monotonic() * 1000))
@@ -28,7 +30,7 @@ class Server:
         self.log_path = os.path.join(folder, "jackd.log")
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen(
-            ["jackd", "-n", self.name, "--no-realtime", "-d", "dummy", "-r", str(RATE),
+            ["jackd", "-n", self.name, "-R", "-d", "dummy", "-r", str(RATE),
              "-p", str(period)], stdout=self.log, stderr=subprocess.STDOUT)
         # Until the server is up, every attempt makes libjack complain on stderr.
         jack.set_error_function(_quiet)
