@@ -29,16 +29,15 @@ void CheckSequencer() {
 }  // namespace
 
 bool JackServerRuns() {
-  // libjack tells stderr about every server it fails to reach; a probe must not.
-  void (*error)(const char*) = jack_error_callback;
-  void (*info)(const char*) = jack_info_callback;
+  // libjack tells stderr about every server it fails to reach; a probe must not. Its default
+  // reporting comes back afterwards (PipeWire's libjack has no variables to save it from).
   jack_set_error_function(Silent);
   jack_set_info_function(Silent);
   jack_status_t status;
   jack_client_t* client = jack_client_open("Tamboro probe", JackNoStartServer, &status);
   if (client) jack_client_close(client);
-  jack_set_error_function(error);
-  jack_set_info_function(info);
+  jack_set_error_function(nullptr);
+  jack_set_info_function(nullptr);
   return client != nullptr;
 }
 
