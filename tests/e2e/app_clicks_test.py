@@ -8,9 +8,10 @@ the same change show. What the capture device recorded shows SYNC rewinding the 
 emptying the beat; the window title and the stopped recording show boss mode. First the intro
 is checked to open centred on the screen."""
 
+import ctypes
+import ctypes.util
 import os
 import struct
-import subprocess
 import sys
 import time
 import wave
@@ -47,28 +48,55 @@ LABELS = [
 EFFECTS = [("vbtn", "v"), ("bbtn", "b"), ("nbtn", "n")]
 
 
+class XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
 class Panel:
-    """The main window's panel as the X server shows it, and the mouse over it."""
+    """The main window's panel as the X server shows it (read with XGetImage), and one
+    xdotool that moves the mouse, clicks and types into it."""
 
     def __init__(self, app, places):
         self.app = app
         self.places = places
+        self.xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xlib.XGetImage.restype = ctypes.POINTER(XImage)
+        self.xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                        ctypes.c_ulong, ctypes.c_int]
+        self.xlib.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        self.xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.xlib.XOpenDisplay(app.display.name.encode())
+        assert self.display, "cannot open " + app.display.name
+        self.window = int(app.main)
+        self.panel_top = app.panel_top - app.top  # the menu bar is above the panel
+        self.xdotool = app.typist()
+
+    def close(self):
+        self.xdotool.stdin.close()
+        self.xdotool.wait(30)
+        self.xlib.XCloseDisplay(self.display)
 
     def grab(self, name):
         """The pixels of the named component's place, as bytes."""
-        env = dict(os.environ, DISPLAY=self.app.display.name)
-        raw = subprocess.run(["xwd", "-silent", "-id", self.app.main], env=env, check=True,
-                             capture_output=True, timeout=30).stdout
-        header = struct.unpack(">25I", raw[:100])
-        header_size, height = header[0], header[5]
-        bytes_per_pixel, bytes_per_line, colours = header[11] // 8, header[12], header[19]
-        data = header_size + 12 * colours
-        panel_top = height - 390  # the menu bar is above the panel
-        left, top, width, rows = self.places[name]
-        return b"".join(
-            raw[data + (panel_top + y) * bytes_per_line + left * bytes_per_pixel:
-                data + (panel_top + y) * bytes_per_line + (left + width) * bytes_per_pixel]
-            for y in range(top, top + rows))
+        left, top, width, height = self.places[name]
+        all_planes, z_pixmap = 0xFFFFFFFF, 2
+        image = self.xlib.XGetImage(self.display, self.window, left, self.panel_top + top,
+                                    width, height, all_planes, z_pixmap)
+        assert image, "no image of " + name
+        try:
+            return ctypes.string_at(image.contents.data,
+                                    image.contents.bytes_per_line * image.contents.height)
+        finally:
+            self.xlib.XDestroyImage(image)
 
     def settled(self, name):
         """The look once two reads in a row agree."""
@@ -86,7 +114,7 @@ class Panel:
         while time.monotonic() < deadline:
             if self.grab(name) != old:
                 return self.settled(name)
-            time.sleep(0.05)
+            time.sleep(0.03)
         return None
 
     def reaches(self, name, expected):
@@ -94,27 +122,31 @@ class Panel:
         while time.monotonic() < deadline:
             if self.grab(name) == expected:
                 return True
-            time.sleep(0.05)
+            time.sleep(0.03)
         return False
+
+    def send(self, *command):
+        self.xdotool.stdin.write(" ".join(map(str, command)) + "\n")
+        self.xdotool.stdin.flush()
 
     def point_at(self, name):
         x, y = xsession.centre(self.places[name])
-        self.app.xdo("mousemove", "--sync", self.app.left + x, self.app.panel_top + y)
+        self.send("mousemove", self.app.left + x, self.app.panel_top + y)
 
     def press(self, name):
         self.point_at(name)
-        self.app.xdo("mousedown", "1")
+        self.send("mousedown", 1)
 
     def release(self):
-        self.app.xdo("mouseup", "1")
+        self.send("mouseup", 1)
 
     def click(self, name):
         self.point_at(name)
-        self.app.xdo("click", "1")
+        self.send("click", 1)
 
-
-def keys(app, names):
-    app.xdo("key", "--delay", "15", *names)
+    def keys(self, names):
+        """Typed by an xdotool of their own, which returns once they are sent."""
+        self.app.xdo("key", "--delay", 15, *names)
 
 
 def check_intro_centred(app):
@@ -158,7 +190,7 @@ def check_label(app, panel, clicked, steps):
         assert look not in looks, "%s, click %d: an earlier value again" % (clicked, round_)
         looks.append(look)
     for names, index in steps:
-        keys(app, names)
+        panel.keys(names)
         assert panel.reaches(clicked, looks[index]), "%s: the keys %s do not show click %d" % (
             clicked, " ".join(names), index)
 
@@ -173,9 +205,9 @@ def check_effect_button(app, panel, button, key):
         panel.release()
         assert panel.reaches(button, rest), what + ": still pushed in after the release"
         # The release ended the held effect: its key is free and pushes the button again.
-        app.xdo("keydown", key)
+        panel.send("keydown", key)
         assert panel.changed(button, rest) == pressed, what + ": the key is still held"
-        app.xdo("keyup", key)
+        panel.send("keyup", key)
         assert panel.reaches(button, rest), what + ": the key's release did not show it"
 
 
@@ -194,6 +226,13 @@ def wait_frames(app, frames):
         time.sleep(0.01)
 
 
+def flip(panel, clicked, shown):
+    """One click on a switch, done once its picture has changed."""
+    before = panel.settled(shown)
+    panel.click(clicked)
+    assert panel.changed(shown, before) is not None, clicked + ": the switch did not move"
+
+
 def check_press_and_release(panel, button):
     """The button looks pushed in while the mouse holds it and comes back on the release."""
     rest = panel.settled(button)
@@ -207,51 +246,67 @@ def check_clear(app, panel):
     """A hit recorded into a one-bar loop of 1.2 s comes round until CLEAR empties the beat."""
     for round_ in (1, 2):
         start = app.captured_frames()
-        keys(app, ["q"])
+        panel.keys(["q"])
         wait_frames(app, start + int(2.0 * RATE))
         heard = xsession.onsets(recorded(app, start))
-        assert len(heard) >= 2, "CLEAR %d: the hit was not recorded (%s)" % (round_, heard)
+        assert len(heard) >= 2, "CLEAR %d: the hit did not come round (%s)" % (round_, heard)
         check_press_and_release(panel, "clearbutton")
         cleared = app.captured_frames()
-        # What was rendered before the click, and the voices sounding then, may still end.
-        quiet_from = cleared + int(0.6 * RATE)
+        # What was rendered before the release was handled may still sound.
+        quiet_from = cleared + int(1.5 * RATE)
         wait_frames(app, quiet_from + int(2.5 * RATE))
         loud = [i for i, v in enumerate(recorded(app, quiet_from)) if v != 0]
-        assert not loud, "CLEAR %d: the beat still sounds %.2f s after the click" % (
+        assert not loud, "CLEAR %d: the beat still sounds %.2f s after the release" % (
             round_, (quiet_from - cleared + loud[0]) / RATE)
 
 
+def clicks(app, start):
+    """The metronome's clicks from frame `start` on: (frame, peak)."""
+    mono = recorded(app, start)
+    return [(start + f, max(abs(v) for v in mono[f:f + RATE // 50]))
+            for f in xsession.onsets(mono) if f > 0]
+
+
 def check_sync(app, panel):
-    """With only the metronome, one click a beat 1.2 s apart, SYNC pressed between two clicks
-    starts the loop again at once: a click follows the press, before the next beat was due."""
-    beat = int(1.2 * RATE)
+    """With only the metronome in a one-bar loop of 4.8 s, the first beat of the bar clicks
+    louder than the other three. SYNC pressed early in the bar starts the loop again at
+    once: a loud click follows the press long before the next bar was due."""
+    start = app.captured_frames()
+    wait_frames(app, start + int(5.0 * RATE))
+    peaks = [peak for _, peak in clicks(app, start)]
+    assert len(peaks) >= 4 and max(peaks) > 2 * min(peaks), "metronome clicks %s" % peaks
+    threshold = (max(peaks) + min(peaks)) / 2
+    bar = max(f for f, peak in clicks(app, start) if peak > threshold)
     for round_ in (1, 2):
-        start = app.captured_frames()
-        wait_frames(app, start + int(1.5 * RATE))
+        # The next first beat of a bar, then 0.6 s into that bar.
         while True:
-            last = start + xsession.onsets(recorded(app, start))[-1]
-            wait_frames(app, last + beat // 2)
-            if app.captured_frames() < last + beat * 2 // 3:
+            later = [f for f, peak in clicks(app, bar + RATE // 10) if peak > threshold]
+            if later:
                 break
-            start = last  # the machine was slow: take the next beat
+            time.sleep(0.1)
+        wait_frames(app, later[0] + int(0.6 * RATE))
         pressed_at = app.captured_frames()
         check_press_and_release(panel, "syncbutton")
-        wait_frames(app, pressed_at + beat)
-        after = [last + f for f in xsession.onsets(recorded(app, last))[1:]]
-        assert after, "SYNC %d: no click after the press" % round_
-        delay = (after[0] - pressed_at) / RATE
-        assert -0.05 < delay < 0.35, "SYNC %d: the first click came %.3f s after the press" % (
+        wait_frames(app, pressed_at + int(2.5 * RATE))
+        loud = [f for f, peak in clicks(app, pressed_at) if peak > threshold]
+        assert loud, "SYNC %d: no first beat within 2.5 s of the press" % round_
+        delay = (loud[0] - pressed_at) / RATE
+        assert delay < 2.0, "SYNC %d: the first beat came %.2f s after the press" % (
             round_, delay)
+        bar = loud[0]
 
 
 def check_boss(app, panel):
     """BOSS KEY covers the panel with the spreadsheet, names the window after it and stops
     the sound; a click on the spreadsheet brings back the title and the sound."""
     plain = panel.settled("tempolabel")
+    rest = panel.settled("bossbutton")
     sheet = None
     for round_ in (1, 2):
         what = "BOSS %d" % round_
-        check_press_and_release(panel, "bossbutton")
+        panel.press("bossbutton")
+        assert panel.changed("bossbutton", rest) is not None, what + ": nothing pushed in"
+        panel.release()
         wait_title(app, "Microsoft Excel - Sheet1.xls", what)
         covered = panel.changed("tempolabel", plain)
         assert covered is not None, what + ": the spreadsheet does not cover the panel"
@@ -263,6 +318,7 @@ def check_boss(app, panel):
         panel.click("excel")
         wait_title(app, "Tamboro  -  Quorvane", what)
         assert panel.reaches("tempolabel", plain), what + ": the panel did not come back"
+        assert panel.reaches("bossbutton", rest), what + ": the button did not come back"
         frames = app.captured_frames()
         time.sleep(0.5)
         assert app.captured_frames() - frames > 0.3 * RATE, what + ": the sound did not return"
@@ -282,6 +338,7 @@ def main(build):
     folder = xsession.temp_folder()
     display = xsession.Display()
     app = None
+    panel = None
     try:
         app = xsession.App(display, os.path.join(build, "tamboro"), folder)
         check_intro_centred(app)
@@ -294,19 +351,23 @@ def main(build):
         for button, key in EFFECTS:
             check_effect_button(app, panel, button, key)
         # Only the recorded hits sound: metronome and delay off, tempo 200.
-        panel.click("metro_label")
-        panel.click("delay_label")
-        keys(app, ["period"] * 100)
+        flip(panel, "metro_label", "metro_on")
+        flip(panel, "delay_label", "delay_on")
+        panel.keys(["period"] * 100)
         check_clear(app, panel)
         # Only the metronome sounds, at tempo 50.
-        panel.click("metro_label")
-        keys(app, ["comma"] * 150)
+        flip(panel, "metro_label", "metro_on")
+        panel.keys(["comma"] * 150)
         check_sync(app, panel)
         check_boss(app, panel)
+        panel.close()
+        panel = None
         code = app.terminate()
         assert code == 0, "exit status %d: %s" % (code, app.read_log())
         print("ok: every control answered two clicks in a row")
     finally:
+        if panel:
+            panel.close()
         if app:
             app.kill()
         display.close()

@@ -87,12 +87,12 @@ TEST_F(MainWindow, SyncRewindsOnThePressAndTheReturnedBlocksRefillFromTheStart) 
     for (int i = 0; i < 8; ++i) CompleteBlock();
     ASSERT_GT(s().tickIndex, 0) << round;
     PressOn("syncbutton");
-    EXPECT_EQ(s().barIndex, 0) << round;
-    EXPECT_EQ(s().tickIndex, 0) << round;
     EXPECT_FALSE(Visible("syncbutton")) << round;
     EXPECT_EQ(device().ResetCalls(), round);
-    EXPECT_EQ(device().InFlight(), 0u) << round;
+    // The returned blocks are answered from the start: the first with the silence the rewind
+    // left, the next with the click of tick 0.
     QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(s().barIndex, 0) << round;
     ASSERT_EQ(device().InFlight(), 3u) << round;
     EXPECT_TRUE(AllZero(device().QueuedBytes(0))) << round;
     EXPECT_FALSE(AllZero(device().QueuedBytes(1).first(4))) << round;
@@ -210,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"delay_on", "delay_on", "delay_off", &EngineState::delayOn},
         SwitchCase{"delay_label", "delay_on", "delay_off", &EngineState::delayOn},
         SwitchCase{"overdrive_off", "overdrive_on", "overdrive_off", &EngineState::overdriveOn},
-        SwitchCase{"overdrive_label", "overdrive_on", "overdrive_off", &EngineState::overdriveOn}));
+        SwitchCase{"overdrive_label", "overdrive_on", "overdrive_off", &EngineState::overdriveOn}),
+    [](const ::testing::TestParamInfo<SwitchCase>& info) { return info.param.clicked; });
 
 TEST_F(MainWindow, EverySwitchOfTheDelayEmptiesBothLines) {
   for (int round = 0; round < 2; ++round) {
@@ -249,8 +250,9 @@ TEST_F(MainWindow, BossModeCoversTheWindowSilencesAndComesBackTwice) {
     EXPECT_FALSE(forms().keyform->isVisible());
     EXPECT_FALSE(main().WaveOut().IsOpen());
     // Keys still play and record while the output is closed.
+    const int voices = VoicesOn(4);
     Hit(Qt::Key_A);
-    EXPECT_EQ(VoicesOn(4), round + 1);
+    EXPECT_EQ(VoicesOn(4), voices + 1);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(device().InFlight(), 0u);
     Click("excel");
