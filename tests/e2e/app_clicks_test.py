@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Clicks every control of the real tamboro under Xvfb with xdotool, at the places of the
 window's layout table, and checks what each click did, twice in a row. The looks of the
-controls are read back from the screen with xwd: a pressed control shows the panel pushed in
+controls are read back from the X server (XGetImage): a pressed control shows the panel pushed in
 and a released one shows its picture again; a switch or pad shows its other state after one
 click and its first state after two; a label shows, after each click, what the keys that make
 the same change show. What the capture device recorded shows SYNC rewinding the loop and CLEAR
@@ -35,7 +35,7 @@ TOGGLES = [
 
 # (what is clicked, then the keys that go back to the look after one click (1) and to the
 # look before the clicks (0)): the tempo steps by 10, the bar count by 1, the groove and the
-# kit to the next one, the quantize off → 16ths → 8ths → 4ths.
+# kit to the next one, the quantize from 16ths to 8ths to 4ths.
 LABELS = [
     ("tempolabel", [(["comma"] * 10, 1), (["comma"] * 10, 0)]),
     ("barlabel", [(["bracketleft"], 1), (["bracketleft"], 0)]),
