@@ -35,7 +35,7 @@ def main(build):
         display = xsession.Display()
         app = xsession.App(display, executable, folder)
         app.start_playing()
-        app.quiet_setup(bars=BARS)
+        app.quiet_setup(xsession.component_places(build), bars=BARS)
         sender.connect("pads", sender.wait_for_input("Tamboro"))
         assert sender.connections("kit"), "the stored port was not connected: " + app.read_log()
         start = xsession.output_start(app, 1.0)
