@@ -71,7 +71,6 @@ class Tmainform : public QMainWindow, public CommandHost {
   // MIDI pads (MainformMidi.cpp). The window plays with no MIDI input until one is attached,
   // before it is first shown.
   void AttachMidiInput(std::unique_ptr<MidiInput> input);
-  MidiInput& midiInput() { return *midiInput_; }
   // Plays and records every note that arrived since the last block, as their pads' keys do;
   // runs right before a block is rendered, so each hit sounds from the start of that block.
   void TakeMidiNotes();
