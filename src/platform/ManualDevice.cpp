@@ -47,7 +47,17 @@ void ManualDevice::HandBackAll() {
 
 void ManualDevice::Reset() {
   ++resetCalls_;
-  HandBackAll();
+  if (!holdHandBack_) {
+    HandBackAll();
+    return;
+  }
+  handedBack_.insert(handedBack_.end(), queued_.begin(), queued_.end());
+  queued_.clear();
+}
+
+void ManualDevice::ReleaseHandBack() {
+  for (const AudioBlock* block : handedBack_) PostDone(block, generation_);
+  handedBack_.clear();
 }
 
 void ManualDevice::Close() {

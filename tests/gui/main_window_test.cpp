@@ -72,13 +72,16 @@ TEST_F(MainWindow, TheFirstAnsweredBlockIsSilentAndThreeBlocksStayInFlight) {
 TEST_F(MainWindow, SyncRewindsOnThePressAndTheReturnedBlocksRefillFromTheStart) {
   for (int i = 0; i < 8; ++i) CompleteBlock();
   ASSERT_GT(s().tickIndex, 0);
+  // The engine thread would answer the returned blocks at once; the test looks first.
+  device().HoldHandBack(true);
   QTest::mousePress(Component("syncbutton"), Qt::LeftButton);
   EXPECT_EQ(s().barIndex, 0);
   EXPECT_EQ(s().tickIndex, 0);
   EXPECT_FALSE(Visible("syncbutton"));
   EXPECT_EQ(device().ResetCalls(), 1);
   EXPECT_EQ(device().InFlight(), 0u);
-  QCoreApplication::sendPostedEvents();
+  device().ReleaseHandBack();
+  Pump();
   ASSERT_EQ(device().InFlight(), 3u);
   EXPECT_TRUE(AllZero(device().QueuedBytes(0)));
   EXPECT_FALSE(AllZero(device().QueuedBytes(1).first(4)));
