@@ -231,9 +231,12 @@ TEST_F(MainWindow, BossModeCoversTheWindowSilencesAndComesBackTwice) {
     EXPECT_TRUE(Visible("excel"));
     EXPECT_FALSE(forms().keyform->isVisible());
     EXPECT_FALSE(main().WaveOut().IsOpen());
-    // Keys still play and record while the output is closed.
+    // Keys still play and record while the output is closed. The blocks the closing handed
+    // back have been answered already, so nothing renders until the output is back.
+    const int voices = VoicesOn(4);
     Hit(Qt::Key_A);
-    EXPECT_EQ(VoicesOn(4), round + 1);
+    EXPECT_EQ(VoicesOn(4), voices + 1);
+    EXPECT_EQ(Hits(4).size(), 1u);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(device().InFlight(), 0u);
     Click("excel");
