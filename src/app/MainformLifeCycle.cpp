@@ -133,11 +133,14 @@ void Tmainform::FormShow() {
   heldKeyCount_ = 0;
   heldKeys_.fill(-1);
   firstShow_ = false;
-  // The kits load under the engine lock: until the groove below is selected the engine only
-  // renders silence, so holding it costs no sound. The loader's message boxes let go of it,
-  // so blocks are answered while they are up.
-  LoadSounds(*state_, *this);
-  OpenCommandLineBeat(*state_, *this);
+  {
+    // The kits and the beat load from files without the engine lock, so the engine thread
+    // answers the priming blocks meanwhile. Until the groove is selected below it renders
+    // silence from mixBuffer, bufferSize and barLength alone, which the loading leaves alone.
+    EngineUnlocked unlocked;
+    LoadSounds(*state_, *this);
+    OpenCommandLineBeat(*state_, *this);
+  }
   SelectGroove(*state_, *this, state_->grooveIndex);
   state_->barIndex = 0;
   state_->tickIndex = 0;

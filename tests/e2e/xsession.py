@@ -7,6 +7,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import wave
@@ -42,9 +43,10 @@ class Display:
 
 
 class App:
-    """build/tamboro (or a copy of it) with TAMBORO_AUDIO=capture:<folder>/out.wav."""
+    """build/tamboro (or a copy of it) with TAMBORO_AUDIO=capture:<folder>/out.wav, or with
+    the device `audio` names ("null", "jack") and the variables of `extra_env`."""
 
-    def __init__(self, display, executable, folder, extra_args=()):
+    def __init__(self, display, executable, folder, extra_args=(), audio=None, extra_env=None):
         self.display = display
         self.folder = folder
         self.capture = os.path.join(folder, "out.wav")
@@ -52,10 +54,11 @@ class App:
         env.update({
             "DISPLAY": display.name,
             "QT_QPA_PLATFORM": "xcb",
-            "TAMBORO_AUDIO": "capture:" + self.capture,
+            "TAMBORO_AUDIO": audio or "capture:" + self.capture,
             "XDG_DATA_HOME": os.path.join(folder, "xdg"),
             "XDG_RUNTIME_DIR": folder,
         })
+        env.update(extra_env or {})
         self.log = open(os.path.join(folder, "app.log"), "w")
         self.process = subprocess.Popen([executable, *extra_args], env=env, stdout=self.log,
                                         stderr=subprocess.STDOUT)
@@ -225,6 +228,32 @@ def kit_samples(sounds, kit_file):
     with open(os.path.join(sounds, kit_file)) as f:
         lines = f.read().splitlines()
     return [os.path.join(sounds, line) for line in lines[1:10]]
+
+
+def write_settings(folder, buffer_size):
+    with open(os.path.join(folder, "settings.ini"), "w") as f:
+        f.write("[Tamboro]\nbufferSize=%d\nkeyboard=0\n" % buffer_size)
+
+
+def copy_program(build, folder):
+    """The executable and its sounds, in a folder of their own (settings beside them)."""
+    shutil.copy2(os.path.join(build, "tamboro"), folder)
+    shutil.copytree(os.path.join(build, "sounds"), os.path.join(folder, "sounds"))
+    return os.path.join(folder, "tamboro")
+
+
+class BusyCores:
+    """One busy loop per core, at normal priority, for as long as the `with` lasts."""
+
+    def __enter__(self):
+        self.loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+                      for _ in range(os.cpu_count() or 2)]
+        return self
+
+    def __exit__(self, *exc):
+        for loop in self.loops:
+            loop.kill()
+            loop.wait(10)
 
 
 def temp_folder():
