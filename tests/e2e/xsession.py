@@ -134,7 +134,8 @@ class App:
             self.log.close()
 
     def read_log(self):
-        self.log.flush()
+        if not self.log.closed:
+            self.log.flush()
         with open(os.path.join(self.folder, "app.log")) as f:
             return f.read()
 
