@@ -47,17 +47,7 @@ void ManualDevice::HandBackAll() {
 
 void ManualDevice::Reset() {
   ++resetCalls_;
-  if (!holdHandBack_) {
-    HandBackAll();
-    return;
-  }
-  handedBack_.insert(handedBack_.end(), queued_.begin(), queued_.end());
-  queued_.clear();
-}
-
-void ManualDevice::ReleaseHandBack() {
-  for (const AudioBlock* block : handedBack_) PostDone(block, generation_);
-  handedBack_.clear();
+  HandBackAll();
 }
 
 void ManualDevice::Close() {

@@ -33,10 +33,6 @@ class ManualDevice : public AudioDevice {
   bool CompleteNext();
   // Posts a done notification naming any block and opening, as a late or stray one would.
   void PostDone(const AudioBlock* block, uint32_t generation);
-  // While held, the blocks a Reset hands back leave the queue at once, but their done
-  // notifications wait for ReleaseHandBack, as those of a device that reports late would.
-  void HoldHandBack(bool hold) { holdHandBack_ = hold; }
-  void ReleaseHandBack();
 
   bool IsOpen() const { return open_; }
   int OpenCalls() const { return openCalls_; }
@@ -55,8 +51,6 @@ class ManualDevice : public AudioDevice {
   void HandBackAll();
 
   std::deque<const AudioBlock*> queued_;
-  std::deque<const AudioBlock*> handedBack_;  // reset while held, not yet reported
-  bool holdHandBack_ = false;
   QObject* target_ = nullptr;
   uint32_t generation_ = 0;
   AudioFormat format_;

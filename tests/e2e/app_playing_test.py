@@ -32,7 +32,7 @@ def play(build, buffer_size):
             xsession.write_settings(folder, buffer_size)
         app = xsession.App(display, executable, folder)
         app.start_playing()
-        app.quiet_setup()
+        app.quiet_setup(xsession.component_places(build))
         time.sleep(0.5)
         # Sounds before this point belong to the start (metronome clicks).
         quiet_from = app.captured_frames()

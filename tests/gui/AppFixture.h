@@ -1,9 +1,10 @@
 #pragma once
 // The whole application for a GUI test: the five windows over a manual audio device, started
 // from a temporary folder that holds its own small kits, with the intro dismissed. Tests
-// drive real key and mouse events into the named components and read the engine state, the
-// device's queue and the pictures' visibility. The audio cycle runs on the engine thread: a
-// test lets it answer what the device reported (Pump) before it reads what it changed.
+// drive real key events into the window, click the named components through the window and
+// read the engine state, the device's queue and the pictures' visibility. The audio cycle runs
+// on the engine thread: a test lets it answer what the device reported (Pump) before it reads
+// what it changed.
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,23 @@ class AppTest : public ::testing::Test {
     Press(qtKey, modifiers);
     Release(qtKey, modifiers);
   }
-  void Click(const char* name) { QTest::mouseClick(Component(name), Qt::LeftButton); }
+  // The left button at the centre of the named component, through the main window as the
+  // platform delivers a click: the press reaches whatever is drawn at that point and the
+  // release whoever holds the mouse then.
+  void PressOn(const char* name) {
+    QTest::mousePress(main().windowHandle(), Qt::LeftButton, {}, CentreOf(name));
+  }
+  void ReleaseOn(const char* name) {
+    QTest::mouseRelease(main().windowHandle(), Qt::LeftButton, {}, CentreOf(name));
+  }
+  void Click(const char* name) {
+    PressOn(name);
+    ReleaseOn(name);
+  }
+  QPoint CentreOf(const char* name) {
+    QWidget* component = Component(name);
+    return component->mapTo(&main(), component->rect().center());
+  }
 
   // Lets the engine thread answer every notification the device has sent, then the GUI
   // thread handle what it posted.
