@@ -148,14 +148,17 @@ void Tmainform::FormShow() {
   RefreshDisplay(true, true);
 }
 
-// Engine thread: opens the output with a period of at most one block.
+// Engine thread: opens the output with a period of at most one block, and no longer than
+// the device's usual one: a device hands a frame on only when its whole period is due, so a
+// long period would add to the latency of long blocks.
 void Tmainform::OpenOutput() {
-  uint32_t blockFrames = 0;
+  int blockFrames = 0;
   {
     EngineLock lock;
-    blockFrames = static_cast<uint32_t>(std::clamp(state_->bufferSize, 1, kMaxBufferSize));
+    blockFrames = std::clamp(state_->bufferSize, 1, kMaxBufferSize);
   }
-  waveOut_->audioDevice().SetPeriodFrames(blockFrames);
+  waveOut_->audioDevice().SetPeriodFrames(
+      std::min(static_cast<uint32_t>(blockFrames), AudioDevice::kDefaultPeriodFrames));
   waveOut_->Open();
 }
 

@@ -11,6 +11,8 @@ import time
 import jack
 
 RATE = 44100
+# libjack reports every failed attempt to reach a server that is still starting.
+jack.set_error_function(lambda message: None)
 _lib = ctypes.CDLL("libjack.so.0")
 _lib.jack_get_time.restype = ctypes.c_uint64
 _lib.jack_frames_to_time.restype = ctypes.c_uint64

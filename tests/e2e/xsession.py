@@ -53,7 +53,11 @@ class Display:
 
     def close(self):
         self.process.terminate()
-        self.process.wait(10)
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:  # a loaded machine
+            self.process.kill()
+            self.process.wait(10)
 
 
 class App:
