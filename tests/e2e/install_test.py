@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Installs Tamboro with `cmake --install` into a temporary prefix and runs it as an installed
 program, with a private home: the window plays the installed kits, with a kit of the user's
 own in $XDG_DATA_HOME/tamboro/sounds first; its settings are read from and written to

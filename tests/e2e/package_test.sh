@@ -76,7 +76,7 @@ man -l "$root/usr/share/man/man1/tamboro.1.gz" >/dev/null 2>&1 || fail "tamboro.
 
 # Each PNG is as large as its folder says (width and height from the IHDR chunk).
 for size in 16 22 24 32 48 64 128 256; do
-  got=$(python3 -c 'import struct, sys
+  got=$(/usr/bin/python3 -c 'import struct, sys
 data = open(sys.argv[1], "rb").read(24)
 assert data[:8] == b"\x89PNG\r\n\x1a\n"
 print("%dx%d" % struct.unpack(">II", data[16:24]))' \
@@ -85,7 +85,7 @@ print("%dx%d" % struct.unpack(">II", data[16:24]))' \
 done
 
 # The packaged (stripped) tamboro-cli finds the packaged kits and renders the same bytes.
-python3 - "$work/beat.tambo" "$(dirname "$0")" <<'EOF'
+/usr/bin/python3 - "$work/beat.tambo" "$(dirname "$0")" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv[2])
 from cli_test import beat_bytes

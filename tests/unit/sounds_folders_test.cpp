@@ -77,6 +77,8 @@ struct LocationCase {
   const char* userSounds;
 };
 
+void PrintTo(const LocationCase& c, std::ostream* out) { *out << c.what; }
+
 class Locate : public ::testing::TestWithParam<LocationCase> {};
 
 TEST_P(Locate, FollowsTheOneRule) {
