@@ -78,8 +78,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard drum machine")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "keyboard drum machine
-Tamboro is a drum machine played with the computer keyboard. Nine letter
+# CPack puts the summary above this text.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tamboro is a drum machine played with the computer keyboard. Nine letter
 keys are nine drum pads; every hit sounds at once and is recorded into a
 loop of one to sixteen bars, rounded to a quantize grid, while the loop
 keeps playing with a tempo, one of ten grooves and a metronome.

@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = tamboro::AnswerHelpOrVersion(argc, argv)) return *status;
   QApplication application(argc, argv);
   QApplication::setApplicationName("Tamboro");
+  // Lets the desktop match the window to the installed launcher and its icon.
+  QGuiApplication::setDesktopFileName("tamboro");
   // The main window ends the program when it closes; the other windows never do.
   QApplication::setQuitOnLastWindowClosed(false);
 

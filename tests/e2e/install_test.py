@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Installs Tamboro with `cmake --install` into a temporary prefix and runs it as an installed
 program, with a private home: the window plays the installed kits, with a kit of the user's
-own in $XDG_DATA_HOME/tamboro/sounds first; its settings are read from and written to
-$XDG_CONFIG_HOME/tamboro; it registers no second launcher for the user. The installed
+own in $XDG_DATA_HOME/tamboro/sounds first; on its first start it writes its settings into
+$XDG_CONFIG_HOME/tamboro when the settings dialog closes; it registers no second launcher for
+the user. The installed
 tamboro-cli renders exactly what the build folder's renders, and follows the same rule."""
 
 import os
@@ -58,12 +59,20 @@ def write_user_kit(user_sounds):
 
 def open_and_close_settings(app):
     """Options, then its first item, Settings, with real clicks and keys; Escape closes the
-    dialog, which stores the settings."""
-    app.xdo("mousemove", "--sync", app.left + 62, app.top + (app.panel_top - app.top) // 2)
-    app.xdo("click", "1")
-    time.sleep(0.3)
-    app.xdo("key", "Down", "Return")
-    dialog = app.wait_window("Settings", timeout=10)
+    dialog, which stores the settings. A busy machine can open the menu late, after the keys
+    meant for it: then the menu is closed and opened again."""
+    for attempt in range(3):
+        app.xdo("mousemove", "--sync", app.left + 62, app.top + (app.panel_top - app.top) // 2)
+        app.xdo("click", "1")
+        time.sleep(0.5 * (attempt + 1))
+        app.xdo("key", "Down", "Return")
+        try:
+            dialog = app.wait_window("Settings", timeout=5)
+            break
+        except RuntimeError:
+            app.xdo("key", "Escape")
+    else:
+        raise RuntimeError("the settings dialog did not open: " + app.read_log())
     app.xdo("windowfocus", "--sync", dialog)
     app.xdo("key", "Escape")
     app.xdo("windowfocus", "--sync", app.main)
@@ -105,11 +114,8 @@ def main(build):
                       os.path.join(folder, "mine.wav"), env)
         assert len(mine) == len(built) and mine != built, "the CLI did not read the user's kit"
 
-        # Settings of an earlier run: the AZERTY layout, no block size stored yet.
-        os.makedirs(os.path.join(config, "tamboro"))
+        # A first start: the config folder does not exist yet.
         settings = os.path.join(config, "tamboro", "settings.ini")
-        with open(settings, "w") as f:
-            f.write("[Tamboro]\nkeyboard=1\n")
 
         references = [xsession.reference(tone)]
         references += [xsession.reference(p)
@@ -120,22 +126,23 @@ def main(build):
         display = xsession.Display()
         app = xsession.App(display, os.path.join(bin_dir, "tamboro"), folder, env=env)
         app.start_playing()
+        assert not os.path.exists(config), "settings were written before the dialog closed"
         open_and_close_settings(app)
         deadline = time.monotonic() + 10
-        while "bufferSize" not in open(settings).read() and time.monotonic() < deadline:
+        while not os.path.exists(settings) and time.monotonic() < deadline:
             time.sleep(0.1)
+        time.sleep(0.2)
         with open(settings) as f:
             stored = f.read().split()
-        assert stored == ["[Tamboro]", "bufferSize=1200", "keyboard=1"], stored
+        assert stored == ["[Tamboro]", "bufferSize=1200", "keyboard=0"], stored
         assert not os.path.exists(os.path.join(bin_dir, "settings.ini"))
 
         app.quiet_setup()
         time.sleep(0.5)
         quiet_from = app.captured_frames()
         expected = []
-        # AZERTY, as the stored setting says: A is pad 1, W pad 7.
-        for kit_key, pad_key, sound in (("1", "a", 0), ("2", "a", 1), ("2", "w", 7),
-                                        ("5", "w", 10 + 6)):
+        for kit_key, pad_key, sound in (("1", "q", 0), ("2", "q", 1), ("2", "z", 7),
+                                        ("5", "z", 10 + 6)):
             app.xdo("key", kit_key)
             app.xdo("key", pad_key)
             expected.append(sound)

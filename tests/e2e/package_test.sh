@@ -29,9 +29,10 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = sound ] || fail "Section: $(field Section)"
 depends=$(field Depends)
+names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
 # fonts-liberation2 is added by hand; the others come from the binaries' libraries.
 for dependency in fonts-liberation2 libc6 libstdc++6 libqt6core6 libqt6widgets6 librtaudio6 libgsm1; do
-  grep -Eq "(^|, )$dependency( |,|$)" <<<"$depends" || fail "Depends lacks $dependency: $depends"
+  grep -qxF "$dependency" <<<"$names" || fail "Depends lacks $dependency: $depends"
 done
 description=$(field Description)
 [ "$(head -n1 <<<"$description")" = "keyboard drum machine" ] || fail "summary: $description"
@@ -100,7 +101,7 @@ HOME="$home" XDG_DATA_HOME="$home/data" "$root/usr/bin/tamboro-cli" render "$wor
 "$build/tamboro-cli" render "$work/beat.tambo" -o "$work/built.wav"
 cmp -s "$work/packaged.wav" "$work/built.wav" || fail "the packaged tamboro-cli renders other bytes"
 
-lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || {
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || {
   cat "$work/lintian.log" >&2
   fail "lintian reports errors"
 }
