@@ -11,6 +11,7 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 from cli_test import beat_bytes  # noqa: E402
@@ -137,7 +138,7 @@ def main(build):
         assert stored == ["[Tamboro]", "bufferSize=1200", "keyboard=0"], stored
         assert not os.path.exists(os.path.join(bin_dir, "settings.ini"))
 
-        app.quiet_setup()
+        app.quiet_setup(xsession.component_places(build))
         time.sleep(0.5)
         quiet_from = app.captured_frames()
         expected = []

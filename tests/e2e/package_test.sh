@@ -86,7 +86,7 @@ print("%dx%d" % struct.unpack(">II", data[16:24]))' \
 done
 
 # The packaged (stripped) tamboro-cli finds the packaged kits and renders the same bytes.
-/usr/bin/python3 - "$work/beat.tambo" "$(dirname "$0")" <<'EOF'
+/usr/bin/python3 -B - "$work/beat.tambo" "$(dirname "$0")" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv[2])
 from cli_test import beat_bytes
