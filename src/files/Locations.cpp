@@ -54,8 +54,14 @@ Locations FindLocations(const std::string& appDir) {
   }
   found.installed = true;
   found.settingsPath = ConfigHome() + "/tamboro/settings.ini";
-  found.soundsFolders = {WithSlash(fs::path(DataHome()) / "tamboro" / "sounds"),
-                         WithSlash(fs::path(appDir) / TAMBORO_DATA_FROM_BIN / "tamboro" / "sounds")};
+  const std::string user = WithSlash(fs::path(DataHome()) / "tamboro" / "sounds");
+  const std::string shipped =
+      WithSlash(fs::path(appDir) / TAMBORO_DATA_FROM_BIN / "tamboro" / "sounds");
+  found.soundsFolders = {user};
+  // Installed under the user's own data folder (prefix ~/.local), both are one folder, whose
+  // kits must not be read twice.
+  if (shipped != user && !fs::equivalent(shipped, user, error))
+    found.soundsFolders.push_back(shipped);
   return found;
 }
 

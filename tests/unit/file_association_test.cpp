@@ -149,9 +149,8 @@ TEST_F(FileAssociationTest, TheInstalledTypeAndIconAreTheRegisteredOnes) {
   const fs::path source = TAMBORO_SOURCE_DIR;
   EXPECT_EQ(ReadText(data() / "mime/packages/tambo_beat_file.xml"),
             ReadText(source / "data/tamboro-mime.xml"));
-  EXPECT_EQ(
-      ReadText(data() / "icons/hicolor/scalable/mimetypes/application-x-tambo_beat_file.svg"),
-      ReadText(source / "data/icons/application-x-tambo_beat_file.svg"));
+  EXPECT_EQ(ReadText(data() / "icons/hicolor/scalable/mimetypes/application-x-tambo_beat_file.svg"),
+            ReadText(source / "data/icons/application-x-tambo_beat_file.svg"));
 }
 
 TEST_F(FileAssociationTest, PathsWithBlanksAndSpecialCharactersStayOneArgument) {

@@ -101,10 +101,9 @@ TEST_P(Locate, FollowsTheOneRule) {
   EXPECT_EQ(found.settingsPath, root + "/" + c.settings);
   std::vector<std::string> folders;
   if (c.installed) {
-    folders = {root + "/" + c.userSounds,
-               (fs::path(appDir) / TAMBORO_DATA_FROM_BIN / "tamboro/sounds/")
-                   .lexically_normal()
-                   .string()};
+    folders = {
+        root + "/" + c.userSounds,
+        (fs::path(appDir) / TAMBORO_DATA_FROM_BIN / "tamboro/sounds/").lexically_normal().string()};
   } else {
     folders = {appDir + "sounds/"};
   }
@@ -122,6 +121,25 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"relative", false, "cfg", "dat", true, true,
                      "home/.config/tamboro/settings.ini", "home/.local/share/tamboro/sounds/"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// Installed with the prefix ~/.local, the shipped kits lie in the user's own folder: read once.
+TEST(Locate, TheUsersFolderAsInstalledFolderIsReadOnce) {
+  TempDir dir;
+  const std::string root = dir.path().string();
+  ScopedEnv home("HOME", root + "/home");
+  ScopedEnv data("XDG_DATA_HOME", std::nullopt);
+  fs::create_directories(root + "/home/.local/bin");
+  EXPECT_EQ(FindLocations(root + "/home/.local/bin/").soundsFolders,
+            std::vector<std::string>{root + "/home/.local/share/tamboro/sounds/"});
+
+  // The same folder reached through a link.
+  fs::create_directories(root + "/prefix/bin");
+  fs::create_directories(root + "/prefix/share/tamboro/sounds");
+  fs::create_directory_symlink(root + "/prefix/share", root + "/linked");
+  ScopedEnv linked("XDG_DATA_HOME", root + "/linked");
+  EXPECT_EQ(FindLocations(root + "/prefix/bin/").soundsFolders,
+            std::vector<std::string>{root + "/linked/tamboro/sounds/"});
+}
 
 TEST(Locate, AFileNamedSoundsMakesNoPortableCopy) {
   TempDir dir;
@@ -225,9 +243,9 @@ TEST(PortableSounds, LogOnlyTheKitsAsBefore) {
   LoadSounds(*state, host);
   EXPECT_FALSE(state->installed);
   EXPECT_EQ(state->settingsPath, dir.path().string() + "/settings.ini");
-  EXPECT_EQ(host.log, (std::vector<std::string>{"Importing kit: " + dir.path().string() +
-                                                    "/sounds/a.kit \"A\"",
-                                                "Total number of Drumkits: 1"}));
+  EXPECT_EQ(host.log, (std::vector<std::string>{
+                          "Importing kit: " + dir.path().string() + "/sounds/a.kit \"A\"",
+                          "Total number of Drumkits: 1"}));
   EXPECT_EQ(state->sampleBank[kMetronomeSample].length, 30);
 }
 
