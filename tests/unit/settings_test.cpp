@@ -67,6 +67,7 @@ class StartUpBlockSize : public ::testing::TestWithParam<std::pair<const char*, 
 
 TEST_P(StartUpBlockSize, IsTheStoredOneWithinTheBar) {
   TempDir dir;
+  std::filesystem::create_directory(dir / "sounds");  // run as a copy: settings beside it
   std::ofstream(dir / "settings.ini") << GetParam().first;
   EngineState s;
   PrepareEngine(s, dir.path().string() + "/");
