@@ -17,11 +17,16 @@ constexpr int32_t kOverdriveDivisor = 6;
 constexpr int32_t kSampleMin = -32768;
 constexpr int32_t kSampleMax = 32767;
 
+// Sums beyond ±2185 drive the output to its limit, so clamping them first keeps the product
+// in 32 bits, where the loop vectorizes.
+constexpr int32_t kOverdriveInput = 2185;
+
 void Overdrive(int32_t* buffer, int frames) noexcept {
   for (int i = 0; i < frames; ++i) {
-    const int64_t driven =
-        std::clamp<int64_t>(int64_t{buffer[i]} * kOverdriveGain, kSampleMin, kSampleMax);
-    buffer[i] = static_cast<int32_t>(driven / kOverdriveDivisor);  // truncates toward zero
+    const int32_t driven = std::clamp(
+        std::clamp(buffer[i], -kOverdriveInput, kOverdriveInput) * kOverdriveGain, kSampleMin,
+        kSampleMax);
+    buffer[i] = driven / kOverdriveDivisor;  // truncates toward zero
   }
 }
 

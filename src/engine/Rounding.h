@@ -162,24 +162,17 @@ inline int SignOfExactSum(const double* terms, int n) noexcept {
   return parts[count - 1] > 0 ? 1 : -1;
 }
 
-// nearest(x × u + (y × v) × w) of the exact value, for results well inside 2^31. Each of the
-// four roundings (three products and their sum) is off by at most 2^-53 of its result, so the
-// double sum lies within 2^-51 × (|x × u| + |(y × v) × w| + |sum|) of the exact value: a bound
-// that follows the products, which may nearly cancel, not the small sum. Only sums that close
-// to a half are settled exactly, by the sign of the exact value's distance from that half.
-inline int32_t NearestOfTwoProducts(double x, double u, double y, double v, double w) noexcept {
+// nearest(x × u + (y × v) × w) of the exact value when the double sum s lies near a half: the
+// sign of the exact value's distance from that half decides. x × u + y × v × w = a + errorA +
+// c + errorC + d + errorD exactly, with b × w's error split into d + errorD.
+[[gnu::noinline]] inline int32_t NearestOfTwoProductsNearAHalf(double x, double u, double y,
+                                                               double v, double w) noexcept {
   const double a = x * u;
   const double b = y * v;
   const double c = b * w;
   const double s = a + c;
   const double r = RoundHalfEven(s);
-  const double away = s - r;  // exact: |away| <= 0.5
-  const double bound = 0x1p-51 * (std::fabs(a) + std::fabs(c) + std::fabs(s));
-  if (std::fabs(std::fabs(away) - 0.5) > bound) [[likely]]
-    return static_cast<int32_t>(r);
-  // x × u + y × v × w = a + errorA + c + errorC + d + errorD exactly, with b × w's error split
-  // into d + errorD.
-  const double half = r + (away > 0 ? 0.5 : -0.5);
+  const double half = r + (s - r > 0 ? 0.5 : -0.5);
   const double errorB = std::fma(y, v, -b);
   const double d = errorB * w;
   const double terms[] = {a,         -half, c, std::fma(x, u, -a), std::fma(b, w, -c),
@@ -187,6 +180,23 @@ inline int32_t NearestOfTwoProducts(double x, double u, double y, double v, doub
   const int side = SignOfExactSum(terms, 7);
   if (side == 0) return static_cast<int32_t>(RoundHalfEven(half));  // a true tie: the even one
   return static_cast<int32_t>(side > 0 ? half + 0.5 : half - 0.5);
+}
+
+// nearest(x × u + (y × v) × w) of the exact value, for results well inside 2^31. Each of the
+// four roundings (three products and their sum) is off by at most 2^-53 of its result, so the
+// double sum lies within 2^-51 × (|x × u| + |(y × v) × w| + |sum|) of the exact value: a bound
+// that follows the products, which may nearly cancel, not the small sum. Only sums that close
+// to a half are settled exactly.
+inline int32_t NearestOfTwoProducts(double x, double u, double y, double v, double w) noexcept {
+  const double a = x * u;
+  const double c = (y * v) * w;
+  const double s = a + c;
+  const double r = RoundHalfEven(s);
+  const double away = s - r;  // exact: |away| <= 0.5
+  const double bound = 0x1p-51 * (std::fabs(a) + std::fabs(c) + std::fabs(s));
+  if (std::fabs(std::fabs(away) - 0.5) > bound) [[likely]]
+    return static_cast<int32_t>(r);
+  return NearestOfTwoProductsNearAHalf(x, u, y, v, w);
 }
 
 }  // namespace tamboro

@@ -66,89 +66,110 @@ void Scale(const int16_t* values, int count, double gain, int32_t* sums) noexcep
   for (; i < count; ++i) sums[i] += NearestProduct(values[i], gain);
 }
 
-// Positions of a grid read as doubles (exact there) and what four consecutive frames read.
+// A grid read's frames four at a time: their positions as grid units, for the indices of the
+// frames they read (integer work, which runs beside the vector work), and as doubles, for
+// the weights (exact there).
+// Copies, not a reference to the read: the sums the loops store to could alias it.
 struct GridFrames {
-  double first;
-  double step;
-  __m256d position;  // of the four frames
+  int64_t units;  // of the first of the four
+  int64_t step;
+  int shift;
+  __m256d position;
   __m256d advance;
+
+  explicit GridFrames(const GridRead& r) noexcept
+      : units(r.position), step(r.step), shift(r.shift) {
+    const double first = std::ldexp(static_cast<double>(r.position), -r.shift);
+    const double step = std::ldexp(static_cast<double>(r.step), -r.shift);
+    const __m256d offsets = _mm256_mul_pd(_mm256_set1_pd(step), _mm256_setr_pd(0, 1, 2, 3));
+    position = _mm256_add_pd(_mm256_set1_pd(first), offsets);
+    advance = _mm256_set1_pd(4 * step);
+  }
+
+  // Frame lo = ceil(p) - 1 of frame k (0..3) of the four.
+  int32_t Low(int k) const noexcept {
+    return static_cast<int32_t>((units + k * step - 1) >> shift);
+  }
+
+  __m256d Weights() const noexcept {
+    return _mm256_sub_pd(position,
+                         _mm256_round_pd(position, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+  }
+
+  void Next() noexcept {
+    units += 4 * step;
+    position = _mm256_add_pd(position, advance);
+  }
+
+  // Frame k of the four, the plain way: frame lo and the weight of frame lo + 1.
+  double Weight(int k) const noexcept {
+    const int64_t mask = (int64_t{1} << shift) - 1;
+    return std::ldexp(static_cast<double>((units + k * step) & mask), -shift);
+  }
 };
-
-inline GridFrames GridFramesOf(const GridRead& read) noexcept {
-  const double first = std::ldexp(static_cast<double>(read.position), -read.shift);
-  const double step = std::ldexp(static_cast<double>(read.step), -read.shift);
-  const __m256d offsets = _mm256_mul_pd(_mm256_set1_pd(step), _mm256_setr_pd(0, 1, 2, 3));
-  return {first, step, _mm256_add_pd(_mm256_set1_pd(first), offsets), _mm256_set1_pd(4 * step)};
-}
-
-// Frame lo = ceil(p) - 1 of four positions, and the weight frac(p) of frame lo + 1.
-inline __m128i LowFrames(__m256d position) noexcept {
-  const __m256d hi = _mm256_round_pd(position, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
-  return _mm_sub_epi32(_mm256_cvttpd_epi32(hi), _mm_set1_epi32(1));
-}
-
-inline __m256d Weights(__m256d position) noexcept {
-  return _mm256_sub_pd(position,
-                       _mm256_round_pd(position, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
-}
 
 // nearest(a + f × (b - a)): exact before its rounding, so a tie is a true one.
 inline __m256d Interpolate(__m256d a, __m256d b, __m256d f) noexcept {
   return _mm256_round_pd(_mm256_add_pd(a, _mm256_mul_pd(f, _mm256_sub_pd(b, a))), kToNearest);
 }
 
-// One frame's side the plain way, for the last frames of a read.
-inline int32_t ScaledFrame(const int16_t* data, int channels, int side, double p,
+template <class T>
+inline T Bits(const int16_t* at) noexcept {
+  T bits;
+  std::memcpy(&bits, at, sizeof bits);
+  return bits;
+}
+
+// One side of one frame the plain way, for the last frames of a read.
+inline int32_t ScaledFrame(const int16_t* data, int channels, int side, int32_t lo, double f,
                            double gain) noexcept {
-  const auto lo = static_cast<int32_t>(std::ceil(p)) - 1;
   const int32_t a = data[channels * lo + side];
   const int32_t b = data[channels * (lo + 1) + side];
-  return NearestProduct(NearestProductPlus(a, p - std::floor(p), b - a), gain);
+  return NearestProduct(NearestProductPlus(a, f, b - a), gain);
 }
 
 void MonoGrid(const int16_t* data, const GridRead& read, double gain, int32_t* sums) noexcept {
   const Gain4 g = Gain4Of(gain);
-  GridFrames frames = GridFramesOf(read);
+  GridFrames frames(read);
   int j = 0;
-  for (; j + 4 <= read.count; j += 4) {
-    // Each lane loads the 16-bit values of frames lo and lo + 1 together.
+  const int count = read.count;
+  for (; j + 4 <= count; j += 4, frames.Next()) {
+    // Each lane holds the 16-bit values of frames lo and lo + 1.
     const __m128i pairs =
-        _mm_i32gather_epi32(reinterpret_cast<const int*>(data), LowFrames(frames.position), 2);
+        _mm_setr_epi32(Bits<int32_t>(data + frames.Low(0)), Bits<int32_t>(data + frames.Low(1)),
+                       Bits<int32_t>(data + frames.Low(2)), Bits<int32_t>(data + frames.Low(3)));
     const __m256d a = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
     const __m256d b = _mm256_cvtepi32_pd(_mm_srai_epi32(pairs, 16));
-    AddTo(sums + j, NearestScaled(Interpolate(a, b, Weights(frames.position)), g));
-    frames.position = _mm256_add_pd(frames.position, frames.advance);
+    AddTo(sums + j, NearestScaled(Interpolate(a, b, frames.Weights()), g));
   }
-  for (; j < read.count; ++j) sums[j] += ScaledFrame(data, 1, 0, frames.first + j * frames.step, gain);
+  for (int k = 0; j < count; ++j, ++k)
+    sums[j] += ScaledFrame(data, 1, 0, frames.Low(k), frames.Weight(k), gain);
 }
 
 void StereoGrid(const int16_t* data, const GridRead& read, double gain, int32_t* sums) noexcept {
   const Gain4 g = Gain4Of(gain);
-  GridFrames frames = GridFramesOf(read);
-  const __m256i lows = _mm256_setr_epi32(0, 1, 4, 5, 0, 1, 4, 5);
-  const __m256i highs = _mm256_setr_epi32(2, 3, 6, 7, 2, 3, 6, 7);
+  GridFrames frames(read);
+  // Of the left, right values of frames lo and lo + 1 of two frames: lo's, then lo + 1's.
+  const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
   int j = 0;
-  for (; j + 4 <= read.count; j += 4) {
-    // Each lane loads left and right of frames lo and lo + 1 together.
-    const __m256i quads = _mm256_i32gather_epi64(reinterpret_cast<const long long*>(data),
-                                                 LowFrames(frames.position), 4);
-    const __m256d f = Weights(frames.position);
-    const __m128i halves[2] = {_mm256_castsi256_si128(quads), _mm256_extracti128_si256(quads, 1)};
-    const __m256d weights[2] = {_mm256_permute4x64_pd(f, 0x50), _mm256_permute4x64_pd(f, 0xFA)};
-    for (int h = 0; h < 2; ++h) {  // frames j + 2h and j + 2h + 1, each left then right
-      const __m256i wide = _mm256_cvtepi16_epi32(halves[h]);
-      const __m256d a =
-          _mm256_cvtepi32_pd(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(wide, lows)));
-      const __m256d b =
-          _mm256_cvtepi32_pd(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(wide, highs)));
-      AddTo(sums + 2 * (j + 2 * h), NearestScaled(Interpolate(a, b, weights[h]), g));
-    }
-    frames.position = _mm256_add_pd(frames.position, frames.advance);
+  // Frames j + k and j + k + 1, each left then right, with their weights.
+  auto addTwo = [&](int k, __m256d weights) noexcept {
+    const __m128i quads = _mm_set_epi64x(Bits<int64_t>(data + 2 * frames.Low(k + 1)),
+                                         Bits<int64_t>(data + 2 * frames.Low(k)));
+    const __m256i wide = _mm256_permutevar8x32_epi32(_mm256_cvtepi16_epi32(quads), order);
+    const __m256d a = _mm256_cvtepi32_pd(_mm256_castsi256_si128(wide));
+    const __m256d b = _mm256_cvtepi32_pd(_mm256_extracti128_si256(wide, 1));
+    AddTo(sums + 2 * (j + k), NearestScaled(Interpolate(a, b, weights), g));
+  };
+  const int count = read.count;
+  for (; j + 4 <= count; j += 4, frames.Next()) {
+    const __m256d f = frames.Weights();
+    addTwo(0, _mm256_permute4x64_pd(f, 0x50));
+    addTwo(2, _mm256_permute4x64_pd(f, 0xFA));
   }
-  for (; j < read.count; ++j) {
-    const double p = frames.first + j * frames.step;
-    sums[2 * j] += ScaledFrame(data, 2, 0, p, gain);
-    sums[2 * j + 1] += ScaledFrame(data, 2, 1, p, gain);
+  for (int k = 0; j < count; ++j, ++k) {
+    sums[2 * j] += ScaledFrame(data, 2, 0, frames.Low(k), frames.Weight(k), gain);
+    sums[2 * j + 1] += ScaledFrame(data, 2, 1, frames.Low(k), frames.Weight(k), gain);
   }
 }
 
