@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "engine/Rounding.h"
+#include "engine/VoiceLoops.h"
 #include "render_fixture.h"
 
 namespace tamboro {
@@ -25,6 +29,31 @@ TEST(GainRounding, EveryValueMatchesTheExactProductInBothLanesOfBothPairs) {
       ASSERT_EQ(second[0], ExactNearest(0, v + 1, g)) << v + 1 << " × " << g;
       ASSERT_EQ(second[1], ExactNearest(0, 7, g)) << 7 << " × " << g;
       ASSERT_EQ(NearestScaled(DoublePair{v + 1.0, 1.0 * v}, split)[1], ExactNearest(0, v, g));
+    }
+  }
+}
+
+// Every version of the voice loops this machine can run, whatever version the mixer uses: every
+// 16-bit value scaled and added, in runs of every length the loops cut into blocks and tails.
+TEST(GainRounding, EveryVersionOfTheLoopsAddsTheExactProducts) {
+  std::vector<int16_t> values;
+  for (int v = -32768; v <= 32767; ++v) values.push_back(static_cast<int16_t>(v));
+  std::shuffle(values.begin(), values.end(), std::mt19937(5));
+  const double gains[] = {0.7 * 0.5, 0.7 * 0.6, 0.7 * 0.3, 0.7 * 0.35, 0.4 * 0.75, 0.25, -0.35};
+  for (InstructionSet set : kInstructionSets) {
+    if (!CanRun(set)) continue;
+    const VoiceLoops& loops = VoiceLoopsOf(set);
+    for (double g : gains) {
+      std::vector<int32_t> sums(values.size(), 1000);
+      size_t done = 0;
+      for (int run = 1; done < values.size(); run = run % 13 + 1) {
+        const int n = static_cast<int>(std::min<size_t>(run, values.size() - done));
+        loops.scale(values.data() + done, n, g, sums.data() + done);
+        done += n;
+      }
+      for (size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(sums[i], 1000 + ExactNearest(0, values[i], g))
+            << NameOf(set) << ": " << values[i] << " × " << g;
     }
   }
 }
