@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/VoicePlay.h"
 
@@ -18,16 +19,42 @@ constexpr int32_t kSampleMin = -32768;
 constexpr int32_t kSampleMax = 32767;
 
 // Sums beyond ±2185 drive the output to its limit, so clamping them first keeps the product
-// in 32 bits, where the loop vectorizes.
+// in 32 bits. The quotient goes through a double: x × (1/6) in double is off by far less than
+// the 1/6 that separates any non-whole quotient of a 16-bit x from a whole number, so its
+// truncation is that of x / 6. Four sums at a time, without branches.
 constexpr int32_t kOverdriveInput = 2185;
 
+using IntQuad = int32_t __attribute__((vector_size(16)));
+using DoubleQuad = double __attribute__((vector_size(32)));
+
+inline IntQuad Clamp(IntQuad x, int32_t low, int32_t high) noexcept {
+  const IntQuad lows = IntQuad{} + low;
+  const IntQuad highs = IntQuad{} + high;
+  x = x < lows ? lows : x;
+  return x > highs ? highs : x;
+}
+
+inline IntQuad Drive(IntQuad x) noexcept {
+  const IntQuad driven =
+      Clamp(Clamp(x, -kOverdriveInput, kOverdriveInput) * kOverdriveGain, kSampleMin, kSampleMax);
+  const DoubleQuad quotient = __builtin_convertvector(driven, DoubleQuad) * (1.0 / kOverdriveDivisor);
+  return __builtin_convertvector(quotient, IntQuad);  // toward zero
+}
+
 void Overdrive(int32_t* buffer, int frames) noexcept {
-  for (int i = 0; i < frames; ++i) {
-    const int32_t driven = std::clamp(
-        std::clamp(buffer[i], -kOverdriveInput, kOverdriveInput) * kOverdriveGain, kSampleMin,
-        kSampleMax);
-    buffer[i] = driven / kOverdriveDivisor;  // truncates toward zero
+  int i = 0;
+  for (; i + 4 <= frames; i += 4) {
+    IntQuad x;
+    std::memcpy(&x, buffer + i, sizeof x);
+    x = Drive(x);
+    std::memcpy(buffer + i, &x, sizeof x);
   }
+  if (i == frames) return;
+  const size_t rest = sizeof(int32_t) * (frames - i);
+  IntQuad x{};
+  std::memcpy(&x, buffer + i, rest);
+  x = Drive(x);
+  std::memcpy(buffer + i, &x, rest);
 }
 
 int16_t Clip(int32_t value) noexcept {

@@ -24,15 +24,13 @@ inline Gain4 Gain4Of(double gain) noexcept {
 
 constexpr int kToNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
 
-// nearest(v × gain) of the exact products of four whole numbers |v| < 2^26, as 32-bit integers.
-inline __m128i NearestScaled(__m256d v, const Gain4& g) noexcept {
+// nearest(v × gain) of the exact products of four whole numbers |v| < 2^26, held as doubles:
+// with FMA biased by 1.5 × 2^52 (the integer sits in the low half of the bits), without as is.
+inline __m256d Scaled(__m256d v, const Gain4& g) noexcept {
 #if TAMBORO_FMA_LOOPS
   // The fused v × gain + 1.5 × 2^52 is rounded once, to the integer nearest the exact product
-  // (a tie to the even one) plus 1.5 × 2^52, and that integer is the low half of its bits.
-  const __m256d biased = _mm256_fmadd_pd(v, g.gain, _mm256_set1_pd(kRoundingShift));
-  const __m256i lowHalves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-  return _mm256_castsi256_si128(
-      _mm256_permutevar8x32_epi32(_mm256_castpd_si256(biased), lowHalves));
+  // (a tie to the even one) plus 1.5 × 2^52.
+  return _mm256_fmadd_pd(v, g.gain, _mm256_set1_pd(kRoundingShift));
 #else
   // As HalfCorrection, without a branch: products landing on a half are frequent with gains
   // such as 0.35, and a mispredicted branch costs more than the correction.
@@ -47,7 +45,29 @@ inline __m128i NearestScaled(__m256d v, const Gain4& g) noexcept {
       _mm256_cmp_pd(_mm256_mul_pd(error, away), _mm256_setzero_pd(), _CMP_GT_OQ);
   const __m256d correction =
       _mm256_and_pd(_mm256_and_pd(onHalf, sameSide), _mm256_add_pd(away, away));
-  return _mm256_cvtpd_epi32(_mm256_add_pd(r, correction));
+  return _mm256_add_pd(r, correction);
+#endif
+}
+
+// Four results of Scaled as 32-bit integers.
+inline __m128i ToInt(__m256d scaled) noexcept {
+#if TAMBORO_FMA_LOOPS
+  const __m256i lowHalves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  return _mm256_castsi256_si128(
+      _mm256_permutevar8x32_epi32(_mm256_castpd_si256(scaled), lowHalves));
+#else
+  return _mm256_cvtpd_epi32(scaled);
+#endif
+}
+
+// Eight results of Scaled, four and four, as 32-bit integers in order.
+inline __m256i ToInt(__m256d first, __m256d second) noexcept {
+#if TAMBORO_FMA_LOOPS
+  const __m256 lowHalves = _mm256_shuffle_ps(_mm256_castpd_ps(first), _mm256_castpd_ps(second),
+                                             _MM_SHUFFLE(2, 0, 2, 0));
+  return _mm256_permute4x64_epi64(_mm256_castps_si256(lowHalves), _MM_SHUFFLE(3, 1, 2, 0));
+#else
+  return _mm256_set_m128i(_mm256_cvtpd_epi32(second), _mm256_cvtpd_epi32(first));
 #endif
 }
 
@@ -56,12 +76,20 @@ inline void AddTo(int32_t* sums, __m128i values) noexcept {
   _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), values));
 }
 
+inline void AddTo(int32_t* sums, __m256i values) noexcept {
+  auto* at = reinterpret_cast<__m256i*>(sums);
+  _mm256_storeu_si256(at, _mm256_add_epi32(_mm256_loadu_si256(at), values));
+}
+
 void Scale(const int16_t* values, int count, double gain, int32_t* sums) noexcept {
   const Gain4 g = Gain4Of(gain);
   int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + i));
-    AddTo(sums + i, NearestScaled(_mm256_cvtepi32_pd(_mm_cvtepi16_epi32(packed)), g));
+  for (; i + 8 <= count; i += 8) {
+    const __m256i wide =
+        _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)));
+    const __m256d first = Scaled(_mm256_cvtepi32_pd(_mm256_castsi256_si128(wide)), g);
+    const __m256d second = Scaled(_mm256_cvtepi32_pd(_mm256_extracti128_si256(wide, 1)), g);
+    AddTo(sums + i, ToInt(first, second));
   }
   for (; i < count; ++i) sums[i] += NearestProduct(values[i], gain);
 }
@@ -140,7 +168,7 @@ void MonoGrid(const int16_t* data, const GridRead& read, double gain, int32_t* s
                        Bits<int32_t>(data + frames.Low(2)), Bits<int32_t>(data + frames.Low(3)));
     const __m256d a = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
     const __m256d b = _mm256_cvtepi32_pd(_mm_srai_epi32(pairs, 16));
-    AddTo(sums + j, NearestScaled(Interpolate(a, b, frames.Weights()), g));
+    AddTo(sums + j, ToInt(Scaled(Interpolate(a, b, frames.Weights()), g)));
   }
   for (int k = 0; j < count; ++j, ++k)
     sums[j] += ScaledFrame(data, 1, 0, frames.Low(k), frames.Weight(k), gain);
@@ -151,21 +179,21 @@ void StereoGrid(const int16_t* data, const GridRead& read, double gain, int32_t*
   GridFrames frames(read);
   // Of the left, right values of frames lo and lo + 1 of two frames: lo's, then lo + 1's.
   const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-  int j = 0;
-  // Frames j + k and j + k + 1, each left then right, with their weights.
-  auto addTwo = [&](int k, __m256d weights) noexcept {
+  // Frames k and k + 1 of the four, each left then right, with their weights.
+  auto scaledTwo = [&](int k, __m256d weights) noexcept {
     const __m128i quads = _mm_set_epi64x(Bits<int64_t>(data + 2 * frames.Low(k + 1)),
                                          Bits<int64_t>(data + 2 * frames.Low(k)));
     const __m256i wide = _mm256_permutevar8x32_epi32(_mm256_cvtepi16_epi32(quads), order);
     const __m256d a = _mm256_cvtepi32_pd(_mm256_castsi256_si128(wide));
     const __m256d b = _mm256_cvtepi32_pd(_mm256_extracti128_si256(wide, 1));
-    AddTo(sums + 2 * (j + k), NearestScaled(Interpolate(a, b, weights), g));
+    return Scaled(Interpolate(a, b, weights), g);
   };
+  int j = 0;
   const int count = read.count;
   for (; j + 4 <= count; j += 4, frames.Next()) {
     const __m256d f = frames.Weights();
-    addTwo(0, _mm256_permute4x64_pd(f, 0x50));
-    addTwo(2, _mm256_permute4x64_pd(f, 0xFA));
+    AddTo(sums + 2 * j, ToInt(scaledTwo(0, _mm256_permute4x64_pd(f, 0x50)),
+                              scaledTwo(2, _mm256_permute4x64_pd(f, 0xFA))));
   }
   for (int k = 0; j < count; ++j, ++k) {
     sums[2 * j] += ScaledFrame(data, 2, 0, frames.Low(k), frames.Weight(k), gain);
