@@ -1,6 +1,7 @@
 #pragma once
 // The hot loops of the mixer, one version per instruction set: they add the rounded products of
-// a voice's 16-bit values and its gain to the slice's sums. Every version adds the same integers.
+// a voice's 16-bit values and its gain to the slice's sums, and run the delay lines. Every
+// version computes the same integers.
 
 #include <cstdint>
 
@@ -30,6 +31,10 @@ struct VoiceLoops {
   // The same for each side of a stereo read, into left/right pairs of sums.
   void (*stereoGrid)(const int16_t* data, const GridRead& read, double gain,
                      int32_t* sums) noexcept;
+  // For i < count, in order: d = line[i]; line[i] = nearest(buffer[i] × level) +
+  // nearest(d × feedback); buffer[i] += d. Each slot is read before it is written.
+  void (*delay)(int32_t* buffer, int32_t* line, int count, double level,
+                double feedback) noexcept;
 };
 
 // Each set's loops; the avx2 and fma ones exist in x86-64 builds with vector code only.

@@ -201,4 +201,29 @@ void StereoGrid(const int16_t* data, const GridRead& read, double gain, int32_t*
   }
 }
 
+void Delay(int32_t* buffer, int32_t* line, int count, double level, double feedback) noexcept {
+  int i = 0;
+#if TAMBORO_FMA_LOOPS
+  // The products of 32-bit values need the exact rounding of the fused multiply-add; the split
+  // gain is exact only below 2^26, so the version without FMA runs the plain loop.
+  const Gain4 in = Gain4Of(level);
+  const Gain4 back = Gain4Of(feedback);
+  for (; i + 4 <= count; i += 4) {
+    auto* bufferAt = reinterpret_cast<__m128i*>(buffer + i);
+    auto* lineAt = reinterpret_cast<__m128i*>(line + i);
+    const __m128i x = _mm_loadu_si128(bufferAt);
+    const __m128i d = _mm_loadu_si128(lineAt);
+    const __m128i sent = ToInt(Scaled(_mm256_cvtepi32_pd(x), in));
+    const __m128i fed = ToInt(Scaled(_mm256_cvtepi32_pd(d), back));
+    _mm_storeu_si128(lineAt, _mm_add_epi32(sent, fed));
+    _mm_storeu_si128(bufferAt, _mm_add_epi32(x, d));
+  }
+#endif
+  for (; i < count; ++i) {
+    const int32_t d = line[i];
+    line[i] = NearestProduct(buffer[i], level) + NearestProduct(d, feedback);
+    buffer[i] += d;
+  }
+}
+
 }  // namespace

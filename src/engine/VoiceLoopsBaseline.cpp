@@ -141,8 +141,16 @@ void StereoGrid(const int16_t* data, const GridRead& read, double gain, int32_t*
     AddPair(sums + 2 * j, NearestScaled(interpolate(GridPointAt(units, read.shift, unit)), g));
 }
 
+void Delay(int32_t* buffer, int32_t* line, int count, double level, double feedback) noexcept {
+  for (int i = 0; i < count; ++i) {
+    const int32_t d = line[i];
+    line[i] = NearestProduct(buffer[i], level) + NearestProduct(d, feedback);
+    buffer[i] += d;
+  }
+}
+
 }  // namespace
 
-const VoiceLoops kBaselineVoiceLoops = {Scale, MonoGrid, StereoGrid};
+const VoiceLoops kBaselineVoiceLoops = {Scale, MonoGrid, StereoGrid, Delay};
 
 }  // namespace tamboro

@@ -58,6 +58,38 @@ TEST(GainRounding, EveryVersionOfTheLoopsAddsTheExactProducts) {
   }
 }
 
+// The delay's loop in every version: sums of the mixer's size, many of them landing on halves
+// with the delay's gains, in runs of every length.
+TEST(GainRounding, EveryVersionOfTheDelayLoopRoundsExactly) {
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int32_t> sum(-3000000, 3000000);
+  const int n = 20000;
+  std::vector<int32_t> input(n);
+  std::vector<int32_t> echoes(n);
+  for (int i = 0; i < n; ++i) {
+    input[i] = (i % 3 == 0) ? (sum(random) / 10) * 10 + 5 : sum(random);
+    echoes[i] = (i % 4 == 0) ? (sum(random) / 10) * 10 + 5 : sum(random);
+  }
+  const double level = 0.3;
+  const double feedback = 0.2;
+  for (InstructionSet set : kInstructionSets) {
+    if (!CanRun(set)) continue;
+    std::vector<int32_t> buffer = input;
+    std::vector<int32_t> line = echoes;
+    int done = 0;
+    for (int run = 1; done < n; run = run % 11 + 1) {
+      const int k = std::min(run, n - done);
+      VoiceLoopsOf(set).delay(buffer.data() + done, line.data() + done, k, level, feedback);
+      done += k;
+    }
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(buffer[i], input[i] + echoes[i]) << NameOf(set) << " " << i;
+      ASSERT_EQ(line[i], ExactNearest(0, input[i], level) + ExactNearest(0, echoes[i], feedback))
+          << NameOf(set) << " " << input[i] << " " << echoes[i];
+    }
+  }
+}
+
 // Sums of the mixer's size, up to 2^25, for the delay's kind of product.
 TEST(GainRounding, LargeWholeNumbersMatchTheExactProduct) {
   const ExactGain split = SplitGain(0.3);
