@@ -12,9 +12,23 @@ import time
 import wave
 
 RATE = 44100
-# Places on the main window's 400 x 390 panel, below the menu bar.
-METRO_CAPTION = (336, 117)
-DELAY_CAPTION = (336, 145)
+
+
+def component_places(build):
+    """The main window's components by name, each (left, top, width, height) on the 400 x 390
+    panel below the menu bar, from the window's own layout table."""
+    listing = subprocess.run([os.path.join(build, "tests", "layout-places")], check=True,
+                             capture_output=True, text=True).stdout
+    places = {}
+    for line in listing.splitlines():
+        name, *numbers = line.split()
+        places[name] = tuple(map(int, numbers))
+    return places
+
+
+def centre(place):
+    left, top, width, height = place
+    return left + width // 2, top + height // 2
 
 
 class Display:
@@ -107,11 +121,11 @@ class App:
         self.xdo("mousemove", "--sync", self.left + x, self.panel_top + y)
         self.xdo("click", "1")
 
-    def quiet_setup(self, bars=16):
+    def quiet_setup(self, places, bars=16):
         """Metronome and delay off, quantize off, a loop long enough that no hit of a short
         session comes round again."""
-        self.click_panel(*METRO_CAPTION)
-        self.click_panel(*DELAY_CAPTION)
+        self.click_panel(*centre(places["metro_label"]))
+        self.click_panel(*centre(places["delay_label"]))
         for _ in range(3):
             self.xdo("key", "Escape")
         for _ in range(bars - 1):
