@@ -85,7 +85,9 @@ inline GridPoint GridPointAt(int64_t units, int shift, double unit) noexcept {
   return {static_cast<int32_t>((units - 1) >> shift), static_cast<double>(units & mask) * unit};
 }
 
-void MonoGrid(const int16_t* data, const GridRead& read, double gain, int32_t* sums) noexcept {
+// The grid loops copy the read: the sums they store to could alias it.
+void MonoGrid(const int16_t* data, const GridRead& grid, double gain, int32_t* sums) noexcept {
+  const GridRead read = grid;
   const ExactGain g = SplitGain(gain);
   const double unit = std::ldexp(1.0, -read.shift);
   int64_t units = read.position;
@@ -116,7 +118,8 @@ void MonoGrid(const int16_t* data, const GridRead& read, double gain, int32_t* s
   }
 }
 
-void StereoGrid(const int16_t* data, const GridRead& read, double gain, int32_t* sums) noexcept {
+void StereoGrid(const int16_t* data, const GridRead& grid, double gain, int32_t* sums) noexcept {
+  const GridRead read = grid;
   const ExactGain g = SplitGain(gain);
   const double unit = std::ldexp(1.0, -read.shift);
   int64_t units = read.position;
