@@ -37,7 +37,8 @@ inline IntQuad Clamp(IntQuad x, int32_t low, int32_t high) noexcept {
 inline IntQuad Drive(IntQuad x) noexcept {
   const IntQuad driven =
       Clamp(Clamp(x, -kOverdriveInput, kOverdriveInput) * kOverdriveGain, kSampleMin, kSampleMax);
-  const DoubleQuad quotient = __builtin_convertvector(driven, DoubleQuad) * (1.0 / kOverdriveDivisor);
+  const DoubleQuad quotient =
+      __builtin_convertvector(driven, DoubleQuad) * (1.0 / kOverdriveDivisor);
   return __builtin_convertvector(quotient, IntQuad);  // toward zero
 }
 

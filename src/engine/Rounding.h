@@ -175,8 +175,8 @@ inline int SignOfExactSum(const double* terms, int n) noexcept {
   const double half = r + (s - r > 0 ? 0.5 : -0.5);
   const double errorB = std::fma(y, v, -b);
   const double d = errorB * w;
-  const double terms[] = {a,         -half, c, std::fma(x, u, -a), std::fma(b, w, -c),
-                          d,         std::fma(errorB, w, -d)};
+  const double terms[] = {
+      a, -half, c, std::fma(x, u, -a), std::fma(b, w, -c), d, std::fma(errorB, w, -d)};
   const int side = SignOfExactSum(terms, 7);
   if (side == 0) return static_cast<int32_t>(RoundHalfEven(half));  // a true tie: the even one
   return static_cast<int32_t>(side > 0 ? half + 0.5 : half - 0.5);

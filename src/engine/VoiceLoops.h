@@ -33,8 +33,7 @@ struct VoiceLoops {
                      int32_t* sums) noexcept;
   // For i < count, in order: d = line[i]; line[i] = nearest(buffer[i] × level) +
   // nearest(d × feedback); buffer[i] += d. Each slot is read before it is written.
-  void (*delay)(int32_t* buffer, int32_t* line, int count, double level,
-                double feedback) noexcept;
+  void (*delay)(int32_t* buffer, int32_t* line, int count, double level, double feedback) noexcept;
 };
 
 // Each set's loops; the avx2 and fma ones exist in x86-64 builds with vector code only.

@@ -34,8 +34,8 @@ namespace tamboro::fma_loops {
 
 namespace tamboro {
 
-const VoiceLoops kAvx2VoiceLoops = {avx2_loops::Scale, avx2_loops::MonoGrid,
-                                    avx2_loops::StereoGrid, avx2_loops::Delay};
+const VoiceLoops kAvx2VoiceLoops = {avx2_loops::Scale, avx2_loops::MonoGrid, avx2_loops::StereoGrid,
+                                    avx2_loops::Delay};
 const VoiceLoops kFmaVoiceLoops = {fma_loops::Scale, fma_loops::MonoGrid, fma_loops::StereoGrid,
                                    fma_loops::Delay};
 

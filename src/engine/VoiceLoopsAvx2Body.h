@@ -63,8 +63,8 @@ inline __m128i ToInt(__m256d scaled) noexcept {
 // Eight results of Scaled, four and four, as 32-bit integers in order.
 inline __m256i ToInt(__m256d first, __m256d second) noexcept {
 #if TAMBORO_FMA_LOOPS
-  const __m256 lowHalves = _mm256_shuffle_ps(_mm256_castpd_ps(first), _mm256_castpd_ps(second),
-                                             _MM_SHUFFLE(2, 0, 2, 0));
+  const __m256 lowHalves =
+      _mm256_shuffle_ps(_mm256_castpd_ps(first), _mm256_castpd_ps(second), _MM_SHUFFLE(2, 0, 2, 0));
   return _mm256_permute4x64_epi64(_mm256_castps_si256(lowHalves), _MM_SHUFFLE(3, 1, 2, 0));
 #else
   return _mm256_set_m128i(_mm256_cvtpd_epi32(second), _mm256_cvtpd_epi32(first));

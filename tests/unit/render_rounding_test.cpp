@@ -144,8 +144,10 @@ TEST(Rounding, SumOfTwoLargeProductsNearAHalfMatchesTheExactReference) {
     double y;
   };
   // Found by the search below; each went the wrong way when the tolerance followed the sum.
-  const Case found[] = {{2309370, -380583.07116104866}, {1429540, -235586.36704119848},
-                        {-1533471, 252739.04119850183}, {211324, -34828.674157303365},
+  const Case found[] = {{2309370, -380583.07116104866},
+                        {1429540, -235586.36704119848},
+                        {-1533471, 252739.04119850183},
+                        {211324, -34828.674157303365},
                         {1862457, -306921.00374531833}};
   for (const Case& c : found)
     EXPECT_EQ(NearestOfTwoProducts(c.x, kDry, c.y, kMix, kWet),
