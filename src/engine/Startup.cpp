@@ -4,6 +4,7 @@
 
 #include "engine/Grooves.h"
 #include "engine/Kits.h"
+#include "engine/VoiceLoops.h"
 #include "files/Settings.h"
 
 namespace tamboro {
@@ -31,6 +32,8 @@ void PrepareEngine(EngineState& s, const std::string& appDir) {
   s.keyMap = KeyMapOfLayout(s.keyboardMode);
   s.mixBuffer.fill(0);
   s.silenceBuffer.fill(0);
+  // The mixer's loops are chosen here, before any block is rendered on the engine's thread.
+  ActiveVoiceLoops();
 }
 
 void LoadSounds(EngineState& s, EngineHost& host) {
