@@ -3,6 +3,7 @@
 // a voice's 16-bit values and its gain to the slice's sums, and run the delay lines. Every
 // version computes the same integers.
 
+#include <bit>
 #include <cstdint>
 
 #include "engine/InstructionSet.h"
@@ -14,6 +15,12 @@ namespace tamboro {
 // of two 16-bit values is an exact double. Frame k of the read is at position + k × step
 // (in grid units, step > 0, position > 0), and reads frames lo = ceil(p) - 1 and lo + 1 with the
 // weight f = frac(p) of the second, so a whole-number position reads the frame before it.
+// 2^exponent for |exponent| < 1000, from its bits: a call to ldexp would cost more than some of
+// the loops it sets up.
+constexpr double PowerOfTwo(int exponent) noexcept {
+  return std::bit_cast<double>(static_cast<uint64_t>(1023 + exponent) << 52);
+}
+
 struct GridRead {
   int64_t position;
   int64_t step;

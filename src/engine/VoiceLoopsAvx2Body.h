@@ -107,8 +107,8 @@ struct GridFrames {
 
   explicit GridFrames(const GridRead& r) noexcept
       : units(r.position), step(r.step), shift(r.shift) {
-    const double first = std::ldexp(static_cast<double>(r.position), -r.shift);
-    const double step = std::ldexp(static_cast<double>(r.step), -r.shift);
+    const double first = static_cast<double>(r.position) * PowerOfTwo(-r.shift);
+    const double step = static_cast<double>(r.step) * PowerOfTwo(-r.shift);
     const __m256d offsets = _mm256_mul_pd(_mm256_set1_pd(step), _mm256_setr_pd(0, 1, 2, 3));
     position = _mm256_add_pd(_mm256_set1_pd(first), offsets);
     advance = _mm256_set1_pd(4 * step);
@@ -132,7 +132,7 @@ struct GridFrames {
   // Frame k of the four, the plain way: frame lo and the weight of frame lo + 1.
   double Weight(int k) const noexcept {
     const int64_t mask = (int64_t{1} << shift) - 1;
-    return std::ldexp(static_cast<double>((units + k * step) & mask), -shift);
+    return static_cast<double>((units + k * step) & mask) * PowerOfTwo(-shift);
   }
 };
 

@@ -89,7 +89,7 @@ inline GridPoint GridPointAt(int64_t units, int shift, double unit) noexcept {
 void MonoGrid(const int16_t* data, const GridRead& grid, double gain, int32_t* sums) noexcept {
   const GridRead read = grid;
   const ExactGain g = SplitGain(gain);
-  const double unit = std::ldexp(1.0, -read.shift);
+  const double unit = PowerOfTwo(-read.shift);
   int64_t units = read.position;
   const int n = read.count;
   auto interpolate = [&](GridPoint p0, GridPoint p1) noexcept {
@@ -121,7 +121,7 @@ void MonoGrid(const int16_t* data, const GridRead& grid, double gain, int32_t* s
 void StereoGrid(const int16_t* data, const GridRead& grid, double gain, int32_t* sums) noexcept {
   const GridRead read = grid;
   const ExactGain g = SplitGain(gain);
-  const double unit = std::ldexp(1.0, -read.shift);
+  const double unit = PowerOfTwo(-read.shift);
   int64_t units = read.position;
   const int n = read.count;
   auto interpolate = [&](GridPoint p) noexcept {

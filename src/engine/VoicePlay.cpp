@@ -66,12 +66,12 @@ void PlayInterpolated(TVoice& voice, const int16_t* data, bool stereo, int32_t l
 constexpr int kMaxGridShift = 36;
 
 bool GridReadOf(const TVoice& voice, int32_t last, int frames, GridRead& read) noexcept {
-  const double unit = std::ldexp(1.0, kMaxGridShift);
+  const double unit = PowerOfTwo(kMaxGridShift);
   const double step = voice.step * unit;
   if (!(voice.step > 0) || !(step < 0x1p62) || step != std::floor(step)) return false;
   const int64_t fineStep = static_cast<int64_t>(step);
   const int shift = std::max(kMaxGridShift - __builtin_ctzll(fineStep), 0);
-  const double scale = std::ldexp(1.0, shift);
+  const double scale = PowerOfTwo(shift);
   const double position = voice.position * scale;
   const double end = position + (frames + 1.0) * (voice.step * scale);
   if (!(voice.position >= 0) || !(end < 0x1p52) || position != std::floor(position)) return false;
@@ -89,7 +89,7 @@ bool GridReadOf(const TVoice& voice, int32_t last, int frames, GridRead& read) n
 
 void EndGrid(TVoice& voice, const GridRead& read) noexcept {
   voice.position =
-      std::ldexp(static_cast<double>(read.position + read.count * read.step), -read.shift);
+      static_cast<double>(read.position + read.count * read.step) * PowerOfTwo(-read.shift);
   if (read.ends) voice.active = false;
 }
 
