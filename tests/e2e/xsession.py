@@ -56,23 +56,25 @@ class Display:
 
 
 class App:
-    """build/tamboro (or a copy of it) with TAMBORO_AUDIO=capture:<folder>/out.wav."""
+    """build/tamboro (or a copy of it) with TAMBORO_AUDIO=capture:<folder>/out.wav;
+    `env` adds to or replaces the environment it runs with."""
 
-    def __init__(self, display, executable, folder, extra_args=()):
+    def __init__(self, display, executable, folder, extra_args=(), env=None):
         self.display = display
         self.folder = folder
         self.capture = os.path.join(folder, "out.wav")
-        env = dict(os.environ)
-        env.update({
+        environment = dict(os.environ)
+        environment.update({
             "DISPLAY": display.name,
             "QT_QPA_PLATFORM": "xcb",
             "TAMBORO_AUDIO": "capture:" + self.capture,
             "XDG_DATA_HOME": os.path.join(folder, "xdg"),
             "XDG_RUNTIME_DIR": folder,
         })
+        environment.update(env or {})
         self.log = open(os.path.join(folder, "app.log"), "w")
-        self.process = subprocess.Popen([executable, *extra_args], env=env, stdout=self.log,
-                                        stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen([executable, *extra_args], env=environment,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
 
     def xdo(self, *args):
         env = dict(os.environ, DISPLAY=self.display.name)
