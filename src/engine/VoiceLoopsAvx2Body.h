@@ -96,8 +96,8 @@ void Scale(const int16_t* values, int count, double gain, int32_t* sums) noexcep
 
 // A grid read's frames four at a time: their positions as grid units, for the indices of the
 // frames they read (integer work, which runs beside the vector work), and as doubles, for
-// the weights (exact there).
-// Copies, not a reference to the read: the sums the loops store to could alias it.
+// the weights (exact there). It holds copies, not a reference to the read, which the sums the
+// loops store to could alias.
 struct GridFrames {
   int64_t units;  // of the first of the four
   int64_t step;
@@ -108,10 +108,10 @@ struct GridFrames {
   explicit GridFrames(const GridRead& r) noexcept
       : units(r.position), step(r.step), shift(r.shift) {
     const double first = static_cast<double>(r.position) * PowerOfTwo(-r.shift);
-    const double step = static_cast<double>(r.step) * PowerOfTwo(-r.shift);
-    const __m256d offsets = _mm256_mul_pd(_mm256_set1_pd(step), _mm256_setr_pd(0, 1, 2, 3));
+    const double stride = static_cast<double>(r.step) * PowerOfTwo(-r.shift);
+    const __m256d offsets = _mm256_mul_pd(_mm256_set1_pd(stride), _mm256_setr_pd(0, 1, 2, 3));
     position = _mm256_add_pd(_mm256_set1_pd(first), offsets);
-    advance = _mm256_set1_pd(4 * step);
+    advance = _mm256_set1_pd(4 * stride);
   }
 
   // Frame lo = ceil(p) - 1 of frame k (0..3) of the four.
@@ -129,7 +129,7 @@ struct GridFrames {
     position = _mm256_add_pd(position, advance);
   }
 
-  // Frame k of the four, the plain way: frame lo and the weight of frame lo + 1.
+  // The weight frac(p) of frame k of the four, worked out alone (for the last frames).
   double Weight(int k) const noexcept {
     const int64_t mask = (int64_t{1} << shift) - 1;
     return static_cast<double>((units + k * step) & mask) * PowerOfTwo(-shift);
