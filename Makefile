@@ -26,10 +26,11 @@ sanitize: deps
 	cd $(BUILD_DIR)-asan && ctest --output-on-failure -j$(JOBS) -L unit
 
 # The engine state shared by the engine thread and the key handlers, under ThreadSanitizer.
-# Only the engine's own sources are built, with clang: no Qt, which TSan cannot see into.
+# Only the engine's own sources are built, with clang (its plain C++ mixer loops: clang does
+# not take GCC's target pragmas): no Qt, which TSan cannot see into.
 TSAN_DIR := $(BUILD_DIR)-tsan
 TSAN_SOURCES := tests/unit/engine_threads_test.cpp \
-	$(addprefix src/engine/,EngineLock.cpp LampMailbox.cpp Clock.cpp Mixer.cpp Grooves.cpp EngineState.cpp) \
+	$(filter-out src/engine/Kits.cpp src/engine/Startup.cpp,$(wildcard src/engine/*.cpp)) \
 	$(wildcard src/effects/*.cpp)
 
 tsan: deps $(TSAN_DIR)/engine_threads_test
@@ -37,7 +38,7 @@ tsan: deps $(TSAN_DIR)/engine_threads_test
 
 $(TSAN_DIR)/engine_threads_test: $(TSAN_SOURCES) $(wildcard src/engine/*.h src/effects/*.h tests/unit/*.h)
 	mkdir -p $(TSAN_DIR)
-	clang++ -std=c++20 -fsanitize=thread -O1 -g -ffp-contract=off -Isrc -Itests/unit \
+	clang++ -std=c++20 -fsanitize=thread -O1 -g -ffp-contract=off -DTAMBORO_NO_SIMD -Isrc -Itests/unit \
 		$(TSAN_SOURCES) -lgtest -lgtest_main -pthread -o $@
 
 bench: build
