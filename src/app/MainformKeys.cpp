@@ -177,7 +177,7 @@ int Tmainform::HitPad(int pad, double velocity) {
   }
   if (!s.padEnabled[row]) {
     s.padEnabled[row] = true;
-    RefreshDisplay(false, true);
+    ShowPadsSwitched();
   }
   TriggerVoice(s, pad, velocity);
   if (pos >= loopTicks) pos = 0;

@@ -1,20 +1,26 @@
 #pragma once
 // The main window: the drum machine's panel, its keyboard playing and recording, its menu
-// and the life of the sound output. Everything runs on the GUI thread: the wave output's
-// done events, keys, clicks and menu commands take turns in the event loop, so the engine
-// state needs no lock. The window owns the engine state and the wave output; the secondary
-// windows are owned by whoever created them and attached after creation.
+// and the life of the sound output. The audio cycle runs on the engine thread, where the wave
+// output lives and its done events arrive (WaveOutDone); keys, clicks and menu commands run
+// on the GUI thread. Both touch the engine state only under the one engine lock: the engine
+// thread for each block, every GUI handler (Guarded) around its changes. The engine thread
+// never touches a widget: the lamps and the underrun count reach the window through atomics
+// the GUI thread picks up. The window owns the engine state, the engine thread and the wave
+// output; the secondary windows are owned by whoever created them and attached after creation.
 
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "app/EngineThread.h"
 #include "audio/EnhWaveOut.h"
 #include "engine/EngineState.h"
+#include "engine/LampMailbox.h"
 #include "files/CommandHost.h"
 #include "platform/KeyMapping.h"
 
@@ -50,8 +56,16 @@ class Tmainform : public QMainWindow, public CommandHost {
 
   EngineState& state() { return *state_; }
   TEnhWaveOut& WaveOut() { return *waveOut_; }
+  EngineThread& engine() { return *engine_; }
 
-  // Life cycle and audio cycle (MainformLifeCycle.cpp).
+  // The engine lock, for code beyond the GUI handlers: the engine thread holds
+  // it for each block, every GUI handler around its changes of the state. Never take it
+  // inside a handler (it holds it already), nor across a modal loop, painting, file I/O or a
+  // wait for the device.
+  std::unique_lock<std::mutex> LockEngine();
+
+  // Life cycle and audio cycle (MainformLifeCycle.cpp). WaveOutDone runs on the engine
+  // thread; the others on the GUI thread.
   void FormShow();
   void WaveOutDone();
   void RewindPlayback() override;
@@ -71,8 +85,9 @@ class Tmainform : public QMainWindow, public CommandHost {
   // MIDI pads (MainformMidi.cpp). The window plays with no MIDI input until one is attached,
   // before it is first shown.
   void AttachMidiInput(std::unique_ptr<MidiInput> input);
-  // Plays and records every note that arrived since the last block, as their pads' keys do;
-  // runs right before a block is rendered, so each hit sounds from the start of that block.
+  // Plays and records every note that arrived since the last block, as their pads' keys do.
+  // The engine thread runs it for each block, under the engine lock (it takes no lock
+  // itself), right before the block is rendered, so each hit sounds from the block's start.
   void TakeMidiNotes();
   void MIDIinput1Popup();
   void MidiPortClick(const std::string& port);
@@ -131,18 +146,26 @@ class Tmainform : public QMainWindow, public CommandHost {
   // Plays pad `pad` at `velocity` and records it at the clock's position, as a pad key and a
   // MIDI note do; returns the grid column it wrote.
   int HitPad(int pad, double velocity);
+  // Shows the pads' on/off pictures after HitPad switched one on: at once on the GUI thread,
+  // through the lamp timer once the hit has been heard on the engine thread (MIDI notes).
+  void ShowPadsSwitched();
   void CreateMidiMenu(QMenu* options);
   void ConnectStoredMidiPort();
   void SwitchEffectOn(uint16_t Key);
   void TapTempo();
   void RegisterHeldKey(uint16_t Key);
   void ShowLamps();
+  void ShowUnderruns();
+  void OpenOutput();
   void PrimeOutput();
   void EnterBossMode();
   void ToggleSwitch(bool& variable, TPicture* on, TPicture* off);
 
   std::unique_ptr<EngineState> state_;
-  std::unique_ptr<TEnhWaveOut> waveOut_;
+  std::unique_ptr<EngineThread> engine_;
+  std::unique_ptr<TEnhWaveOut> waveOut_;  // created, used and destroyed on the engine thread
+  LampMailbox lampMailbox_;
+  uint64_t underrunsShown_ = 0;
   std::string appDir_;
   std::vector<std::string> parameters_;
   bool firstShow_ = false;
@@ -152,7 +175,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   QTimer* keyReleaseTimer_ = nullptr;
   TShiftState releaseShift_ = 0;
   std::function<uint32_t()> timeSource_;
-  std::array<bool, 3> lamps_{};
+  std::array<bool, 3> lamps_{};  // as the engine last set them; engine state
   std::unique_ptr<MidiInput> midiInput_;
   QMenu* midiMenu_ = nullptr;
 

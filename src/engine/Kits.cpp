@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "audio/PCMWaveReader.h"
@@ -20,7 +21,6 @@ namespace tamboro {
 
 namespace {
 
-constexpr char kSoundsFolder[] = "sounds/";
 constexpr char kKitExtension[] = ".kit";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -78,6 +78,15 @@ std::vector<std::string> KitFileNames(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The kit files of every folder, folder after folder: each one's folder and file name.
+std::vector<std::pair<std::string, std::string>> KitFiles(const std::vector<std::string>& folders) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& folder : folders) {
+    for (std::string& name : KitFileNames(folder)) files.emplace_back(folder, std::move(name));
+  }
+  return files;
 }
 
 // One line of a text file; a line ends at LF or CR LF; past the end a line reads as empty.
@@ -154,8 +163,7 @@ void LoadSample(EngineState& state, EngineHost& host, const std::string& path, i
 void LoadKits(EngineState& state, EngineHost& host) {
   state.kitCount = 0;
   int entry = 0;
-  const std::string folder = state.appDir + kSoundsFolder;
-  for (const std::string& name : KitFileNames(folder)) {
+  for (const auto& [folder, name] : KitFiles(state.soundsFolders)) {
     if (state.kitCount == kMaxKits) break;
     const std::string path = folder + name;
     std::ifstream kit(path, std::ios::binary);

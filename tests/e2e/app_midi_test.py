@@ -29,11 +29,11 @@ def main(build):
     try:
         server = jacksession.Server(folder)
         sender = jacksession.Sender(server, SENDER, ["pads", "kit"])
-        executable = xsession.portable_copy(
+        executable = xsession.copy_program(
             build, folder, ["midiInput=" + sender.port_name("kit")])
-        os.environ["TAMBORO_MIDI"] = "jack"
         display = xsession.Display()
-        app = xsession.App(display, executable, folder)
+        app = xsession.App(display, executable, folder,
+                           env=dict(server.env(), TAMBORO_MIDI="jack"))
         app.start_playing()
         app.quiet_setup(xsession.component_places(build), bars=BARS)
         sender.connect("pads", sender.wait_for_input("Tamboro"))

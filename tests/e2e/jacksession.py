@@ -1,8 +1,10 @@
-"""A private JACK server on its dummy driver, and a JACK client that sends MIDI notes, for
-the end-to-end tests and scripts that play Tamboro from MIDI. The server's name goes into
-this process's environment (JACK_DEFAULT_SERVER), so every program started afterwards
-reaches it and no other. Every process started here is stopped by its own PID."""
+"""A private JACK server on its dummy driver, and the JACK clients the end-to-end tests and
+scripts use with it: one that sends MIDI notes, and one that records and stamps the first frame
+of each sound with JACK's own clock. Programs reach the server through the environment its
+env() gives them. Needs Debian's python3-jack-client (run with /usr/bin/python3). Every process
+started here is stopped by its own PID."""
 
+import ctypes
 import os
 import queue
 import subprocess
@@ -11,6 +13,15 @@ import time
 import jack
 
 RATE = 44100
+_lib = ctypes.CDLL("libjack.so.0")
+_lib.jack_get_time.restype = ctypes.c_uint64
+_lib.jack_frames_to_time.restype = ctypes.c_uint64
+_lib.jack_frames_to_time.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
+
+
+def jack_time():
+    """JACK's clock, in seconds."""
+    return _lib.jack_get_time() / 1e6
 
 
 def _quiet(_message):
@@ -18,34 +29,42 @@ def _quiet(_message):
 
 
 class Server:
-    """jackd on its dummy driver, under a name of its own. It runs its clients' cycles at
-    real-time priority where the system allows it, as a desktop's JACK does: on a loaded
-    machine a normal thread misses cycles, and a late client's MIDI of that cycle is lost."""
+    """jackd on its dummy driver with `period` frames a cycle, under a name of its own, its
+    output in <folder>/jackd.log. It runs its clients' cycles at real-time priority where the
+    system allows it, as a desktop's JACK does: on a loaded machine a normal thread misses
+    cycles, and a late client's MIDI of that cycle is lost."""
 
     def __init__(self, folder, period=256):
         self.name = "tamboro-test-%d-%d" % (os.getpid(), int(time.monotonic() * 1000))
         self.period = period
-        os.environ["JACK_DEFAULT_SERVER"] = self.name
-        os.environ["JACK_NO_AUDIO_RESERVATION"] = "1"
         self.log_path = os.path.join(folder, "jackd.log")
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen(
             ["jackd", "-n", self.name, "-R", "-d", "dummy", "-r", str(RATE),
-             "-p", str(period)], stdout=self.log, stderr=subprocess.STDOUT)
+             "-p", str(period)], stdout=self.log, stderr=subprocess.STDOUT,
+            env=dict(os.environ, JACK_NO_AUDIO_RESERVATION="1"))
         # Until the server is up, every attempt makes libjack complain on stderr.
         jack.set_error_function(_quiet)
         jack.set_info_function(_quiet)
         deadline = time.monotonic() + 20
-        while True:
-            try:
-                jack.Client("probe", servername=self.name, no_start_server=True).close()
-                break
-            except jack.JackOpenError:
-                if self.process.poll() is not None or time.monotonic() > deadline:
-                    raise RuntimeError("jackd did not start: " + self.read_log())
-                time.sleep(0.1)
-        jack.set_error_function(None)
-        jack.set_info_function(None)
+        try:
+            while True:
+                try:
+                    jack.Client("probe-wait", servername=self.name, no_start_server=True).close()
+                    break
+                except jack.JackOpenError:
+                    if self.process.poll() is not None or time.monotonic() > deadline:
+                        message = "jackd did not start: " + self.read_log()
+                        self.close()
+                        raise RuntimeError(message)
+                    time.sleep(0.1)
+        finally:
+            jack.set_error_function(None)
+            jack.set_info_function(None)
+
+    def env(self):
+        """What a program's environment needs to reach this server and no other."""
+        return {"JACK_DEFAULT_SERVER": self.name}
 
     def read_log(self):
         self.log.flush()
@@ -116,3 +135,57 @@ class Sender:
     def close(self):
         self.client.deactivate()
         self.client.close()
+
+
+class Recorder:
+    """Listens to every audio output of the other clients (not the driver's). A sound starts
+    at a frame that is not silent after at least `quiet_frames` silent ones; its time is the
+    end of the JACK cycle that carries it, when the driver takes the cycle's frames."""
+
+    def __init__(self, server, quiet_frames=RATE // 10):
+        self.server = server
+        self.quiet_frames = quiet_frames
+        self.client = jack.Client("probe", servername=server.name, no_start_server=True)
+        self.pointer = ctypes.c_void_p(int(jack._ffi.cast("uintptr_t", self.client._ptr)))
+        self.left = self.client.inports.register("left")
+        self.right = self.client.inports.register("right")
+        self.silent = quiet_frames
+        self.times = []
+        self.client.set_process_callback(self._process)
+
+    def __enter__(self):
+        self.client.activate()
+        deadline = time.monotonic() + 10
+        while True:
+            outputs = [p for p in self.client.get_ports(is_audio=True, is_output=True)
+                       if not p.name.startswith(("system:", "probe"))]
+            if len(outputs) >= 2:
+                break
+            if time.monotonic() > deadline:
+                raise RuntimeError("no client plays on the JACK server")
+            time.sleep(0.1)
+        self.client.connect(outputs[0], self.left)
+        self.client.connect(outputs[1], self.right)
+        return self
+
+    def __exit__(self, *exc):
+        self.client.deactivate()
+        self.client.close()
+
+    def _process(self, frames):
+        left = memoryview(self.left.get_buffer()).cast("f")
+        right = memoryview(self.right.get_buffer()).cast("f")
+        for i in range(frames):
+            if left[i] == 0.0 and right[i] == 0.0:
+                self.silent += 1
+                continue
+            if self.silent >= self.quiet_frames:
+                cycle_end = self.client.last_frame_time + frames
+                self.times.append(_lib.jack_frames_to_time(self.pointer, cycle_end) / 1e6)
+            self.silent = 0
+
+    def clear(self):
+        self.times = []
+
+    def onsets(self):
+        return list(self.times)

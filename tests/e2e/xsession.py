@@ -7,6 +7,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import wave
@@ -52,27 +53,33 @@ class Display:
 
     def close(self):
         self.process.terminate()
-        self.process.wait(10)
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:  # a loaded machine
+            self.process.kill()
+            self.process.wait(10)
 
 
 class App:
-    """build/tamboro (or a copy of it) with TAMBORO_AUDIO=capture:<folder>/out.wav."""
+    """build/tamboro (or a copy of it) with TAMBORO_AUDIO=capture:<folder>/out.wav;
+    `env` adds to or replaces the environment it runs with."""
 
-    def __init__(self, display, executable, folder, extra_args=()):
+    def __init__(self, display, executable, folder, extra_args=(), env=None):
         self.display = display
         self.folder = folder
         self.capture = os.path.join(folder, "out.wav")
-        env = dict(os.environ)
-        env.update({
+        environment = dict(os.environ)
+        environment.update({
             "DISPLAY": display.name,
             "QT_QPA_PLATFORM": "xcb",
             "TAMBORO_AUDIO": "capture:" + self.capture,
             "XDG_DATA_HOME": os.path.join(folder, "xdg"),
             "XDG_RUNTIME_DIR": folder,
         })
+        environment.update(env or {})
         self.log = open(os.path.join(folder, "app.log"), "w")
-        self.process = subprocess.Popen([executable, *extra_args], env=env, stdout=self.log,
-                                        stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen([executable, *extra_args], env=environment,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
 
     def xdo(self, *args):
         env = dict(os.environ, DISPLAY=self.display.name)
@@ -145,7 +152,8 @@ class App:
             self.log.close()
 
     def read_log(self):
-        self.log.flush()
+        if not self.log.closed:
+            self.log.flush()
         with open(os.path.join(self.folder, "app.log")) as f:
             return f.read()
 
@@ -241,7 +249,7 @@ def kit_samples(sounds, kit_file):
     return [os.path.join(sounds, line) for line in lines[1:10]]
 
 
-def portable_copy(build, folder, settings):
+def copy_program(build, folder, settings):
     """A copy of the program with the shipped sounds in `folder`, so that the settings file
     beside it, written here with `settings` ("name=value" lines), is its own."""
     shutil.copy2(os.path.join(build, "tamboro"), folder)
@@ -249,6 +257,20 @@ def portable_copy(build, folder, settings):
     with open(os.path.join(folder, "settings.ini"), "w") as f:
         f.write("[Tamboro]\n" + "".join(line + "\n" for line in settings))
     return os.path.join(folder, "tamboro")
+
+
+class BusyCores:
+    """One busy loop per core, at normal priority, for as long as the `with` lasts."""
+
+    def __enter__(self):
+        self.loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+                      for _ in range(os.cpu_count() or 2)]
+        return self
+
+    def __exit__(self, *exc):
+        for loop in self.loops:
+            loop.kill()
+            loop.wait(10)
 
 
 def temp_folder():

@@ -3,6 +3,7 @@
 // connected again at the next start.
 
 #include <QActionGroup>
+#include <algorithm>
 #include <fstream>
 
 #include "AppFixture.h"
@@ -105,6 +106,30 @@ TEST_F(MidiPads, AVelocitySixtyFourNoteRendersTheSameBlockAsTheKey) {
   Note(42, 64);
   CompleteBlock();
   EXPECT_EQ(s().mixBuffer, byKey);
+}
+
+// The engine thread takes the notes and touches no widget: a pad that a note switches on is
+// shown by the lamp timer once the block that sounds it has been played, never before.
+TEST_F(MidiPads, APadANoteSwitchesOnIsShownOnceItsHitHasBeenPlayed) {
+  Quiet();
+  s().padEnabled[6] = false;
+  main().RefreshDisplay(false, true);
+  for (size_t queued = device().InFlight(); queued > 0; --queued) CompleteBlock();
+  auto sounds = [](std::span<const uint8_t> bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0; });
+  };
+  for (size_t i = 0; i < device().InFlight(); ++i) ASSERT_FALSE(sounds(device().QueuedBytes(i)));
+  ASSERT_FALSE(Visible("z_on"));
+  Note(36);
+  bool heard = false;
+  for (int block = 0; block < 8; ++block) {
+    heard = heard || sounds(device().QueuedBytes(0));  // the block that finishes now
+    CompleteBlock();
+    if (block == 0) ASSERT_TRUE(s().padEnabled[6]) << "switched on with the note";
+    QMetaObject::invokeMethod(Component<QTimer>("lampTimer"), "timeout", Qt::DirectConnection);
+    EXPECT_EQ(Visible("z_on"), heard) << "block " << block;
+  }
+  EXPECT_TRUE(heard);
 }
 
 struct HitCase {

@@ -34,6 +34,7 @@ class KitsTest : public ::testing::Test {
   KitsTest() {
     ApplyStartValues(*state);
     state->appDir = dir.path().string() + "/";
+    state->soundsFolders = {soundsPrefix()};
     std::filesystem::create_directory(sounds());
   }
 
