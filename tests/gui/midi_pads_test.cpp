@@ -125,7 +125,9 @@ TEST_F(MidiPads, APadANoteSwitchesOnIsShownOnceItsHitHasBeenPlayed) {
   for (int block = 0; block < 8; ++block) {
     heard = heard || sounds(device().QueuedBytes(0));  // the block that finishes now
     CompleteBlock();
-    if (block == 0) ASSERT_TRUE(s().padEnabled[6]) << "switched on with the note";
+    if (block == 0) {
+      ASSERT_TRUE(s().padEnabled[6]) << "switched on with the note";
+    }
     QMetaObject::invokeMethod(Component<QTimer>("lampTimer"), "timeout", Qt::DirectConnection);
     EXPECT_EQ(Visible("z_on"), heard) << "block " << block;
   }
