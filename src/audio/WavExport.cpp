@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <vector>
 
 #include "engine/Clock.h"
+#include "engine/EngineLock.h"
 #include "files/CommandSteps.h"
 
 namespace tamboro {
@@ -69,15 +71,29 @@ void PatchWaveSizes(AtomicFileWriter& file, uint32_t dataBytes) {
 }
 
 void ExportWav(EngineState& s, CommandHost& host, const std::string& path) {
+  // Each block is rendered under the engine lock and written without it.
+  EngineUnlocked unlocked;
   AtomicFileWriter file(path);
-  const int64_t frameCount = static_cast<int64_t>(s.barLength) * s.barCount;
-  WriteWaveHeader(file, s.sampleRate);
+  int64_t frameCount = 0;
+  int32_t sampleRate = 0;
+  {
+    EngineLock lock;
+    frameCount = static_cast<int64_t>(s.barLength) * s.barCount;
+    sampleRate = s.sampleRate;
+  }
+  WriteWaveHeader(file, sampleRate);
   host.RewindPlayback();
+  std::vector<int16_t> block(s.mixBuffer.size());
   // The last block is rendered whole but written only up to the end of the last bar.
   for (int64_t written = 0; written < frameCount;) {
-    RenderBlock(s, host);
-    const int64_t frames = std::min<int64_t>(frameCount - written, s.bufferSize);
-    file.Write(s.mixBuffer.data(), static_cast<std::size_t>(frames) * kBytesPerFrame);
+    int64_t frames = 0;
+    {
+      EngineLock lock;
+      RenderBlock(s, host);
+      frames = std::min<int64_t>(frameCount - written, s.bufferSize);
+      std::copy_n(s.mixBuffer.begin(), frames * 2, block.begin());
+    }
+    file.Write(block.data(), static_cast<std::size_t>(frames) * kBytesPerFrame);
     written += frames;
   }
   PatchWaveSizes(file, static_cast<uint32_t>(frameCount * kBytesPerFrame));

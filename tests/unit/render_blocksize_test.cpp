@@ -84,7 +84,8 @@ TEST(BlockSize, RendersTheBytesOfEveryEarlierBuild) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BlockSize,
-                         ::testing::Values(700, 1200, 4096, 701, 827, 997, 2049, 3331, 4095, 64));
+                         ::testing::Values(700, 1200, 4096, 701, 827, 997, 2049, 3331, 4095, 64,
+                                           128, 129));
 
 }  // namespace
 }  // namespace tamboro
