@@ -106,7 +106,7 @@ void Tmainform::PrimeOutput() {
 }
 
 void Tmainform::WaveOutDone() {
-  waveOut_->Write(state_->mixBuffer.data(), state_->bufferSize * 4);
+  waveOut_->Write(state_->mixBuffer.data(), BlockFrames(*state_) * 4);
   RenderBlock(*state_, *this);
   ShowLamps();
 }

@@ -7,9 +7,11 @@
 #include "app/Forms.h"
 #include "app/QuitSignals.h"
 #include "app/Tmainform.h"
+#include "files/AtomicFileWriter.h"
 #include "platform/AudioDeviceFactory.h"
 
 int main(int argc, char** argv) {
+  tamboro::IgnoreFileSizeSignal();
   QApplication application(argc, argv);
   QApplication::setApplicationName("Tamboro");
   // The main window ends the program when it closes; the other windows never do.

@@ -1,10 +1,9 @@
 #include "audio/PCMWaveReader.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
-#include "platform/TamboroError.h"
+#include "audio/WaveChecks.h"
 #include "platform/codec/CodecRegistry.h"
 
 namespace tamboro {
@@ -13,12 +12,6 @@ namespace {
 
 constexpr int32_t kReadFrames = 12000;
 constexpr int32_t kReadBufferBytes = 96000;
-
-[[noreturn]] void Fail(const char* message) { throw TamboroError(message); }
-
-int32_t ClampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 bool IsPassThrough(uint16_t tag) { return tag == kWaveFormatPcm || tag == kWaveFormatIeeeFloat; }
 

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include "platform/RegularFile.h"
+
 namespace tamboro {
 
 namespace {
@@ -29,7 +31,8 @@ int64_t PaddedEnd(const ChunkInfo& chunk) {
 }  // namespace
 
 std::unique_ptr<RiffFile> RiffFile::Open(const std::string& path, RiffOpenMode mode) {
-  std::FILE* file = std::fopen(path.c_str(), mode == RiffOpenMode::read ? "rb" : "w+b");
+  std::FILE* file =
+      mode == RiffOpenMode::read ? OpenRegularFileStream(path) : std::fopen(path.c_str(), "w+b");
   if (file == nullptr) return nullptr;
   std::setvbuf(file, nullptr, _IOFBF, kBufferBytes);
   return std::unique_ptr<RiffFile>(new RiffFile(file));

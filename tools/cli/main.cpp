@@ -8,9 +8,11 @@
 
 #include "Arguments.h"
 #include "Commands.h"
+#include "files/AtomicFileWriter.h"
 
 int main(int argc, char** argv) {
   using namespace tamboro::cli;
+  tamboro::IgnoreFileSizeSignal();
   if (argc < 2) return UsageError();
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
