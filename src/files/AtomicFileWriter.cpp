@@ -74,19 +74,21 @@ class FileDescriptor {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(ResolveTarget(path)) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : target_(path) {
   struct stat existing {};
-  const bool exists = ::stat(target_.c_str(), &existing) == 0;
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode))
     throw std::system_error(EISDIR, std::generic_category(), path);
   if (exists && !S_ISREG(existing.st_mode)) {
-    // A device or a named pipe is not replaced but written into. The open does not wait,
-    // so a pipe that nobody reads is refused at once (ENXIO).
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // A device or a named pipe is not replaced but written into, through the name as given
+    // (/dev/stdout names no file). The open does not wait, so a pipe that nobody reads is
+    // refused at once (ENXIO).
+    fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) ThrowErrno(path);
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     return;
   }
+  target_ = ResolveTarget(path);
   // A read-only file stays as it is, also for root; access() refuses a file of someone
   // else that a rename in a folder open to the caller would still replace.
   if (exists && (IsReadOnly(target_) || ::access(target_.c_str(), W_OK) != 0))

@@ -124,6 +124,12 @@ class CliTest(unittest.TestCase):
         finally:
             os.close(reader)
         self.assertTrue(stat.S_ISFIFO(os.stat(pipe).st_mode))
+        # Standard output is such a pipe here.
+        result = subprocess.run([CLI, "midi", beat, "-o", "/dev/stdout"], capture_output=True,
+                                timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(len(result.stdout), 198)
+        self.assertEqual(result.stdout[:4], b"MThd")
 
     def test_render_into_a_pipe_gives_its_reader_the_same_bytes_as_a_file(self):
         beat = self.write_beat("a.tambo", beat_bytes(hits=[(7, 0), (8, 32)], delay=0))
