@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/WaveChecks.h"
+#include "platform/LittleEndian.h"
 #include "platform/codec/CodecRegistry.h"
 
 namespace tamboro {
@@ -35,7 +36,7 @@ float SampleValue(const uint8_t* p, uint16_t tag, uint16_t bits) {
     case 8:
       return static_cast<float>(2.0 * p[0] / 255.0 - 1.0);
     case 16: {
-      const int s = static_cast<int16_t>(p[0] | p[1] << 8);
+      const int s = static_cast<int16_t>(GetLe16(p));
       return static_cast<float>(s > 0 ? s / 32767.0 : s / 32768.0);
     }
     case 20: {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "audio/WaveChecks.h"
+#include "platform/LittleEndian.h"
 #include "platform/RegularFile.h"
 
 namespace tamboro {
@@ -56,7 +57,7 @@ void TWaveStream::ReadHeader() {
   if (format_.wFormatTag != kWaveFormatPcm && format_.wFormatTag != kWaveFormatIeeeFloat) {
     uint8_t size[2];
     if (handle_.Read(size, 2) != 2) Fail("Error 17: Cannot read 'waveformatex' length!");
-    format_.cbSize = static_cast<uint16_t>(size[0] | size[1] << 8);
+    format_.cbSize = GetLe16(size);
     format_.extra.resize(format_.cbSize);
     if (format_.cbSize != 0 &&
         handle_.Read(format_.extra.data(), format_.cbSize) != format_.cbSize) {

@@ -13,6 +13,7 @@
 #include "engine/KitPath.h"
 #include "engine/Rounding.h"
 #include "files/FileAssociation.h"
+#include "platform/LittleEndian.h"
 #include "platform/RegularFile.h"
 #include "platform/TamboroError.h"
 
@@ -47,7 +48,7 @@ void Skip(std::FILE* file, size_t bytes) {
 uint16_t ReadWord(std::FILE* file) {
   uint8_t b[2];
   if (std::fread(b, 1, 2, file) != 2) throw TamboroError("Read beyond end of file");
-  return static_cast<uint16_t>(b[0] | b[1] << 8);
+  return GetLe16(b);
 }
 
 // The kit files of the folder by file name in byte order, so a kit's number is the same on
