@@ -12,18 +12,12 @@
 #include "app/Tkeyform.h"
 #include "app/Tmainform.h"
 #include "app/artwork/Artwork.h"
+#include "app/artwork/Layout.h"
 #include "engine/Grooves.h"
 
 namespace tamboro {
-namespace {
 
-constexpr int kClientWidth = 400;
-constexpr int kClientHeight = 390;
-constexpr const char* kPadNames[kPadCount] = {"q", "w", "e", "a", "s", "d", "z", "x", "c"};
-
-QRect PadPlace(int index) { return QRect(38 + 80 * (index % 3), 104 + 80 * (index / 3), 72, 73); }
-
-}  // namespace
+using artwork::layout::PlaceOf;
 
 int32_t NextQuantize(int32_t quantize) {
   switch (quantize) {
@@ -43,12 +37,12 @@ int32_t NextQuantize(int32_t quantize) {
 void Tmainform::CreateComponents() {
   auto* client = new QWidget(this);
   client->setObjectName("client");
-  client->setFixedSize(kClientWidth, kClientHeight);
+  client->setFixedSize(artwork::layout::kWindow.size());
   setCentralWidget(client);
 
   // Every handler runs guarded: no exception may cross the event loop.
-  auto picture = [client](const char* name, QRect place, bool visible) {
-    return new TPicture(client, name, place, visible);
+  auto picture = [client](const QString& name, bool visible) {
+    return new TPicture(client, name, PlaceOf(name.toStdString()), visible);
   };
   auto buttonHandlers = [this](TPicture* p) {
     p->OnMouseDown = [this](TPicture* sender, Qt::MouseButton, TShiftState, int, int) {
@@ -59,9 +53,9 @@ void Tmainform::CreateComponents() {
     };
     return p;
   };
-  auto label = [this, client](const char* name, QRect place, const char* caption,
-                              Qt::Alignment alignment, void (Tmainform::*click)()) {
-    auto* l = new TLabel(client, name, place, caption);
+  auto label = [this, client](const char* name, const char* caption, Qt::Alignment alignment,
+                              void (Tmainform::*click)()) {
+    auto* l = new TLabel(client, name, PlaceOf(name), caption);
     l->setAlignment(alignment | Qt::AlignTop);
     QPalette palette = l->palette();
     palette.setColor(QPalette::WindowText, artwork::DisplayLabelColour());
@@ -70,38 +64,35 @@ void Tmainform::CreateComponents() {
     return l;
   };
 
-  excel_ = picture("excel", QRect(0, 0, 400, 390), false);
+  excel_ = picture("excel", false);
   excel_->OnClick = [this](TPicture*) { Guarded(this, [this] { excelClick(); }); };
-  picture("background", QRect(0, 0, 400, 340), true);
-  tempolabel_ = label("tempolabel", QRect(152, 16, 32, 19), "100", Qt::AlignRight,
-                      &Tmainform::tempolabelClick);
-  barlabel_ =
-      label("barlabel", QRect(206, 16, 24, 19), "1", Qt::AlignRight, &Tmainform::barlabelClick);
-  groovelabel_ = label("groovelabel", QRect(269, 16, 83, 19), "Regular", Qt::AlignLeft,
-                       &Tmainform::groovelabelClick);
-  kitlabel_ =
-      label("kitlabel", QRect(47, 16, 83, 19), "Regular", Qt::AlignLeft, &Tmainform::kitlabelClick);
-  const QRect lampPlace(338, 56, 22, 22);
-  lampPictures_[static_cast<int>(BeatLamp::blue)] = picture("blueled", lampPlace, false);
-  lampPictures_[static_cast<int>(BeatLamp::green)] = picture("greenled", lampPlace, false);
+  picture("background", true);
+  tempolabel_ = label("tempolabel", "100", Qt::AlignRight, &Tmainform::tempolabelClick);
+  barlabel_ = label("barlabel", "1", Qt::AlignRight, &Tmainform::barlabelClick);
+  groovelabel_ = label("groovelabel", "Regular", Qt::AlignLeft, &Tmainform::groovelabelClick);
+  kitlabel_ = label("kitlabel", "Regular", Qt::AlignLeft, &Tmainform::kitlabelClick);
+  lampPictures_[static_cast<int>(BeatLamp::blue)] = picture("blueled", false);
+  lampPictures_[static_cast<int>(BeatLamp::green)] = picture("greenled", false);
   const char* const quantNames[] = {"quant0", "quant4", "quant8", "quant16"};
   for (int i = 0; i < 4; ++i) {
-    quantPictures_[i] = picture(quantNames[i], QRect(42, 61, 79, 11), false);
+    quantPictures_[i] = picture(quantNames[i], false);
     quantPictures_[i]->OnClick = [this](TPicture*) { Guarded(this, [this] { quantClick(); }); };
   }
-  clearbutton_ = buttonHandlers(picture("clearbutton", QRect(286, 243, 76, 46), true));
-  bossbutton_ = buttonHandlers(picture("bossbutton", QRect(286, 290, 76, 46), true));
-  syncbutton_ = buttonHandlers(picture("syncbutton", QRect(286, 196, 76, 46), true));
-  metro_off_ = buttonHandlers(picture("metro_off", QRect(286, 105, 26, 27), false));
-  metro_on_ = buttonHandlers(picture("metro_on", QRect(286, 105, 26, 27), false));
-  delay_off_ = buttonHandlers(picture("delay_off", QRect(286, 133, 26, 27), false));
-  overdrive_off_ = buttonHandlers(picture("overdrive_off", QRect(286, 161, 26, 27), false));
-  delay_on_ = buttonHandlers(picture("delay_on", QRect(286, 133, 26, 27), false));
-  overdrive_on_ = buttonHandlers(picture("overdrive_on", QRect(286, 161, 26, 27), false));
+  clearbutton_ = buttonHandlers(picture("clearbutton", true));
+  bossbutton_ = buttonHandlers(picture("bossbutton", true));
+  syncbutton_ = buttonHandlers(picture("syncbutton", true));
+  metro_off_ = buttonHandlers(picture("metro_off", false));
+  metro_on_ = buttonHandlers(picture("metro_on", false));
+  delay_off_ = buttonHandlers(picture("delay_off", false));
+  overdrive_off_ = buttonHandlers(picture("overdrive_off", false));
+  delay_on_ = buttonHandlers(picture("delay_on", false));
+  overdrive_on_ = buttonHandlers(picture("overdrive_on", false));
   for (int p = 0; p < kPadCount; ++p) {
     for (bool on : {false, true}) {
-      const QString name = QString(kPadNames[p]) + (on ? "_on" : "_off");
-      TPicture* pad = new TPicture(client, name, PadPlace(p), false);
+      // Each pad's pictures are named after the QWERTY letter of its place.
+      const QString name = QChar::fromLatin1(artwork::layout::kPadLetters[p]).toLower() +
+                           QString(on ? "_on" : "_off");
+      TPicture* pad = picture(name, false);
       pad->OnMouseDown = [this](TPicture* sender, Qt::MouseButton, TShiftState, int, int) {
         Guarded(this, [this, sender] { gridDown(sender); });
       };
@@ -111,11 +102,10 @@ void Tmainform::CreateComponents() {
       (on ? padOn_ : padOff_)[p] = pad;
     }
   }
-  picture("fxback", QRect(0, 340, 400, 50), true);
-  for (auto [member, name, left] :
-       {std::tuple{&vbtn_, "vbtn", 105}, std::tuple{&bbtn_, "bbtn", 205},
-        std::tuple{&nbtn_, "nbtn", 305}}) {
-    TPicture* button = picture(name, QRect(left, 348, 35, 35), true);
+  picture("fxback", true);
+  for (auto [member, name] :
+       {std::pair{&vbtn_, "vbtn"}, std::pair{&bbtn_, "bbtn"}, std::pair{&nbtn_, "nbtn"}}) {
+    TPicture* button = picture(name, true);
     button->OnMouseDown = [this](TPicture* sender, Qt::MouseButton, TShiftState shift, int, int) {
       Guarded(this, [this, sender, shift] { vbtnMouseDown(sender, shift); });
     };
@@ -124,10 +114,10 @@ void Tmainform::CreateComponents() {
     };
     *member = button;
   }
-  lampPictures_[static_cast<int>(BeatLamp::yellow)] = picture("yellowled", lampPlace, false);
-  delay_label_ = buttonHandlers(picture("delay_label", QRect(312, 135, 49, 20), true));
-  metro_label_ = buttonHandlers(picture("metro_label", QRect(312, 107, 49, 20), true));
-  overdrive_label_ = buttonHandlers(picture("overdrive_label", QRect(312, 163, 49, 20), true));
+  lampPictures_[static_cast<int>(BeatLamp::yellow)] = picture("yellowled", false);
+  delay_label_ = buttonHandlers(picture("delay_label", true));
+  metro_label_ = buttonHandlers(picture("metro_label", true));
+  overdrive_label_ = buttonHandlers(picture("overdrive_label", true));
 }
 
 void Tmainform::RefreshDisplay(bool labels, bool pads) {

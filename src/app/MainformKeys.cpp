@@ -240,29 +240,21 @@ void Tmainform::FormKeyUp(uint16_t& Key, TShiftState) {
   }
 }
 
-// Hiding the picture under a pressed button drops Qt's implicit mouse grab, which would send
-// the release elsewhere; the explicit grab keeps it for the hidden picture.
 void Tmainform::vbtnMouseDown(TPicture* Sender, TShiftState Shift) {
   Sender->hide();
-  Sender->grabMouse();
   uint16_t key = Sender == vbtn_ ? kStutterKey : Sender == bbtn_ ? kReverseKey : kFlangerKey;
   FormKeyDown(key, Shift);
 }
 
 void Tmainform::vbtnMouseUp(TPicture* Sender, TShiftState Shift) {
-  Sender->releaseMouse();
   Sender->show();
   uint16_t key = Sender == vbtn_ ? kStutterKey : Sender == bbtn_ ? kReverseKey : kFlangerKey;
   FormKeyUp(key, Shift);
 }
 
-void Tmainform::gridDown(TPicture* Sender) {
-  Sender->hide();
-  Sender->grabMouse();
-}
+void Tmainform::gridDown(TPicture* Sender) { Sender->hide(); }
 
 void Tmainform::gridUp(TPicture* Sender) {
-  Sender->releaseMouse();
   for (int p = 0; p < kPadCount; ++p) {
     if (Sender == padOn_[p] || Sender == padOff_[p]) {
       state_->padEnabled[p] = !state_->padEnabled[p];

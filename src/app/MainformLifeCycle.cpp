@@ -83,8 +83,12 @@ void Tmainform::FormShow() {
   if (introform_) introform_->exec();
   // Qt paints every widget through the window's backing store: no flicker to switch off.
   PrepareEngine(*state_, appDir_);
-  RegisterFileType(".tambo", "tambo_beat_file", "Tamboro Beat", 1, true,
-                   QCoreApplication::applicationFilePath().toStdString());
+  // An installed program's launcher and MIME package are the system's; registering this run
+  // too would list Tamboro twice under "Open with".
+  if (!state_->installed) {
+    RegisterFileType(".tambo", "tambo_beat_file", "Tamboro Beat", 1, true,
+                     QCoreApplication::applicationFilePath().toStdString());
+  }
   waveOut_->setSamples(state_->sampleRate);
   if (!waveOut_->IsOpen()) waveOut_->Open();
   PrimeOutput();

@@ -23,6 +23,10 @@ void TPicture::paintEvent(QPaintEvent*) {
 
 void TPicture::mousePressEvent(QMouseEvent* event) {
   event->accept();
+  // A press that hides this picture would drop Qt's implicit grab and send the release
+  // elsewhere; an explicit grab keeps every event up to the release for the picture that
+  // was pressed, hidden or not.
+  if (OnMouseUp) grabMouse();
   if (OnMouseDown) {
     const QPoint p = event->position().toPoint();
     OnMouseDown(this, event->button(), ShiftStateOf(event->modifiers(), event->buttons()), p.x(),
@@ -32,6 +36,8 @@ void TPicture::mousePressEvent(QMouseEvent* event) {
 
 void TPicture::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
+  // Let go before the handler, which may open a window of its own.
+  if (event->buttons() == Qt::NoButton && mouseGrabber() == this) releaseMouse();
   const QPoint p = event->position().toPoint();
   if (OnMouseUp)
     OnMouseUp(this, event->button(), ShiftStateOf(event->modifiers(), event->buttons()), p.x(),

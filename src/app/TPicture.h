@@ -1,7 +1,8 @@
 #pragma once
 // A picture component of a window: paints the artwork named after it and reports mouse
-// down, up and click to the form's handlers. Without artwork it paints nothing, which makes
-// it an invisible click area. GUI thread only.
+// down, up and click to the form's handlers. A picture with a mouse-up handler keeps the
+// mouse from press to release, so the release reaches it even when the press hid it.
+// Without artwork it paints nothing, which makes it an invisible click area. GUI thread only.
 
 #include <QWidget>
 #include <functional>

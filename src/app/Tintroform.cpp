@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QShowEvent>
 
 #include "app/TLabel.h"
 #include "app/TPicture.h"
@@ -74,6 +76,18 @@ void Tintroform::mouseReleaseEvent(QMouseEvent* event) {
   // A click, as on the picture and the slogan line, is the left button only.
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
     introImgClick();
+}
+
+// Centred on the desktop by the window's real frame. The dialog's own placement guesses a
+// frame size that a window without a border does not have.
+void Tintroform::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  if (const QScreen* desktop = screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(desktop->availableGeometry().center());
+    move(frame.topLeft());
+  }
 }
 
 // Shape1: the toolkit's default rectangle, a black outline round a white fill, under

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include "app/CommandLine.h"
 #include "app/Forms.h"
 #include "app/QuitSignals.h"
 #include "app/Tmainform.h"
@@ -12,8 +13,11 @@
 
 int main(int argc, char** argv) {
   tamboro::IgnoreFileSizeSignal();
+  if (const std::optional<int> status = tamboro::AnswerHelpOrVersion(argc, argv)) return *status;
   QApplication application(argc, argv);
   QApplication::setApplicationName("Tamboro");
+  // Lets the desktop match the window to the installed launcher and its icon.
+  QGuiApplication::setDesktopFileName("tamboro");
   // The main window ends the program when it closes; the other windows never do.
   QApplication::setQuitOnLastWindowClosed(false);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effects/Delay.h"
 #include "effects/Flanger.h"
@@ -120,6 +121,10 @@ struct EngineState {
   int32_t keyboardMode = 0;  // 0 QWERTY, 1 AZERTY, 2 QWERTZ
   std::string keyMap;        // letters of pads 1..9
   std::string settingsPath;
+  // Where the kits and the metronome are read from, in order, each ending in '/'; and
+  // whether this run is installed rather than a portable copy (see files/Locations.h).
+  std::vector<std::string> soundsFolders;
+  bool installed = false;
   std::string currentBeatFile;
   std::array<int32_t, 4> tapTimes{};
   int32_t tapIndex = 0;

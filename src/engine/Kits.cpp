@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "audio/PCMWaveReader.h"
@@ -21,7 +22,6 @@ namespace tamboro {
 
 namespace {
 
-constexpr char kSoundsFolder[] = "sounds/";
 constexpr char kKitExtension[] = ".kit";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -67,6 +67,15 @@ std::vector<std::string> KitFileNames(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The kit files of every folder, folder after folder: each one's folder and file name.
+std::vector<std::pair<std::string, std::string>> KitFiles(const std::vector<std::string>& folders) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& folder : folders) {
+    for (std::string& name : KitFileNames(folder)) files.emplace_back(folder, std::move(name));
+  }
+  return files;
 }
 
 // One line of a text file; a line ends at LF; past the end a line reads as empty. Trailing
@@ -150,8 +159,7 @@ void LoadSample(EngineState& state, EngineHost& host, const std::string& path, i
 void LoadKits(EngineState& state, EngineHost& host) {
   state.kitCount = 0;
   int entry = 0;
-  const std::string folder = state.appDir + kSoundsFolder;
-  for (const std::string& name : KitFileNames(folder)) {
+  for (const auto& [folder, name] : KitFiles(state.soundsFolders)) {
     if (state.kitCount == kMaxKits) break;
     const std::string path = folder + name;
     const std::optional<std::string> text = ReadRegularFile(path);

@@ -1,5 +1,5 @@
 #pragma once
-// Drum kits and sample loading from the sounds folder beside the executable.
+// Drum kits and sample loading from the sounds folders (see files/Locations.h).
 
 #include <string>
 
@@ -8,8 +8,9 @@
 
 namespace tamboro {
 
-// Finds the kits in appDir + "sounds/" (at most ten, by file name), logs them and loads
-// their samples; sets kitCount and kitNames.
+// Finds the kits of state.soundsFolders, folder after folder, each by file name (at most ten
+// in all), logs them and loads their samples, each relative to its kit's folder; sets
+// kitCount and kitNames.
 void LoadKits(EngineState& state, EngineHost& host);
 
 // (Re)loads sampleBank[entry] from a WAV file; problems are shown through host.ShowWarning.

@@ -1,9 +1,11 @@
 #include "engine/Startup.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/Grooves.h"
 #include "engine/Kits.h"
+#include "files/Locations.h"
 #include "files/Settings.h"
 
 namespace tamboro {
@@ -22,7 +24,10 @@ void PrepareEngine(EngineState& s, const std::string& appDir) {
   BuildGrooveTable(s);
   s.padEnabled.fill(true);
   s.appDir = appDir;
-  s.settingsPath = appDir + "settings.ini";
+  Locations locations = FindLocations(appDir);
+  s.installed = locations.installed;
+  s.settingsPath = std::move(locations.settingsPath);
+  s.soundsFolders = std::move(locations.soundsFolders);
   // A block longer than the mix buffers must never reach the renderer.
   s.bufferSize = std::clamp(ReadSetting(s.settingsPath, "bufferSize", s.bufferSize),
                             kMinBufferSize, kMaxBufferSize);
@@ -33,6 +38,20 @@ void PrepareEngine(EngineState& s, const std::string& appDir) {
   s.silenceBuffer.fill(0);
 }
 
+namespace {
+
+// The first folder that has a metronome; without one the last folder, the program's own
+// sounds, whose missing click is the one worth a warning. There is always a folder.
+std::string MetronomePath(const std::vector<std::string>& folders) {
+  std::error_code error;
+  for (const std::string& folder : folders) {
+    if (std::filesystem::exists(folder + "metro.nome", error)) return folder + "metro.nome";
+  }
+  return folders.back() + "metro.nome";
+}
+
+}  // namespace
+
 void LoadSounds(EngineState& s, EngineHost& host) {
   s.delayLeft.Create();
   s.delayRight.Create();
@@ -40,7 +59,11 @@ void LoadSounds(EngineState& s, EngineHost& host) {
   s.flangerRight.Create();
   ClearVoices(s);
   ClearGrid(s);
-  LoadSample(s, host, s.appDir + "sounds/metro.nome", kMetronomeSample);
+  // A portable copy reads only the folder beside it, which the kit lines name already.
+  if (s.installed) {
+    for (const std::string& folder : s.soundsFolders) host.LogLine("Sounds folder: " + folder);
+  }
+  LoadSample(s, host, MetronomePath(s.soundsFolders), kMetronomeSample);
   LoadKits(s, host);
 }
 

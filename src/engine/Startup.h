@@ -9,14 +9,16 @@
 
 namespace tamboro {
 
-// Start values, groove table, pads on, appDir and settingsPath, the two stored settings
+// Start values, groove table, pads on, appDir, the settings file and the sounds folders of
+// this way of running (files/Locations.h), the two stored settings
 // (bufferSize clamped to 700..4096, keyboard outside 0..2 replaced by 0) and keyMap.
 void PrepareEngine(EngineState& state, const std::string& appDir);
 
 // keyMap of a keyboard layout: 0 "QWEASDZXC", 1 "AZEQSDWXC", 2 "QWEASDYXC".
 const char* KeyMapOfLayout(int keyboardMode);
 
-// Creates the delays and flangers, clears voices and grid, loads the metronome and kits.
+// Creates the delays and flangers, clears voices and grid, loads the metronome (from the
+// first sounds folder that has one) and the kits; an installed run logs its folders.
 void LoadSounds(EngineState& state, EngineHost& host);
 
 }  // namespace tamboro

@@ -27,7 +27,7 @@ def main(build):
     try:
         app = xsession.App(display, os.path.join(build, "tamboro"), folder)
         app.start_playing()
-        app.quiet_setup()
+        app.quiet_setup(xsession.component_places(build))
         time.sleep(0.5)
         # Sounds before this point belong to the start (metronome clicks).
         quiet_from = app.captured_frames()

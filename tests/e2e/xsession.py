@@ -12,9 +12,23 @@ import time
 import wave
 
 RATE = 44100
-# Places on the main window's 400 x 390 panel, below the menu bar.
-METRO_CAPTION = (336, 117)
-DELAY_CAPTION = (336, 145)
+
+
+def component_places(build):
+    """The main window's components by name, each (left, top, width, height) on the 400 x 390
+    panel below the menu bar, from the window's own layout table."""
+    listing = subprocess.run([os.path.join(build, "tests", "layout-places")], check=True,
+                             capture_output=True, text=True).stdout
+    places = {}
+    for line in listing.splitlines():
+        name, *numbers = line.split()
+        places[name] = tuple(map(int, numbers))
+    return places
+
+
+def centre(place):
+    left, top, width, height = place
+    return left + width // 2, top + height // 2
 
 
 class Display:
@@ -42,23 +56,25 @@ class Display:
 
 
 class App:
-    """build/tamboro (or a copy of it) with TAMBORO_AUDIO=capture:<folder>/out.wav."""
+    """build/tamboro (or a copy of it) with TAMBORO_AUDIO=capture:<folder>/out.wav;
+    `env` adds to or replaces the environment it runs with."""
 
-    def __init__(self, display, executable, folder, extra_args=()):
+    def __init__(self, display, executable, folder, extra_args=(), env=None):
         self.display = display
         self.folder = folder
         self.capture = os.path.join(folder, "out.wav")
-        env = dict(os.environ)
-        env.update({
+        environment = dict(os.environ)
+        environment.update({
             "DISPLAY": display.name,
             "QT_QPA_PLATFORM": "xcb",
             "TAMBORO_AUDIO": "capture:" + self.capture,
             "XDG_DATA_HOME": os.path.join(folder, "xdg"),
             "XDG_RUNTIME_DIR": folder,
         })
+        environment.update(env or {})
         self.log = open(os.path.join(folder, "app.log"), "w")
-        self.process = subprocess.Popen([executable, *extra_args], env=env, stdout=self.log,
-                                        stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen([executable, *extra_args], env=environment,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
 
     def xdo(self, *args):
         env = dict(os.environ, DISPLAY=self.display.name)
@@ -107,11 +123,11 @@ class App:
         self.xdo("mousemove", "--sync", self.left + x, self.panel_top + y)
         self.xdo("click", "1")
 
-    def quiet_setup(self, bars=16):
+    def quiet_setup(self, places, bars=16):
         """Metronome and delay off, quantize off, a loop long enough that no hit of a short
         session comes round again."""
-        self.click_panel(*METRO_CAPTION)
-        self.click_panel(*DELAY_CAPTION)
+        self.click_panel(*centre(places["metro_label"]))
+        self.click_panel(*centre(places["delay_label"]))
         for _ in range(3):
             self.xdo("key", "Escape")
         for _ in range(bars - 1):

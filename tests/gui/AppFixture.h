@@ -1,8 +1,8 @@
 #pragma once
 // The whole application for a GUI test: the five windows over a manual audio device, started
 // from a temporary folder that holds its own small kits, with the intro dismissed. Tests
-// drive real key and mouse events into the named components and read the engine state, the
-// device's queue and the pictures' visibility.
+// drive real key events into the window, click the named components through the window and
+// read the engine state, the device's queue and the pictures' visibility.
 
 #include <gtest/gtest.h>
 
@@ -162,7 +162,23 @@ class AppTest : public ::testing::Test {
     Press(qtKey, modifiers);
     Release(qtKey, modifiers);
   }
-  void Click(const char* name) { QTest::mouseClick(Component(name), Qt::LeftButton); }
+  // The left button at the centre of the named component, through the main window as the
+  // platform delivers a click: the press reaches whatever is drawn at that point and the
+  // release whoever holds the mouse then.
+  void PressOn(const char* name) {
+    QTest::mousePress(main().windowHandle(), Qt::LeftButton, {}, CentreOf(name));
+  }
+  void ReleaseOn(const char* name) {
+    QTest::mouseRelease(main().windowHandle(), Qt::LeftButton, {}, CentreOf(name));
+  }
+  void Click(const char* name) {
+    PressOn(name);
+    ReleaseOn(name);
+  }
+  QPoint CentreOf(const char* name) {
+    QWidget* component = Component(name);
+    return component->mapTo(&main(), component->rect().center());
+  }
 
   // Finishes the oldest block on the device and runs the window's answer to it.
   void CompleteBlock() {

@@ -220,15 +220,51 @@ TEST_F(KeyboardPlaying, ReverseAndFlangerKeysArmWhileHeld) {
   EXPECT_TRUE(Visible("nbtn"));
 }
 
-TEST_F(KeyboardPlaying, ShiftCommaPressAndCommaReleaseAreOneKey) {
-  // The release of a held pad must free its slot although Qt reports another key.
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Less, Qt::ShiftModifier, 59, 0, 0);
-  QApplication::sendEvent(main().centralWidget(), &press);
-  EXPECT_EQ(s().tempo, 99);
-  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Comma, Qt::NoModifier, 59, 0, 0);
-  QApplication::sendEvent(main().centralWidget(), &release);
+// A release can report another key than its press: a layout switched while a key is held
+// releases the new layout's character of that place. The release still ends the key that
+// was pressed, found by its place.
+struct ChangedReleaseCase {
+  const char* what;
+  int pressed;
+  uint32_t scanCode;
+  int released;
+  int pad;  // 0: the stutter key
+};
+
+class ChangedRelease : public AppTest, public ::testing::WithParamInterface<ChangedReleaseCase> {
+ protected:
+  void Send(QEvent::Type type, int qtKey) {
+    QKeyEvent event(type, qtKey, Qt::NoModifier, GetParam().scanCode, 0, 0);
+    event.setTimestamp(keyTime_ += 10);
+    QApplication::sendEvent(main().centralWidget(), &event);
+  }
+};
+
+TEST_P(ChangedRelease, EndsTheKeyOfItsPress) {
+  const ChangedReleaseCase& c = GetParam();
+  Send(QEvent::KeyPress, c.pressed);
+  ASSERT_EQ(main().heldKeyCount(), 1);
+  Send(QEvent::KeyRelease, c.released);
+  LetReleaseGo();
   EXPECT_EQ(main().heldKeyCount(), 0);
+  EXPECT_FALSE(s().stutterOn);
+  EXPECT_TRUE(Visible("vbtn"));
+  // The key is free again: its next press is no repeat.
+  Send(QEvent::KeyPress, c.pressed);
+  EXPECT_EQ(main().heldKeyCount(), 1);
+  if (c.pad != 0)
+    EXPECT_EQ(VoicesOn(c.pad), 2);
+  else
+    EXPECT_TRUE(s().stutterOn);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    All, ChangedRelease,
+    ::testing::Values(
+        ChangedReleaseCase{"PadReleasedAsTheAzertyLetterOfItsPlace", Qt::Key_Q, 24, Qt::Key_A, 1},
+        // Qt names a Cyrillic letter by its code point: U+041C on the place of V.
+        ChangedReleaseCase{"StutterReleasedAsACyrillicLetter", Qt::Key_V, 55, 0x041C, 0}),
+    [](const ::testing::TestParamInfo<ChangedReleaseCase>& info) { return info.param.what; });
 
 TEST_F(KeyboardPlaying, TempoKeysStepWithinFiftyToFiveHundred) {
   for (int i = 0; i < 60; ++i) Hit(Qt::Key_Comma);
@@ -313,48 +349,41 @@ TEST_F(KeyboardPlaying, KeysTypedIntoTheKeysWindowPlayTheDrums) {
 }
 
 TEST_F(KeyboardPlaying, EffectButtonsActLikeTheirKeysAndPadPicturesOnlyMute) {
-  QTest::mousePress(Component("bbtn"), Qt::LeftButton);
+  PressOn("bbtn");
   EXPECT_FALSE(Visible("bbtn"));
   EXPECT_TRUE(s().reverseArmed);
   EXPECT_EQ(main().heldKeyCount(), 1);
-  QTest::mouseRelease(Component("bbtn"), Qt::LeftButton);
+  ReleaseOn("bbtn");
   EXPECT_TRUE(Visible("bbtn"));
   EXPECT_TRUE(s().reverseReleased);
   EXPECT_EQ(main().heldKeyCount(), 0);
 
-  QTest::mousePress(Component("c_on"), Qt::LeftButton);
+  PressOn("c_on");
   EXPECT_FALSE(Visible("c_on"));
   EXPECT_FALSE(Visible("c_off"));
-  QTest::mouseRelease(Component("c_on"), Qt::LeftButton);
+  ReleaseOn("c_on");
   EXPECT_FALSE(s().padEnabled[8]);
   EXPECT_TRUE(Visible("c_off"));
   EXPECT_EQ(VoicesOn(9), 0);
-  QTest::mouseClick(Component("c_off"), Qt::LeftButton);
+  Click("c_off");
   EXPECT_TRUE(s().padEnabled[8]);
   EXPECT_TRUE(Visible("c_on"));
 }
 
-// Through the window, as the platform delivers a click: the press hides the picture under
-// the pointer, and its release must still reach that picture.
+// The press hides the picture under the pointer, and its release must still reach that
+// picture, also when the pointer has left it.
 TEST_F(KeyboardPlaying, APictureHiddenByItsPressStillGetsTheRelease) {
-  const auto clickThroughWindow = [this](const char* name, QEvent::Type type) {
-    QWidget* picture = Component(name);
-    const QPoint at = picture->mapTo(&main(), picture->rect().center());
-    if (type == QEvent::MouseButtonPress)
-      QTest::mousePress(main().windowHandle(), Qt::LeftButton, {}, at);
-    else
-      QTest::mouseRelease(main().windowHandle(), Qt::LeftButton, {}, at);
-  };
-  clickThroughWindow("nbtn", QEvent::MouseButtonPress);
+  PressOn("nbtn");
   EXPECT_TRUE(s().flangerOn);
   EXPECT_FALSE(Visible("nbtn"));
-  clickThroughWindow("nbtn", QEvent::MouseButtonRelease);
+  ReleaseOn("tempolabel");
   EXPECT_FALSE(s().flangerOn);
   EXPECT_TRUE(Visible("nbtn"));
   EXPECT_EQ(main().heldKeyCount(), 0);
+  EXPECT_EQ(s().tempo, 100);
 
-  clickThroughWindow("a_on", QEvent::MouseButtonPress);
-  clickThroughWindow("a_on", QEvent::MouseButtonRelease);
+  PressOn("a_on");
+  ReleaseOn("a_on");
   EXPECT_FALSE(s().padEnabled[3]);
   EXPECT_TRUE(Visible("a_off"));
 }

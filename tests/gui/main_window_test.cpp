@@ -7,6 +7,7 @@
 #include "AppFixture.h"
 #include "app/Tdebugwin.h"
 #include "app/Tkeyform.h"
+#include "app/artwork/Layout.h"
 
 namespace tamboro::testing {
 namespace {
@@ -37,6 +38,18 @@ TEST_F(MainWindow, StartsWithTheCaptionSizeAndComponentsOfTheDrumMachine) {
   EXPECT_EQ(s().bufferSize, 1200);
   // Nothing was stored by starting.
   EXPECT_FALSE(std::filesystem::exists(appDir() / "settings.ini"));
+}
+
+TEST_F(MainWindow, EveryComponentSitsWhereTheLayoutTablePutsIt) {
+  for (const artwork::layout::Place& place : artwork::layout::kPlaces) {
+    const std::string name(place.name);
+    EXPECT_EQ(Component(name.c_str())->geometry(), place.rect) << name;
+  }
+  for (QWidget* component :
+       main().centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const std::string name = component->objectName().toStdString();
+    EXPECT_FALSE(artwork::layout::PlaceOf(name).isEmpty()) << name << " is not in the table";
+  }
 }
 
 TEST_F(MainWindow, TheLogHoldsTheKitsFoundAtStartUp) {
@@ -70,20 +83,22 @@ TEST_F(MainWindow, TheFirstAnsweredBlockIsSilentAndThreeBlocksStayInFlight) {
 }
 
 TEST_F(MainWindow, SyncRewindsOnThePressAndTheReturnedBlocksRefillFromTheStart) {
-  for (int i = 0; i < 8; ++i) CompleteBlock();
-  ASSERT_GT(s().tickIndex, 0);
-  QTest::mousePress(Component("syncbutton"), Qt::LeftButton);
-  EXPECT_EQ(s().barIndex, 0);
-  EXPECT_EQ(s().tickIndex, 0);
-  EXPECT_FALSE(Visible("syncbutton"));
-  EXPECT_EQ(device().ResetCalls(), 1);
-  EXPECT_EQ(device().InFlight(), 0u);
-  QCoreApplication::sendPostedEvents();
-  ASSERT_EQ(device().InFlight(), 3u);
-  EXPECT_TRUE(AllZero(device().QueuedBytes(0)));
-  EXPECT_FALSE(AllZero(device().QueuedBytes(1).first(4)));
-  QTest::mouseRelease(Component("syncbutton"), Qt::LeftButton);
-  EXPECT_TRUE(Visible("syncbutton"));
+  for (int round = 1; round <= 2; ++round) {
+    for (int i = 0; i < 8; ++i) CompleteBlock();
+    ASSERT_GT(s().tickIndex, 0) << round;
+    PressOn("syncbutton");
+    EXPECT_FALSE(Visible("syncbutton")) << round;
+    EXPECT_EQ(device().ResetCalls(), round);
+    // The returned blocks are answered from the start: the first with the silence the rewind
+    // left, the next with the click of tick 0.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(s().barIndex, 0) << round;
+    ASSERT_EQ(device().InFlight(), 3u) << round;
+    EXPECT_TRUE(AllZero(device().QueuedBytes(0))) << round;
+    EXPECT_FALSE(AllZero(device().QueuedBytes(1).first(4))) << round;
+    ReleaseOn("syncbutton");
+    EXPECT_TRUE(Visible("syncbutton")) << round;
+  }
 }
 
 TEST_F(MainWindow, ASecondShowingDoesNotStartAgain) {
@@ -173,15 +188,18 @@ class Switches : public AppTest, public ::testing::WithParamInterface<SwitchCase
 
 TEST_P(Switches, PressHidesBothPicturesAndReleaseToggles) {
   const SwitchCase& c = GetParam();
-  const bool before = s().*c.variable;
-  QTest::mousePress(Component(c.clicked), Qt::LeftButton);
-  EXPECT_FALSE(Visible(c.on));
-  EXPECT_FALSE(Visible(c.off));
-  EXPECT_EQ(s().*c.variable, before);
-  QTest::mouseRelease(Component(c.clicked), Qt::LeftButton);
-  EXPECT_EQ(s().*c.variable, !before);
-  EXPECT_EQ(Visible(c.on), !before);
-  EXPECT_EQ(Visible(c.off), before);
+  // The second click lands on the other picture of the switch, or on the caption again.
+  for (int round = 1; round <= 2; ++round) {
+    const bool before = s().*c.variable;
+    PressOn(c.clicked);
+    EXPECT_FALSE(Visible(c.on)) << round;
+    EXPECT_FALSE(Visible(c.off)) << round;
+    EXPECT_EQ(s().*c.variable, before) << round;
+    ReleaseOn(c.clicked);
+    EXPECT_EQ(s().*c.variable, !before) << round;
+    EXPECT_EQ(Visible(c.on), !before) << round;
+    EXPECT_EQ(Visible(c.off), before) << round;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"delay_on", "delay_on", "delay_off", &EngineState::delayOn},
         SwitchCase{"delay_label", "delay_on", "delay_off", &EngineState::delayOn},
         SwitchCase{"overdrive_off", "overdrive_on", "overdrive_off", &EngineState::overdriveOn},
-        SwitchCase{"overdrive_label", "overdrive_on", "overdrive_off", &EngineState::overdriveOn}));
+        SwitchCase{"overdrive_label", "overdrive_on", "overdrive_off", &EngineState::overdriveOn}),
+    [](const ::testing::TestParamInfo<SwitchCase>& info) { return info.param.clicked; });
 
 TEST_F(MainWindow, EverySwitchOfTheDelayEmptiesBothLines) {
   for (int round = 0; round < 2; ++round) {
@@ -209,15 +228,17 @@ TEST_F(MainWindow, EverySwitchOfTheDelayEmptiesBothLines) {
 }
 
 TEST_F(MainWindow, ClearEmptiesTheWholeBeatOnRelease) {
-  s().beatGrid[4][2000] = 5;
-  s().beatGrid[0][3] = 1;
-  QTest::mousePress(Component("clearbutton"), Qt::LeftButton);
-  EXPECT_FALSE(Visible("clearbutton"));
-  EXPECT_EQ(Hits(5).size(), 1u);
-  QTest::mouseRelease(Component("clearbutton"), Qt::LeftButton);
-  EXPECT_TRUE(Visible("clearbutton"));
-  EXPECT_TRUE(Hits(5).empty());
-  EXPECT_TRUE(Hits(1).empty());
+  for (int round = 1; round <= 2; ++round) {
+    s().beatGrid[4][2000] = 5;
+    s().beatGrid[0][3] = 1;
+    PressOn("clearbutton");
+    EXPECT_FALSE(Visible("clearbutton")) << round;
+    EXPECT_EQ(Hits(5).size(), 1u) << round;
+    ReleaseOn("clearbutton");
+    EXPECT_TRUE(Visible("clearbutton")) << round;
+    EXPECT_TRUE(Hits(5).empty()) << round;
+    EXPECT_TRUE(Hits(1).empty()) << round;
+  }
 }
 
 TEST_F(MainWindow, BossModeCoversTheWindowSilencesAndComesBackTwice) {
@@ -229,8 +250,9 @@ TEST_F(MainWindow, BossModeCoversTheWindowSilencesAndComesBackTwice) {
     EXPECT_FALSE(forms().keyform->isVisible());
     EXPECT_FALSE(main().WaveOut().IsOpen());
     // Keys still play and record while the output is closed.
+    const int voices = VoicesOn(4);
     Hit(Qt::Key_A);
-    EXPECT_EQ(VoicesOn(4), round + 1);
+    EXPECT_EQ(VoicesOn(4), voices + 1);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(device().InFlight(), 0u);
     Click("excel");

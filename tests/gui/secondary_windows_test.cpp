@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSlider>
 
@@ -178,6 +179,21 @@ TEST_F(SecondaryWindows, TheSettingsDialogOpensCentredOnTheMainWindow) {
   Trigger(main(), "Settings1");
   const QPoint offset = dialogCentre - main().frameGeometry().center();
   EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << "," << offset.y();
+}
+
+TEST_F(SecondaryWindows, TheAboutBoxOpensCentredOnTheScreen) {
+  main().move(30, 20);
+  QRect frame;
+  QRect desktop;
+  WhenModal([&](QWidget* intro) {
+    frame = intro->frameGeometry();
+    desktop = intro->screen()->availableGeometry();
+    QTest::mouseClick(intro, Qt::LeftButton, {}, QPoint(5, 5));
+  });
+  Trigger(main(), "About1");
+  EXPECT_EQ(frame.size(), QSize(320, 280));
+  EXPECT_EQ(frame.center(), desktop.center())
+      << frame.x() << "," << frame.y() << " on " << desktop.width() << "x" << desktop.height();
 }
 
 TEST_F(SecondaryWindows, SlogansFollowTheWebAddressEveryThreeSeconds) {

@@ -143,6 +143,17 @@ TEST_F(FileAssociationTest, OneStartWritesPackageEntryAndIcon) {
   EXPECT_EQ(Launch("/beats/my first beat.tambo"), "/beats/my first beat.tambo\n" + program + "\n");
 }
 
+// The package installs the same type and icon system-wide that a portable run registers for
+// its user, so beats look and open alike either way.
+TEST_F(FileAssociationTest, TheInstalledTypeAndIconAreTheRegisteredOnes) {
+  Register(MakeProgram("bin/tamboro"));
+  const fs::path source = TAMBORO_SOURCE_DIR;
+  EXPECT_EQ(ReadText(data() / "mime/packages/tambo_beat_file.xml"),
+            ReadText(source / "data/tamboro-mime.xml"));
+  EXPECT_EQ(ReadText(data() / "icons/hicolor/scalable/mimetypes/application-x-tambo_beat_file.svg"),
+            ReadText(source / "data/icons/application-x-tambo_beat_file.svg"));
+}
+
 TEST_F(FileAssociationTest, PathsWithBlanksAndSpecialCharactersStayOneArgument) {
   for (const std::string relative :
        {"my apps/tam boro", "odd \"quoted\" $HOME `x` back\\slash 100%/tamboro"}) {

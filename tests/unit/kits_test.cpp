@@ -35,6 +35,7 @@ class KitsTest : public ::testing::Test {
   KitsTest() {
     ApplyStartValues(*state);
     state->appDir = dir.path().string() + "/";
+    state->soundsFolders = {soundsPrefix()};
     std::filesystem::create_directory(sounds());
   }
 

@@ -31,6 +31,7 @@ class ShippedKitsTest : public ::testing::Test {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     ApplyStartValues(*state);
     state->appDir = dir.path().string() + "/";
+    state->soundsFolders = {state->appDir + "sounds/"};
     LoadSample(*state, host, state->appDir + "sounds/metro.nome", kMetronomeSample);
     LoadKits(*state, host);
   }

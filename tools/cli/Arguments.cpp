@@ -28,12 +28,43 @@ std::optional<BeatArguments> ParseBeatArguments(const std::vector<std::string>& 
   return parsed;
 }
 
+namespace {
+
+constexpr char kUsage[] =
+    "usage: tamboro-cli render BEAT -o OUT.wav [--sounds DIR]\n"
+    "       tamboro-cli midi BEAT -o OUT.mid\n"
+    "       tamboro-cli decode WAV [-o OUT.f32]\n"
+    "       tamboro-cli info BEAT\n"
+    "       tamboro-cli --help | --version\n";
+
+}  // namespace
+
 int UsageError() {
-  std::cerr << "usage: tamboro-cli render BEAT -o OUT.wav [--sounds DIR]\n"
-               "       tamboro-cli midi BEAT -o OUT.mid\n"
-               "       tamboro-cli decode WAV [-o OUT.f32]\n"
-               "       tamboro-cli info BEAT\n";
+  std::cerr << kUsage;
   return 2;
+}
+
+int Help() {
+  std::cout << kUsage
+            << "\n"
+               "Tamboro's work without a window.\n"
+               "\n"
+               "  render  writes what \"Export WAV\" writes: one pass of the beat's loop as\n"
+               "          44100 Hz 16-bit stereo. The kits come from DIR, or else from the\n"
+               "          \"sounds\" folder beside this program when there is one, or else from\n"
+               "          $XDG_DATA_HOME/tamboro/sounds and then the installed kits.\n"
+               "  midi    writes what \"Export MID\" writes: a Standard MIDI File.\n"
+               "  decode  decodes a sample file; prints rate, channels and value count and\n"
+               "          writes the values as little-endian 32-bit floats.\n"
+               "  info    prints the beat's settings, one name=value a line.\n"
+               "\n"
+               "Exit status: 0 done, 1 failed (the reason on stderr), 2 wrong usage.\n";
+  return 0;
+}
+
+int Version() {
+  std::cout << "tamboro-cli " << TAMBORO_VERSION << '\n';
+  return 0;
 }
 
 std::string ExecutableFolder() {

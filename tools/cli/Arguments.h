@@ -21,6 +21,10 @@ std::optional<BeatArguments> ParseBeatArguments(const std::vector<std::string>& 
 // Prints the usage of every command on stderr and returns the usage exit status, 2.
 int UsageError();
 
+// --help and --version: print on stdout, return 0.
+int Help();
+int Version();
+
 // The folder of this executable, with a trailing '/'.
 std::string ExecutableFolder();
 

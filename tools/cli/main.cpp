@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
   tamboro::IgnoreFileSizeSignal();
   if (argc < 2) return UsageError();
   const std::string command = argv[1];
+  if (argc == 2 && (command == "--help" || command == "-h")) return Help();
+  if (argc == 2 && command == "--version") return Version();
   const std::vector<std::string> args(argv + 2, argv + argc);
   try {
     if (command == "render") return RunRender(args);

@@ -1,8 +1,11 @@
 #pragma once
-// Where the main window's pictures sit on its 400 x 390 client area. The background and the
-// effect bar are drawn to line up with these places: the pictures cover them exactly.
+// Where the main window's components sit on its 400 x 390 client area: the one table the
+// window places them by, the artwork is drawn to and the end-to-end tests click. The
+// background and the effect bar are drawn to line up with these places: the pictures cover
+// them exactly.
 
 #include <QRect>
+#include <string_view>
 
 namespace tamboro::artwork::layout {
 
@@ -41,5 +44,67 @@ inline constexpr char kPadLetters[] = "QWEASDZXC";
 inline constexpr QRect kStutterButton{105, 348, 35, 35};
 inline constexpr QRect kReverseButton{205, 348, 35, 35};
 inline constexpr QRect kFlangerButton{305, 348, 35, 35};
+
+// Every component of the main window by name.
+struct Place {
+  std::string_view name;
+  QRect rect;
+};
+inline constexpr Place kPlaces[] = {
+    {"excel", kWindow},
+    {"background", kBackground},
+    {"tempolabel", kTempoLabel},
+    {"barlabel", kBarLabel},
+    {"groovelabel", kGrooveLabel},
+    {"kitlabel", kKitLabel},
+    {"blueled", kLamp},
+    {"greenled", kLamp},
+    {"yellowled", kLamp},
+    {"quant0", kQuantize},
+    {"quant4", kQuantize},
+    {"quant8", kQuantize},
+    {"quant16", kQuantize},
+    {"syncbutton", kSyncButton},
+    {"clearbutton", kClearButton},
+    {"bossbutton", kBossButton},
+    {"metro_off", kMetroSwitch},
+    {"metro_on", kMetroSwitch},
+    {"delay_off", kDelaySwitch},
+    {"delay_on", kDelaySwitch},
+    {"overdrive_off", kOverdriveSwitch},
+    {"overdrive_on", kOverdriveSwitch},
+    {"metro_label", kMetroCaption},
+    {"delay_label", kDelayCaption},
+    {"overdrive_label", kOverdriveCaption},
+    {"q_off", PadPlace(1)},
+    {"q_on", PadPlace(1)},
+    {"w_off", PadPlace(2)},
+    {"w_on", PadPlace(2)},
+    {"e_off", PadPlace(3)},
+    {"e_on", PadPlace(3)},
+    {"a_off", PadPlace(4)},
+    {"a_on", PadPlace(4)},
+    {"s_off", PadPlace(5)},
+    {"s_on", PadPlace(5)},
+    {"d_off", PadPlace(6)},
+    {"d_on", PadPlace(6)},
+    {"z_off", PadPlace(7)},
+    {"z_on", PadPlace(7)},
+    {"x_off", PadPlace(8)},
+    {"x_on", PadPlace(8)},
+    {"c_off", PadPlace(9)},
+    {"c_on", PadPlace(9)},
+    {"fxback", kEffectBar},
+    {"vbtn", kStutterButton},
+    {"bbtn", kReverseButton},
+    {"nbtn", kFlangerButton},
+};
+
+// The place of the named component; an empty rectangle for a name the window does not have.
+constexpr QRect PlaceOf(std::string_view name) {
+  for (const Place& place : kPlaces)
+    if (place.name == name) return place.rect;
+  return QRect();
+}
 
 }  // namespace tamboro::artwork::layout
