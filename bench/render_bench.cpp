@@ -1,12 +1,14 @@
 // RenderBlock of one 1200-frame block with 0, 9, 32 and 128 voices sounding (a mix of mono and
 // stereo samples, at the output rate and resampled), with the effects off, with the delay, and
-// with every effect on. A block plays for 1200 / 44100 s = 27.2 ms.
+// with every effect on. A block plays for 1200 / 44100 s = 27.2 ms. Each result is labelled
+// with the version of the voice loops in use; TAMBORO_SIMD=sse2|avx2|fma chooses another.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "../tests/unit/render_fixture.h"
+#include "engine/InstructionSet.h"
 
 namespace tamboro {
 namespace {
@@ -37,10 +39,8 @@ void StartVoices(EngineState& s, int voices) {
   for (int i = 0; i < voices; ++i) TriggerVoice(s, 1 + i % 4, 0.5 + (i % 5) * 0.1);
 }
 
-void BM_RenderBlock(benchmark::State& bench) {
-  const int voices = static_cast<int>(bench.range(0));
-  const auto effects = static_cast<Effects>(bench.range(1));
-  SilentHost host;
+// An engine rendering 1200-frame blocks with the given effects.
+std::unique_ptr<EngineState> MakeBenchEngine(EngineHost& host, Effects effects) {
   auto s = testing::MakeEngine(host, 0);
   s->bufferSize = 1200;
   LoadSamples(*s);
@@ -54,25 +54,43 @@ void BM_RenderBlock(benchmark::State& bench) {
     s->stutterOn = true;
   }
   ResetTransport(*s, host);
-  StartVoices(*s, voices);
+  return s;
+}
+
+// Renders blocks while the benchmark runs; `start` (re)starts the voices, before the first
+// block and before the first voice ends. With every effect on, the reverse is armed again
+// whenever it has played.
+template <class Start>
+void RenderBlocks(benchmark::State& bench, EngineState& s, EngineHost& host, Effects effects,
+                  Start start) {
+  bench.SetLabel(NameOf(ActiveInstructionSet()));
+  start();
   int blocks = 0;
   for (auto _ : bench) {
-    if (++blocks == 300) {  // before the first voice ends, start them all again
+    if (++blocks == 300) {
       bench.PauseTiming();
-      StartVoices(*s, voices);
+      start();
       blocks = 0;
       bench.ResumeTiming();
     }
-    if (effects == kAll && !s->reverseActive && !s->reverseArmed) {
+    if (effects == kAll && !s.reverseActive && !s.reverseArmed) {
       bench.PauseTiming();
-      ReversePrepare(*s, s->barLength);
-      s->reverseArmed = true;
-      s->reverseReleased = true;
+      ReversePrepare(s, s.barLength);
+      s.reverseArmed = true;
+      s.reverseReleased = true;
       bench.ResumeTiming();
     }
-    RenderBlock(*s, host);
-    benchmark::DoNotOptimize(s->mixBuffer.data());
+    RenderBlock(s, host);
+    benchmark::DoNotOptimize(s.mixBuffer.data());
   }
+}
+
+void BM_RenderBlock(benchmark::State& bench) {
+  const int voices = static_cast<int>(bench.range(0));
+  const auto effects = static_cast<Effects>(bench.range(1));
+  SilentHost host;
+  auto s = MakeBenchEngine(host, effects);
+  RenderBlocks(bench, *s, host, effects, [&] { StartVoices(*s, voices); });
   int sounding = 0;
   for (const TVoice& v : s->voices) sounding += v.active;
   bench.counters["voices"] = sounding;
@@ -83,37 +101,26 @@ BENCHMARK(BM_RenderBlock)
     ->ArgsProduct({{0, 9, 32, 128}, {kDry, kDelay, kAll}})
     ->Unit(benchmark::kMicrosecond);
 
-// 128 voices of one kind of sample (the entries of LoadSamples), effects off: what each kind
-// of read costs per voice and frame.
+// 128 voices of one kind of sample (the entries of LoadSamples), with the effects off or all
+// on: what each kind of read costs per voice and frame.
 void BM_VoiceKind(benchmark::State& bench) {
   const int entry = static_cast<int>(bench.range(0));
+  const auto effects = static_cast<Effects>(bench.range(1));
   SilentHost host;
-  auto s = testing::MakeEngine(host, 0);
-  s->bufferSize = 1200;
-  LoadSamples(*s);
-  ResetTransport(*s, host);
-  auto start = [&] {
+  auto s = MakeBenchEngine(host, effects);
+  RenderBlocks(bench, *s, host, effects, [&] {
     ClearVoices(*s);
     for (int i = 0; i < kVoiceCount; ++i) TriggerVoice(*s, entry, 0.5 + (i % 5) * 0.1);
-  };
-  start();
-  int blocks = 0;
-  for (auto _ : bench) {
-    if (++blocks == 300) {
-      bench.PauseTiming();
-      start();
-      blocks = 0;
-      bench.ResumeTiming();
-    }
-    RenderBlock(*s, host);
-    benchmark::DoNotOptimize(s->mixBuffer.data());
-  }
+  });
   bench.counters["per_voice_frame"] = benchmark::Counter(
       1.0 * kVoiceCount * s->bufferSize,
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_VoiceKind)->ArgName("entry")->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VoiceKind)
+    ->ArgNames({"entry", "effects"})
+    ->ArgsProduct({{1, 2, 3, 4}, {kDry, kAll}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tamboro

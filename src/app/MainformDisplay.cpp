@@ -13,6 +13,7 @@
 #include "app/Tmainform.h"
 #include "app/artwork/Artwork.h"
 #include "app/artwork/Layout.h"
+#include "engine/EngineLock.h"
 #include "engine/Grooves.h"
 
 namespace tamboro {
@@ -252,14 +253,23 @@ void Tmainform::excelClick() {
 }
 
 void Tmainform::SetLampVisible(BeatLamp lamp, bool visible) {
-  // Called while rendering: only remembered here, shown once the block is done.
+  // Called while rendering: only remembered here, shown once the block is heard.
   lamps_[static_cast<int>(lamp)] = visible;
 }
 
 bool Tmainform::IsLampVisible(BeatLamp lamp) const { return lamps_[static_cast<int>(lamp)]; }
 
 void Tmainform::ShowLamps() {
-  for (int i = 0; i < 3; ++i) lampPictures_[i]->setVisible(lamps_[i]);
+  const std::optional<uint8_t> lamps = lampMailbox_.Take();
+  if (!lamps) return;
+  for (int i = 0; i < 3; ++i) lampPictures_[i]->setVisible((*lamps >> i & 1) != 0);
+}
+
+void Tmainform::ShowUnderruns() {
+  const uint64_t underruns = waveOut_->audioDevice().Gaps();
+  if (underruns == underrunsShown_) return;
+  underrunsShown_ = underruns;
+  LogLine("Underruns: " + std::to_string(underruns));
 }
 
 void Tmainform::LogLine(const std::string& line) {
@@ -267,12 +277,14 @@ void Tmainform::LogLine(const std::string& line) {
 }
 
 void Tmainform::ShowWarning(const std::string& text) {
+  EngineUnlocked unlocked;
   QMessageBox::warning(this, QCoreApplication::applicationName(), QString::fromStdString(text));
 }
 
 void Tmainform::ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
                   QString::fromStdString(text), QMessageBox::Ok, this);
+  EngineUnlocked unlocked;
   box.exec();
 }
 

@@ -1,18 +1,22 @@
 // The main window's life: creation, the one-time start-up on the first showing, the audio
 // cycle that keeps three blocks on the device, rewinding and restarting the output, and the
-// shutdown.
+// shutdown. Every use of the wave output runs on the engine thread (EngineThread::Run).
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
 
 #include "app/HandlerGuard.h"
 #include "app/TPicture.h"
 #include "app/Tintroform.h"
 #include "app/Tmainform.h"
+#include "engine/AudioCycle.h"
 #include "engine/Clock.h"
+#include "engine/EngineLock.h"
 #include "engine/Grooves.h"
 #include "engine/Startup.h"
 #include "files/BeatCommands.h"
@@ -28,7 +32,7 @@ Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
       state_(std::make_unique<EngineState>()),
-      waveOut_(std::make_unique<TEnhWaveOut>(std::move(device))),
+      engine_(std::make_unique<EngineThread>()),
       appDir_(std::move(appDir)),
       parameters_(std::move(parameters)),
       timeSource_(timeGetTime) {
@@ -38,10 +42,14 @@ Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
   font.setPixelSize(15);
   font.setBold(true);
   setFont(font);
-  waveOut_->setChannels(2);
-  waveOut_->setSamples(44100);
-  waveOut_->setSampleBits(16);
-  waveOut_->OnDone = [this](TEnhWaveOut&) { Guarded(this, [this] { WaveOutDone(); }); };
+  // Made on the engine thread, the wave output delivers its done events there.
+  engine_->Run([this, &device] {
+    waveOut_ = std::make_unique<TEnhWaveOut>(std::move(device));
+    waveOut_->setChannels(2);
+    waveOut_->setSamples(44100);
+    waveOut_->setSampleBits(16);
+    waveOut_->OnDone = [this](TEnhWaveOut&) { WaveOutDone(); };
+  });
   CreateComponents();
   CreateMenu();
   // The window cannot be resized: it is exactly the menu bar over the 400 x 390 panel.
@@ -56,12 +64,40 @@ Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
   keyReleaseTimer_->setInterval(30);
   connect(keyReleaseTimer_, &QTimer::timeout, this,
           [this] { Guarded(this, [this] { LetHeldReleaseGo(); }); });
+  // The lamps follow the sound within a frame of the display.
+  auto* lampTimer = new QTimer(this);
+  lampTimer->setObjectName("lampTimer");
+  lampTimer->setInterval(15);
+  connect(lampTimer, &QTimer::timeout, this, [this] { ShowLamps(); });
+  lampTimer->start();
+  auto* underrunTimer = new QTimer(this);
+  underrunTimer->setInterval(1000);
+  connect(underrunTimer, &QTimer::timeout, this, [this] { ShowUnderruns(); });
+  underrunTimer->start();
   // Key preview: every key of this window and of the keys window comes here first.
   qApp->installEventFilter(this);
   firstShow_ = true;
 }
 
-Tmainform::~Tmainform() { qApp->removeEventFilter(this); }
+Tmainform::~Tmainform() {
+  qApp->removeEventFilter(this);
+  uint64_t underruns = 0;
+  engine_->Run([this, &underruns] {
+    waveOut_->Close();
+    underruns = waveOut_->audioDevice().Gaps();
+    waveOut_.reset();
+  });
+  if (underruns > 0) {
+    std::fprintf(stderr,
+                 "tamboro: %llu underruns: the sound card ran out of blocks to play "
+                 "(a larger buffer size in the settings avoids them)\n",
+                 static_cast<unsigned long long>(underruns));
+  }
+}
+
+std::unique_lock<std::mutex> Tmainform::LockEngine() {
+  return std::unique_lock<std::mutex>(EngineMutex());
+}
 
 void Tmainform::AttachWindows(Tintroform* introform, Tdebugwin* debugwin, Tsettings* settings,
                               Tkeyform* keyform) {
@@ -80,7 +116,10 @@ void Tmainform::showEvent(QShowEvent* event) {
 
 void Tmainform::FormShow() {
   if (!firstShow_) return;
-  if (introform_) introform_->exec();
+  if (introform_) {
+    EngineUnlocked unlocked;
+    introform_->exec();
+  }
   // Qt paints every widget through the window's backing store: no flicker to switch off.
   PrepareEngine(*state_, appDir_);
   // An installed program's launcher and MIME package are the system's; registering this run
@@ -89,48 +128,86 @@ void Tmainform::FormShow() {
     RegisterFileType(".tambo", "tambo_beat_file", "Tamboro Beat", 1, true,
                      QCoreApplication::applicationFilePath().toStdString());
   }
-  waveOut_->setSamples(state_->sampleRate);
-  if (!waveOut_->IsOpen()) waveOut_->Open();
-  PrimeOutput();
+  engine_->Run([this] {
+    waveOut_->setSamples(state_->sampleRate);
+    if (!waveOut_->IsOpen()) OpenOutput();
+    EngineLock lock;
+    PrimeOutput();
+  });
   heldKeyCount_ = 0;
   heldKeys_.fill(-1);
   firstShow_ = false;
-  LoadSounds(*state_, *this);
-  OpenCommandLineBeat(*state_, *this);
+  {
+    // The kits and the beat load from files without the engine lock, so the engine thread
+    // answers the priming blocks meanwhile. Until the groove is selected below it renders
+    // silence from mixBuffer, bufferSize and barLength alone, which the loading leaves alone.
+    EngineUnlocked unlocked;
+    LoadSounds(*state_, *this);
+    OpenCommandLineBeat(*state_, *this);
+  }
   SelectGroove(*state_, *this, state_->grooveIndex);
   state_->barIndex = 0;
   state_->tickIndex = 0;
   StepTick(*state_, *this);
-  ShowLamps();
   RefreshDisplay(true, true);
 }
 
+// Engine thread: opens the output with a period of at most one block, and no longer than
+// the device's usual one: a device hands a frame on only when its whole period is due, so a
+// long period would add to the latency of long blocks.
+void Tmainform::OpenOutput() {
+  int blockFrames = 0;
+  {
+    EngineLock lock;
+    blockFrames = BlockFrames(*state_);
+  }
+  waveOut_->audioDevice().SetPeriodFrames(
+      std::min(static_cast<uint32_t>(blockFrames), AudioDevice::kDefaultPeriodFrames));
+  waveOut_->Open();
+}
+
+// Engine thread, under the engine lock.
 void Tmainform::PrimeOutput() {
-  for (int i = 0; i < 3; ++i) waveOut_->Write(state_->silenceBuffer.data(), kPrimingBlockBytes);
+  lampMailbox_.Restarted();
+  for (int i = 0; i < 3; ++i) {
+    waveOut_->Write(state_->silenceBuffer.data(), kPrimingBlockBytes);
+    lampMailbox_.Written(LampBits(*this));
+  }
 }
 
 void Tmainform::WaveOutDone() {
-  waveOut_->Write(state_->mixBuffer.data(), BlockFrames(*state_) * 4);
-  RenderBlock(*state_, *this);
-  ShowLamps();
+  EngineLock lock;
+  // Input that arrived since the last block is taken here, under the lock, so that it sounds
+  // from the first frame of the block rendered now.
+  AnswerFinishedBlock(*state_, *this, lampMailbox_, [this] {
+    waveOut_->Write(state_->mixBuffer.data(), BlockFrames(*state_) * 4);
+  });
 }
 
 void Tmainform::RewindPlayback() {
-  waveOut_->Reset();
-  ResetTransport(*state_, *this);
-  ShowLamps();
+  engine_->Run([this] {
+    waveOut_->Reset();
+    EngineLock lock;
+    ResetTransport(*state_, *this);
+  });
 }
 
 void Tmainform::RestartPlayback() {
-  waveOut_->Open();
-  ResetTransport(*state_, *this);
-  PrimeOutput();
-  ShowLamps();
+  engine_->Run([this] {
+    OpenOutput();
+    EngineLock lock;
+    ResetTransport(*state_, *this);
+    PrimeOutput();
+  });
 }
 
 void Tmainform::StopSound() {
-  waveOut_->Reset();
-  waveOut_->Close();
+  engine_->Run([this] {
+    waveOut_->Reset();
+    waveOut_->Close();
+  });
+  // The blocks handed back are answered now, before the caller goes on with the state.
+  engine_->Drain();
 }
 
 void Tmainform::closeEvent(QCloseEvent* event) {

@@ -14,6 +14,7 @@
 #include "app/Tmainform.h"
 #include "app/Tsettings.h"
 #include "audio/WavExport.h"
+#include "engine/EngineLock.h"
 #include "engine/Startup.h"
 #include "files/BeatCommands.h"
 #include "files/MidiExport.h"
@@ -58,6 +59,7 @@ std::optional<std::string> AskFileName(QWidget* parent, const FileDialogRequest&
   dialog.setNameFilters(NameFilters(request.filter));
   dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
   if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
+  EngineUnlocked unlocked;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }
@@ -116,13 +118,18 @@ void Tmainform::Settings1Click() {
     // The dialog has no parent widget; as this window's transient it opens centred on it.
     settings_->winId();
     settings_->windowHandle()->setTransientParent(windowHandle());
+    EngineUnlocked unlocked;
     settings_->exec();
   }
   if (s.keyboardMode >= 0 && s.keyboardMode <= 2) s.keyMap = KeyMapOfLayout(s.keyboardMode);
   // A settings file that cannot be written is reported, and the sound comes back anyway.
   Guarded(this, [&s] {
-    WriteSetting(s.settingsPath, "bufferSize", s.bufferSize);
-    WriteSetting(s.settingsPath, "keyboard", s.keyboardMode);
+    const std::string path = s.settingsPath;
+    const int bufferSize = s.bufferSize;
+    const int keyboardMode = s.keyboardMode;
+    EngineUnlocked unlocked;
+    WriteSetting(path, "bufferSize", bufferSize);
+    WriteSetting(path, "keyboard", keyboardMode);
   });
   RestartPlayback();
 }
@@ -136,7 +143,9 @@ void Tmainform::ShowKeys1Click() {
 }
 
 void Tmainform::About1Click() {
-  if (introform_) introform_->exec();
+  if (!introform_) return;
+  EngineUnlocked unlocked;
+  introform_->exec();
 }
 
 std::optional<std::string> Tmainform::AskOpenFileName(const FileDialogRequest& request) {
@@ -148,6 +157,7 @@ std::optional<std::string> Tmainform::AskSaveFileName(const FileDialogRequest& r
 }
 
 bool Tmainform::AskYesNo(const std::string& question) {
+  EngineUnlocked unlocked;
   return QMessageBox::question(this, QCoreApplication::applicationName(),
                                QString::fromStdString(question),
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;

@@ -1,20 +1,26 @@
 #pragma once
 // The main window: the drum machine's panel, its keyboard playing and recording, its menu
-// and the life of the sound output. Everything runs on the GUI thread: the wave output's
-// done events, keys, clicks and menu commands take turns in the event loop, so the engine
-// state needs no lock. The window owns the engine state and the wave output; the secondary
-// windows are owned by whoever created them and attached after creation.
+// and the life of the sound output. The audio cycle runs on the engine thread, where the wave
+// output lives and its done events arrive (WaveOutDone); keys, clicks and menu commands run
+// on the GUI thread. Both touch the engine state only under the one engine lock: the engine
+// thread for each block, every GUI handler (Guarded) around its changes. The engine thread
+// never touches a widget: the lamps and the underrun count reach the window through atomics
+// the GUI thread picks up. The window owns the engine state, the engine thread and the wave
+// output; the secondary windows are owned by whoever created them and attached after creation.
 
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "app/EngineThread.h"
 #include "audio/EnhWaveOut.h"
 #include "engine/EngineState.h"
+#include "engine/LampMailbox.h"
 #include "files/CommandHost.h"
 #include "platform/KeyMapping.h"
 
@@ -48,8 +54,16 @@ class Tmainform : public QMainWindow, public CommandHost {
 
   EngineState& state() { return *state_; }
   TEnhWaveOut& WaveOut() { return *waveOut_; }
+  EngineThread& engine() { return *engine_; }
 
-  // Life cycle and audio cycle (MainformLifeCycle.cpp).
+  // The engine lock, for code beyond the GUI handlers (MIDI input): the engine thread holds
+  // it for each block, every GUI handler around its changes of the state. Never take it
+  // inside a handler (it holds it already), nor across a modal loop, painting, file I/O or a
+  // wait for the device.
+  std::unique_lock<std::mutex> LockEngine();
+
+  // Life cycle and audio cycle (MainformLifeCycle.cpp). WaveOutDone runs on the engine
+  // thread; the others on the GUI thread.
   void FormShow();
   void WaveOutDone();
   void RewindPlayback() override;
@@ -121,12 +135,17 @@ class Tmainform : public QMainWindow, public CommandHost {
   void TapTempo();
   void RegisterHeldKey(uint16_t Key);
   void ShowLamps();
+  void ShowUnderruns();
+  void OpenOutput();
   void PrimeOutput();
   void EnterBossMode();
   void ToggleSwitch(bool& variable, TPicture* on, TPicture* off);
 
   std::unique_ptr<EngineState> state_;
-  std::unique_ptr<TEnhWaveOut> waveOut_;
+  std::unique_ptr<EngineThread> engine_;
+  std::unique_ptr<TEnhWaveOut> waveOut_;  // created, used and destroyed on the engine thread
+  LampMailbox lampMailbox_;
+  uint64_t underrunsShown_ = 0;
   std::string appDir_;
   std::vector<std::string> parameters_;
   bool firstShow_ = false;
@@ -136,7 +155,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   QTimer* keyReleaseTimer_ = nullptr;
   TShiftState releaseShift_ = 0;
   std::function<uint32_t()> timeSource_;
-  std::array<bool, 3> lamps_{};
+  std::array<bool, 3> lamps_{};  // as the engine last set them; engine state
 
   Tintroform* introform_ = nullptr;
   Tdebugwin* debugwin_ = nullptr;

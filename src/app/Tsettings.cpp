@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <cmath>
 
+#include "engine/EngineLock.h"
 #include "engine/EngineState.h"
 
 namespace tamboro {
@@ -99,10 +100,14 @@ void Tsettings::FillControls() {
 
 void Tsettings::bufferbarChange() {
   if (updating_) return;
+  EngineLock lock;
   state_.bufferSize = bufferbar_->value();
   FillControls();
 }
 
-void Tsettings::boardmodeClick() { state_.keyboardMode = boardmode_->checkedId(); }
+void Tsettings::boardmodeClick() {
+  EngineLock lock;
+  state_.keyboardMode = boardmode_->checkedId();
+}
 
 }  // namespace tamboro

@@ -2,9 +2,10 @@
 // The wave output component: one output stream of PCM blocks. The caller sets the format,
 // opens, and hands it blocks; each block is copied and queued on the audio device, and when
 // the device has played it (or a reset or close handed it back) the copy is released and
-// OnDone is raised. Everything here runs on the thread that created the component (the GUI
-// thread); the device's notifications are posted to a hidden QObject of this component and
-// handled by that thread's event loop. The component owns its device and every queued copy.
+// OnDone is raised. Everything here runs on the thread that created the component (the
+// window's engine thread); the device's notifications are posted to a hidden QObject of this
+// component and handled by that thread's event loop. The component owns its device and every queued
+// copy.
 
 #include <QObject>
 #include <cstdint>

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 #include "engine/Clock.h"
+#include "engine/EngineLock.h"
 #include "files/AtomicFileWriter.h"
 #include "files/CommandSteps.h"
 
@@ -35,19 +37,33 @@ class MetronomeOff {
 }  // namespace
 
 void ExportWav(EngineState& s, CommandHost& host, const std::string& path) {
+  // Each block is rendered under the engine lock and written without it.
+  EngineUnlocked unlocked;
   AtomicFileWriter file(path);
-  const int64_t frameCount = static_cast<int64_t>(s.barLength) * s.barCount;
+  int64_t frameCount = 0;
+  int32_t sampleRate = 0;
+  {
+    EngineLock lock;
+    frameCount = static_cast<int64_t>(s.barLength) * s.barCount;
+    sampleRate = s.sampleRate;
+  }
   // The length is known before the first frame, so the header carries its final sizes and
   // the file is written front to back (a pipe or a device can take it too).
-  const auto header = PcmWaveHeader(static_cast<uint32_t>(s.sampleRate), 2,
+  const auto header = PcmWaveHeader(static_cast<uint32_t>(sampleRate), 2,
                                     static_cast<uint32_t>(frameCount * kBytesPerFrame));
   file.Write(header.data(), header.size());
   host.RewindPlayback();
+  std::vector<int16_t> block(s.mixBuffer.size());
   // The last block is rendered whole but written only up to the end of the last bar.
   for (int64_t written = 0; written < frameCount;) {
-    RenderBlock(s, host);
-    const int64_t frames = std::min<int64_t>(frameCount - written, BlockFrames(s));
-    file.Write(s.mixBuffer.data(), static_cast<std::size_t>(frames) * kBytesPerFrame);
+    int64_t frames = 0;
+    {
+      EngineLock lock;
+      RenderBlock(s, host);
+      frames = std::min<int64_t>(frameCount - written, BlockFrames(s));
+      std::copy_n(s.mixBuffer.begin(), frames * 2, block.begin());
+    }
+    file.Write(block.data(), static_cast<std::size_t>(frames) * kBytesPerFrame);
     written += frames;
   }
   file.Commit();

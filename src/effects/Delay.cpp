@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Rounding.h"
+#include "engine/VoiceLoops.h"
 
 namespace tamboro {
 
@@ -32,12 +33,16 @@ void TDelay::SetTime(int tempo, int sixteenths, double newFeedback) noexcept {
 }
 
 void TDelay::Process(int32_t* buffer, int count, double level) noexcept {
-  for (int i = 0; i < count; ++i) {
-    const int32_t in = NearestProduct(buffer[i], level);
-    const int32_t d = line[writePos];
-    line[writePos] = in + NearestProduct(d, feedback);
-    if (++writePos >= loopEnd) writePos = loopStart;
-    buffer[i] += d;
+  const VoiceLoops& loops = ActiveVoiceLoops();
+  while (count > 0) {
+    // Up to the end of the circle no slot is read after it was written, so the run goes in one
+    // call (one slot at a time when the circle is empty or the position lies beyond it).
+    const int run = std::min(count, std::max(loopEnd - writePos, 1));
+    loops.delay(buffer, line.data() + writePos, run, level, feedback);
+    buffer += run;
+    count -= run;
+    writePos += run;
+    if (writePos >= loopEnd) writePos = loopStart;
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the engine may ask of whoever shows it: the main window implements this, the
-// command-line tool and the tests implement it without a display. Called on the engine's
-// (GUI) thread only; the rendering path calls only SetLampVisible, which must not allocate.
+// command-line tool and the tests implement it without a display. Called with the engine lock
+// held. The rendering path (the engine thread) calls only SetLampVisible and IsLampVisible,
+// which must not allocate or touch a window; the rest is called by GUI handlers.
 
 #include <string>
 

@@ -1,8 +1,9 @@
 #pragma once
 // The one set of variables every subsystem reads and writes: loop settings, the recorded
 // beat, the voice pool, the sample bank, the groove table, the transport counters, the
-// effect switches and the mix buffers. Touched only on the GUI thread (or the CLI's one
-// thread); nothing here is locked. Everything on the rendering path is fixed in size.
+// effect switches and the mix buffers. In the window, touched only under the engine lock
+// (EngineLock.h) by the engine thread and the GUI handlers; in the CLI, by its one thread.
+// Everything on the rendering path is fixed in size.
 
 #include <array>
 #include <cstdint>
@@ -25,7 +26,7 @@ constexpr int kGrooveCount = 10;
 constexpr int kGridColumns = 2048;
 constexpr int kMaxTicksPerBar = 128;
 constexpr int kMaxBars = 16;
-constexpr int kMinBufferSize = 700;
+constexpr int kMinBufferSize = 128;
 constexpr int kMaxBufferSize = 4096;
 constexpr int kDefaultBufferSize = 1200;
 constexpr uint8_t kEmptyCell = 255;

@@ -8,7 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TAMBORO_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -72,7 +72,7 @@ inline DoublePair RoundHalfEven(DoublePair x) noexcept {
 
 // Whether either lane of `away` or of `also` holds exactly one half.
 inline bool AnyHalf(DoublePair away, DoublePair also = DoublePair{}) noexcept {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TAMBORO_NO_SIMD)
   const __m128d sign = _mm_set1_pd(-0.0);
   const __m128d half = _mm_set1_pd(0.5);
   const __m128d first = _mm_cmpeq_pd(_mm_andnot_pd(sign, reinterpret_cast<__m128d>(away)), half);
@@ -138,33 +138,65 @@ inline DoublePair NearestScaled(DoublePair v, const ExactGain& g) noexcept {
   return out;
 }
 
-// nearest(x × u + (y × v) × w) of the exact value, for results well inside 2^31. The sum of
-// two rounded products may miss a half by a few units of its last place, so only values that
-// close to a half are recomputed with every rounding error accounted for.
-inline int32_t NearestOfTwoProducts(double x, double u, double y, double v, double w) noexcept {
+// The sign (-1, 0 or 1) of the exact sum of n <= 8 doubles, none of them the rounded-away part
+// of a product below 2^-969. The terms are grown into an expansion of non-overlapping parts in
+// increasing magnitude (each addition split into its double and its exact error), whose sign is
+// that of its largest part.
+inline int SignOfExactSum(const double* terms, int n) noexcept {
+  double parts[8];
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    double q = terms[i];
+    int kept = 0;
+    for (int j = 0; j < count; ++j) {
+      const double sum = q + parts[j];
+      const double virtualPart = sum - q;
+      const double error = (q - (sum - virtualPart)) + (parts[j] - virtualPart);
+      q = sum;
+      if (error != 0) parts[kept++] = error;
+    }
+    if (q != 0) parts[kept++] = q;
+    count = kept;
+  }
+  if (count == 0) return 0;
+  return parts[count - 1] > 0 ? 1 : -1;
+}
+
+// nearest(x × u + (y × v) × w) of the exact value when the double sum s lies near a half: the
+// sign of the exact value's distance from that half decides. x × u + y × v × w = a + errorA +
+// c + errorC + d + errorD exactly, with b × w's error split into d + errorD.
+[[gnu::noinline]] inline int32_t NearestOfTwoProductsNearAHalf(double x, double u, double y,
+                                                               double v, double w) noexcept {
   const double a = x * u;
   const double b = y * v;
   const double c = b * w;
   const double s = a + c;
   const double r = RoundHalfEven(s);
-  const double away = std::fabs(s - r);
-  if (std::fabs(away - 0.5) > 0x1p-40 * (1.0 + std::fabs(s))) [[likely]]
-    return static_cast<int32_t>(r);
-  // Error-free transformation: s + low is the exact value up to the last bits of low, which
-  // only decides which side of a half the value lies on.
-  const double errorA = std::fma(x, u, -a);
+  const double half = r + (s - r > 0 ? 0.5 : -0.5);
   const double errorB = std::fma(y, v, -b);
-  const double errorC = std::fma(b, w, -c);
-  const double bb = s - a;
-  const double sumError = (a - (s - bb)) + (c - bb);
-  const double low = sumError + errorA + errorC + errorB * w;
-  const double high = s + low;
-  const double rest = low - (high - s);
-  const double rounded = RoundHalfEven(high);
-  const double offset = high - rounded;
-  if ((offset == 0.5 || offset == -0.5) && rest != 0)
-    return static_cast<int32_t>(rest > 0 ? high + 0.5 : high - 0.5);
-  return static_cast<int32_t>(rounded);
+  const double d = errorB * w;
+  const double terms[] = {
+      a, -half, c, std::fma(x, u, -a), std::fma(b, w, -c), d, std::fma(errorB, w, -d)};
+  const int side = SignOfExactSum(terms, 7);
+  if (side == 0) return static_cast<int32_t>(RoundHalfEven(half));  // a true tie: the even one
+  return static_cast<int32_t>(side > 0 ? half + 0.5 : half - 0.5);
+}
+
+// nearest(x × u + (y × v) × w) of the exact value, for results well inside 2^31. Each of the
+// four roundings (three products and their sum) is off by at most 2^-53 of its result, so the
+// double sum lies within 2^-51 × (|x × u| + |(y × v) × w| + |sum|) of the exact value: a bound
+// that follows the products, which may nearly cancel, not the small sum. Only sums that close
+// to a half are settled exactly.
+inline int32_t NearestOfTwoProducts(double x, double u, double y, double v, double w) noexcept {
+  const double a = x * u;
+  const double c = (y * v) * w;
+  const double s = a + c;
+  const double r = RoundHalfEven(s);
+  const double away = s - r;  // exact: |away| <= 0.5
+  const double bound = 0x1p-51 * (std::fabs(a) + std::fabs(c) + std::fabs(s));
+  if (std::fabs(std::fabs(away) - 0.5) > bound) [[likely]]
+    return static_cast<int32_t>(r);
+  return NearestOfTwoProductsNearAHalf(x, u, y, v, w);
 }
 
 }  // namespace tamboro

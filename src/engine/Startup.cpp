@@ -5,6 +5,7 @@
 
 #include "engine/Grooves.h"
 #include "engine/Kits.h"
+#include "engine/VoiceLoops.h"
 #include "files/Locations.h"
 #include "files/Settings.h"
 
@@ -36,6 +37,8 @@ void PrepareEngine(EngineState& s, const std::string& appDir) {
   s.keyMap = KeyMapOfLayout(s.keyboardMode);
   s.mixBuffer.fill(0);
   s.silenceBuffer.fill(0);
+  // The mixer's loops are chosen here, before any block is rendered on the engine's thread.
+  ActiveVoiceLoops();
 }
 
 namespace {

@@ -11,7 +11,8 @@ namespace tamboro {
 
 // Start values, groove table, pads on, appDir, the settings file and the sounds folders of
 // this way of running (files/Locations.h), the two stored settings
-// (bufferSize clamped to 700..4096, keyboard outside 0..2 replaced by 0) and keyMap.
+// (bufferSize clamped to 128..4096, keyboard outside 0..2 replaced by 0), keyMap, and the
+// version of the mixer's loops for this CPU.
 void PrepareEngine(EngineState& state, const std::string& appDir);
 
 // keyMap of a keyboard layout: 0 "QWEASDZXC", 1 "AZEQSDWXC", 2 "QWEASDYXC".

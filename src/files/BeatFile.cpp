@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "engine/EngineLock.h"
 #include "files/AtomicFileWriter.h"
 #include "platform/LittleEndian.h"
 #include "platform/RegularFile.h"
@@ -144,22 +145,32 @@ void WriteBeatFile(const std::string& path, const BeatRecord& beat) {
   file.Commit();
 }
 
+// The file is read and written without the engine lock, so the sound plays on meanwhile; the
+// state is read and changed under it.
 bool LoadBeat(EngineState& state, EngineHost& host, const std::string& path) {
   std::optional<BeatRecord> beat;
   try {
+    EngineUnlocked unlocked;
     beat = ReadBeatFile(path);
   } catch (const TamboroError& error) {
     host.ShowMessage(error.what());
     return false;
   }
   if (!beat) return false;
+  EngineLock lock;
   ApplyBeat(state, *beat);
   return true;
 }
 
 bool SaveBeat(const EngineState& state, EngineHost& host, const std::string& path) {
+  BeatRecord beat;
+  {
+    EngineLock lock;
+    beat = BeatOfState(state);
+  }
   try {
-    WriteBeatFile(path, BeatOfState(state));
+    EngineUnlocked unlocked;
+    WriteBeatFile(path, beat);
     return true;
   } catch (const std::system_error&) {
     host.ShowMessage(kCreateFailedMessage);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/EngineLock.h"
 #include "files/AtomicFileWriter.h"
 #include "files/CommandSteps.h"
 #include "files/FileAssociation.h"
@@ -113,17 +114,22 @@ std::vector<uint8_t> BuildPadTrack(const EngineState& s, int pad) {
 }
 
 void ExportMidi(const EngineState& s, const std::string& path) {
+  // The file is made from the state under the engine lock and written without it.
+  std::vector<uint8_t> bytes;
+  {
+    EngineLock lock;
+    bytes = HeaderAndConductor(s.tempo);
+    for (int pad = 1; pad <= kPadCount; ++pad) {
+      const std::vector<uint8_t> data = BuildPadTrack(s, pad);
+      Append(bytes, {'M', 'T', 'r', 'k'});
+      AppendBig32(bytes, static_cast<uint32_t>(data.size()));
+      bytes.insert(bytes.end(), data.begin(), data.end());
+    }
+  }
+  EngineUnlocked unlocked;
   ClearReadOnly(path);
   AtomicFileWriter file(path);
-  const std::vector<uint8_t> head = HeaderAndConductor(s.tempo);
-  file.Write(head.data(), head.size());
-  for (int pad = 1; pad <= kPadCount; ++pad) {
-    const std::vector<uint8_t> data = BuildPadTrack(s, pad);
-    std::vector<uint8_t> chunk{'M', 'T', 'r', 'k'};
-    AppendBig32(chunk, static_cast<uint32_t>(data.size()));
-    file.Write(chunk.data(), chunk.size());
-    file.Write(data.data(), data.size());
-  }
+  file.Write(bytes.data(), bytes.size());
   file.Commit();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // An output stream of 16-bit PCM blocks, the layer under the wave output component.
-// Every call is made on the GUI thread. A device reports through AudioDeviceEvents posted to
-// the target QObject given at Open: one "opened", one "done" per block (in the order written,
-// also for blocks handed back by Reset or Close) and one "closed". Nothing of the caller ever
-// runs on a device's own thread.
+// Every call is made on the thread that runs the audio cycle. A device reports through
+// AudioDeviceEvents posted to the target QObject given at Open: one "opened", one "done" per block
+// (in the order written, also for blocks handed back by Reset or Close) and one "closed". Nothing
+// of the caller ever runs on a device's own thread.
 
 #include <atomic>
 #include <cstdint>
@@ -85,8 +85,21 @@ class AudioDevice {
   uint32_t Volume() const { return volume_.load(std::memory_order_relaxed); }
   void SetVolume(uint32_t word) { volume_.store(word, std::memory_order_relaxed); }
 
+  // The most frames the device plays at a time, taken at the next Open: a period no longer
+  // than a block keeps the latency at the caller's pipeline of blocks. Servers with a period
+  // of their own (JACK) keep theirs.
+  static constexpr uint32_t kDefaultPeriodFrames = 256;
+  uint32_t PeriodFrames() const { return periodFrames_; }
+  void SetPeriodFrames(uint32_t frames) { periodFrames_ = frames > 0 ? frames : 1; }
+
+  // Underruns: periods the device filled with silence because the queue ran dry while it was
+  // playing (the silence before the first block of an opening or after a reset is no gap).
+  // Any thread may ask.
+  virtual uint64_t Gaps() const { return 0; }
+
  private:
   std::atomic<uint32_t> volume_{0xFFFFFFFFu};
+  uint32_t periodFrames_ = kDefaultPeriodFrames;
 };
 
 }  // namespace tamboro

@@ -4,8 +4,14 @@
 #include <cstring>
 
 #include "platform/AudioDeviceEvent.h"
+#include "platform/RealtimePriority.h"
 
 namespace tamboro {
+namespace {
+
+constexpr int kPosterPriority = 65;
+
+}  // namespace
 
 // Invariants.
 // - The two rings: from Submit until its done notification every queued block is in exactly
@@ -32,6 +38,7 @@ void BlockStream::Open(QObject* target, uint32_t generation, uint16_t channels) 
   channels_ = channels;
   seenEpoch_ = resetEpoch_.load(std::memory_order_relaxed);
   finishedAny_ = false;
+  playing_ = false;
   closing_.store(false, std::memory_order_relaxed);
   poster_ = std::thread([this] { RunPoster(); });
 }
@@ -62,6 +69,7 @@ void BlockStream::Render(uint8_t* out, size_t bytes, uint32_t volume) noexcept {
   const uint32_t epoch = resetEpoch_.load(std::memory_order_acquire);
   if (epoch != seenEpoch_) {
     seenEpoch_ = epoch;
+    playing_ = false;
     if (current_ != nullptr && WrittenBefore(*current_, epoch)) {
       Finish(current_);
       current_ = nullptr;
@@ -93,6 +101,9 @@ void BlockStream::Render(uint8_t* out, size_t bytes, uint32_t volume) noexcept {
     std::memset(out + filled, 0, bytes - filled);
     underruns_.fetch_add(1, std::memory_order_relaxed);
     silentBytes_.fetch_add(bytes - filled, std::memory_order_relaxed);
+    if (playing_) gaps_.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    playing_ = true;
   }
 
   const int32_t left = static_cast<int32_t>(volume & 0xFFFF);
@@ -127,6 +138,9 @@ void BlockStream::PostFinished() {
 }
 
 void BlockStream::RunPoster() {
+  // Between the playing thread and the engine thread, as urgent as both; where the system
+  // refuses, the engine thread has said so already.
+  RequestRealtimePriority(nullptr, kPosterPriority);
   while (!closing_.load(std::memory_order_acquire)) {
     wake_.acquire();
     PostFinished();

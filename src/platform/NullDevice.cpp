@@ -3,8 +3,14 @@
 #include <chrono>
 
 #include "platform/AudioDeviceEvent.h"
+#include "platform/RealtimePriority.h"
 
 namespace tamboro {
+namespace {
+
+constexpr int kPlayingPriority = 70;  // RtAudio's callback thread runs at the same
+
+}  // namespace
 
 NullDevice::~NullDevice() {
   // A subclass has already closed in its own destructor; this catches the plain device.
@@ -26,21 +32,25 @@ bool NullDevice::Open(int deviceId, const AudioFormat& format, QObject* target, 
   if (!IsPlayablePcm(format, reason) || !Prepare(format, reason)) return false;
   target_ = target;
   generation_ = generation;
-  period_.assign(size_t{kPeriodFrames} * format.blockAlign, 0);
+  const uint32_t periodFrames = PeriodFrames();
+  period_.assign(size_t{periodFrames} * format.blockAlign, 0);
   stream_.Open(target, generation, format.channels);
   stop_.store(false, std::memory_order_relaxed);
-  thread_ = std::thread([this, rate = format.samplesPerSec] { Run(rate); });
+  thread_ =
+      std::thread([this, rate = format.samplesPerSec, periodFrames] { Run(rate, periodFrames); });
   PostAudioDeviceEvent(target, AudioDeviceEvent::Kind::opened, generation);
   return true;
 }
 
-void NullDevice::Run(uint32_t rate) noexcept {
+void NullDevice::Run(uint32_t rate, uint32_t periodFrames) noexcept {
+  // As a sound card's callback thread does, where the system allows it.
+  RequestRealtimePriority(nullptr, kPlayingPriority);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   uint64_t frames = 0;
   while (!stop_.load(std::memory_order_acquire)) {
     // A period is done when its last frame would have left the card.
-    frames += kPeriodFrames;
+    frames += periodFrames;
     std::this_thread::sleep_until(start + std::chrono::seconds(frames / rate) +
                                   std::chrono::nanoseconds(frames % rate * 1'000'000'000 / rate));
     stream_.Render(period_.data(), period_.size(), Volume());

@@ -1,8 +1,8 @@
 #pragma once
 // A silent device that consumes blocks at exactly the pace a sound card of the stream's rate
-// would: its playing thread follows absolute steady_clock time from the moment of opening, so
-// load on the machine delays a period but never changes how many frames are due. One output,
-// device 0 (also the preferred one).
+// would, a period (PeriodFrames) at a time: its playing thread follows absolute steady_clock time
+// from the moment of opening, so load on the machine delays a period but never changes how many
+// frames are due. One output, device 0 (also the preferred one).
 
 #include <atomic>
 #include <cstdint>
@@ -16,8 +16,8 @@ namespace tamboro {
 
 class NullDevice : public AudioDevice {
  public:
-  // Frames the playing thread consumes at a time.
-  static constexpr uint32_t kPeriodFrames = 256;
+  // Frames the playing thread consumes at a time, until SetPeriodFrames says otherwise.
+  static constexpr uint32_t kPeriodFrames = kDefaultPeriodFrames;
 
   NullDevice() = default;
   ~NullDevice() override;
@@ -33,17 +33,18 @@ class NullDevice : public AudioDevice {
   // Periods that found no block to play, and the frames of silence played instead.
   uint64_t Underruns() const { return stream_.Underruns(); }
   uint64_t SilentFrames() const { return stream_.SilentFrames(); }
+  uint64_t Gaps() const override { return stream_.Gaps(); }
 
  protected:
-  // GUI thread, at every Open, after the format has been checked: may refuse the stream.
+  // Engine thread, at every Open, after the format has been checked: may refuse the stream.
   virtual bool Prepare(const AudioFormat& format, std::string& reason);
   // Playing thread, after each period: the bytes just played. Must not allocate or block.
   virtual void Played(const uint8_t* bytes, size_t length) noexcept;
-  // GUI thread, after the playing thread has stopped.
+  // Engine thread, after the playing thread has stopped.
   virtual void Stopped();
 
  private:
-  void Run(uint32_t rate) noexcept;
+  void Run(uint32_t rate, uint32_t periodFrames) noexcept;
 
   BlockStream stream_;
   std::vector<uint8_t> period_;

@@ -93,9 +93,10 @@ bool RtAudioDevice::OpenWith(int api, int deviceId, const AudioFormat& format, Q
     output.deviceId = OutputIndex(*audio, deviceId);
     output.nChannels = format.channels;
     RtAudio::StreamOptions options;
-    // Without a buffer count PulseAudio holds about 200 ms and calls back in bursts; with 4
-    // periods (23 ms) a busy machine let the server run dry now and then. 8 periods is 46 ms.
-    options.numberOfBuffers = 8;
+    // RtAudio hands PulseAudio period x numberOfBuffers as the server's buffer and ALSA
+    // numberOfBuffers periods: two periods of one block each is about two blocks of buffering,
+    // the least either plays without gaps when the engine answers each block at once.
+    options.numberOfBuffers = 2;
     options.streamName = "Tamboro";
     // Where the system allows it the callback thread runs at real-time priority, so a busy
     // machine does not starve the card; RtAudio falls back to a normal thread otherwise.
@@ -104,7 +105,7 @@ bool RtAudioDevice::OpenWith(int api, int deviceId, const AudioFormat& format, Q
     if (api == RtAudio::LINUX_ALSA && deviceId == kPreferredDevice) {
       options.flags |= RTAUDIO_ALSA_USE_DEFAULT;  // "default" is where the desktop routes sound
     }
-    unsigned frames = kPeriodFrames;
+    unsigned frames = PeriodFrames();
     audio->openStream(&output, nullptr, RTAUDIO_SINT16, format.samplesPerSec, &frames, &Callback,
                       this, &options, &ReportStreamError);
     audio->startStream();

@@ -2,8 +2,8 @@
 // The sound card through RtAudio. Built for one RtAudio API ("pulse", "alsa", "jack") or for
 // "auto", which tries every API compiled into RtAudio in its own order and keeps the first
 // that opens. RtAudio's callback thread only copies queued blocks (BlockStream::Render); the
-// period is kPeriodFrames frames, so the latency is the caller's pipeline of blocks and little
-// more.
+// period is PeriodFrames (JACK: the server's), with as few periods as the server plays without
+// gaps, so the latency is the caller's pipeline of blocks and little more.
 
 #include <memory>
 #include <optional>
@@ -18,7 +18,7 @@ namespace tamboro {
 
 class RtAudioDevice : public AudioDevice {
  public:
-  static constexpr unsigned kPeriodFrames = 256;
+  static constexpr unsigned kPeriodFrames = kDefaultPeriodFrames;
 
   // `api` is "auto", "pulse", "alsa" or "jack".
   explicit RtAudioDevice(std::string api);
@@ -32,6 +32,7 @@ class RtAudioDevice : public AudioDevice {
   void Close() override;
   // Device ids count the outputs of the API (auto: RtAudio's default API) in RtAudio's order.
   std::optional<AudioDeviceCaps> Capabilities(int deviceId) const override;
+  uint64_t Gaps() const override { return stream_.Gaps(); }
 
  private:
   static int Callback(void* output, void* input, unsigned frames, double time, unsigned status,

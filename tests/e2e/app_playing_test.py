@@ -2,7 +2,8 @@
 """Plays the real tamboro under Xvfb with xdotool and checks the captured sound: every pad
 played sounds once, in the order and at the spacing it was typed, with its kit's sample; a
 held key sounds once; Shift with a pad key mutes it without a sound; the key that closes
-the intro plays nothing."""
+the intro plays nothing. Played with the default block size and with the smallest, 128
+frames, which the engine thread renders while the GUI thread handles the keys."""
 
 import os
 import sys
@@ -14,7 +15,7 @@ import xsession  # noqa: E402
 GAP = 1.2  # seconds between hits: longer than every sample used, so each sound ends first
 
 
-def main(build):
+def play(build, buffer_size):
     sounds = os.path.join(build, "sounds")
     kits = [xsession.kit_samples(sounds, "1-analog.kit"),
             xsession.kit_samples(sounds, "2-acoustic.kit")]
@@ -25,7 +26,11 @@ def main(build):
     display = xsession.Display()
     app = None
     try:
-        app = xsession.App(display, os.path.join(build, "tamboro"), folder)
+        executable = os.path.join(build, "tamboro")
+        if buffer_size is not None:
+            executable = xsession.copy_program(build, folder)
+            xsession.write_settings(folder, buffer_size)
+        app = xsession.App(display, executable, folder)
         app.start_playing()
         app.quiet_setup(xsession.component_places(build))
         time.sleep(0.5)
@@ -75,12 +80,18 @@ def main(build):
             heard_gap = (found[k] - found[k - 1]) / xsession.RATE
             assert abs(heard_gap - typed_gap) < 0.15, "gap %d: typed %.3f s, heard %.3f s" % (
                 k, typed_gap, heard_gap)
-        print("ok: %d sounds as typed" % len(found))
+        print("ok: %d sounds as typed with blocks of %s frames" % (
+            len(found), buffer_size or "the default"))
     finally:
         if app:
             app.kill()
         display.close()
         xsession.remove_folder(folder)
+
+
+def main(build):
+    play(build, None)
+    play(build, 128)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import wave
@@ -52,7 +53,11 @@ class Display:
 
     def close(self):
         self.process.terminate()
-        self.process.wait(10)
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:  # a loaded machine
+            self.process.kill()
+            self.process.wait(10)
 
 
 class App:
@@ -147,7 +152,8 @@ class App:
             self.log.close()
 
     def read_log(self):
-        self.log.flush()
+        if not self.log.closed:
+            self.log.flush()
         with open(os.path.join(self.folder, "app.log")) as f:
             return f.read()
 
@@ -241,6 +247,32 @@ def kit_samples(sounds, kit_file):
     with open(os.path.join(sounds, kit_file)) as f:
         lines = f.read().splitlines()
     return [os.path.join(sounds, line) for line in lines[1:10]]
+
+
+def write_settings(folder, buffer_size):
+    with open(os.path.join(folder, "settings.ini"), "w") as f:
+        f.write("[Tamboro]\nbufferSize=%d\nkeyboard=0\n" % buffer_size)
+
+
+def copy_program(build, folder):
+    """The executable and its sounds, in a folder of their own (settings beside them)."""
+    shutil.copy2(os.path.join(build, "tamboro"), folder)
+    shutil.copytree(os.path.join(build, "sounds"), os.path.join(folder, "sounds"))
+    return os.path.join(folder, "tamboro")
+
+
+class BusyCores:
+    """One busy loop per core, at normal priority, for as long as the `with` lasts."""
+
+    def __enter__(self):
+        self.loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+                      for _ in range(os.cpu_count() or 2)]
+        return self
+
+    def __exit__(self, *exc):
+        for loop in self.loops:
+            loop.kill()
+            loop.wait(10)
 
 
 def temp_folder():

@@ -2,7 +2,9 @@
 // The whole application for a GUI test: the five windows over a manual audio device, started
 // from a temporary folder that holds its own small kits, with the intro dismissed. Tests
 // drive real key events into the window, click the named components through the window and
-// read the engine state, the device's queue and the pictures' visibility.
+// read the engine state, the device's queue and the pictures' visibility. The audio cycle runs
+// on the engine thread: a test lets it answer what the device reported (Pump) before it reads
+// what it changed.
 
 #include <gtest/gtest.h>
 
@@ -97,7 +99,7 @@ class AppTest : public ::testing::Test {
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir_ / "xdg"));
     WriteSounds(dir_.path(), KitCount());
     forms_ = std::make_unique<Forms>(
-        CreateForms(CreateAudioDevice("manual"), dir_.path().string() + "/", {}));
+        CreateForms(CreateAudioDevice(DeviceName()), dir_.path().string() + "/", {}));
     main().SetTimeSource([this] { return now_; });
     BeforeShow();
     // Any key closes the intro; it must not reach the drums.
@@ -108,6 +110,7 @@ class AppTest : public ::testing::Test {
   void TearDown() override { forms_.reset(); }
 
   virtual int KitCount() const { return 2; }
+  virtual std::string DeviceName() const { return "manual"; }
   // Runs after the windows exist and before the main window is shown for the first time.
   virtual void BeforeShow() {}
 
@@ -180,10 +183,16 @@ class AppTest : public ::testing::Test {
     return component->mapTo(&main(), component->rect().center());
   }
 
+  // Lets the engine thread answer every notification the device has sent, then the GUI
+  // thread handle what it posted.
+  void Pump() {
+    main().engine().Drain();
+    QCoreApplication::sendPostedEvents();
+  }
   // Finishes the oldest block on the device and runs the window's answer to it.
   void CompleteBlock() {
     ASSERT_TRUE(device().CompleteNext());
-    QCoreApplication::sendPostedEvents();
+    Pump();
   }
 
   // Voices started on `entry` of the sample bank.

@@ -91,7 +91,7 @@ TEST_F(MainWindow, SyncRewindsOnThePressAndTheReturnedBlocksRefillFromTheStart) 
     EXPECT_EQ(device().ResetCalls(), round);
     // The returned blocks are answered from the start: the first with the silence the rewind
     // left, the next with the click of tick 0.
-    QCoreApplication::sendPostedEvents();
+    Pump();
     EXPECT_EQ(s().barIndex, 0) << round;
     ASSERT_EQ(device().InFlight(), 3u) << round;
     EXPECT_TRUE(AllZero(device().QueuedBytes(0))) << round;

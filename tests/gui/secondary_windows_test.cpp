@@ -67,12 +67,12 @@ TEST_F(SecondaryWindows, MovingTheBufferBarShowsTheNewLengthAtOnce) {
     QTest::mouseClick(dialog->findChild<QPushButton*>("okbtn"), Qt::LeftButton);
   });
   Trigger(main(), "Settings1");
-  EXPECT_EQ(shown, "700 (16ms.)");
-  EXPECT_EQ(sizeWhileOpen, 700);
+  EXPECT_EQ(shown, "128 (3ms.)");
+  EXPECT_EQ(sizeWhileOpen, 128);
   CompleteBlock();
   CompleteBlock();
   CompleteBlock();
-  EXPECT_EQ(device().QueuedBytes(2).size(), 700u * 4);
+  EXPECT_EQ(device().QueuedBytes(2).size(), 128u * 4);
 }
 
 TEST_F(SecondaryWindows, ABufferSizeOutsideTheBarIsShownAndKeptUntilTheBarMoves) {
@@ -104,6 +104,7 @@ TEST_F(SecondaryWindows, ABlockSizeBeyondTheMixBufferHandsOnOnlyWhatTheBufferHol
 TEST(BufferSizeText, RoundsTheLengthToWholeMilliseconds) {
   EXPECT_EQ(BufferSizeText(1200, 44100), "1200 (27ms.)");
   EXPECT_EQ(BufferSizeText(700, 44100), "700 (16ms.)");
+  EXPECT_EQ(BufferSizeText(128, 44100), "128 (3ms.)");
   EXPECT_EQ(BufferSizeText(4096, 44100), "4096 (93ms.)");
 }
 

@@ -19,7 +19,8 @@ class BrokenKit : public AppTest {
       // The output is primed before the kits load: blocks are answered while the box is up,
       // before any groove has given the loop its timing.
       playedDuringBox_ = device().InFlight() == 3 && device().CompleteNext();
-      QCoreApplication::sendPostedEvents();
+      Pump();
+      playedDuringBox_ = playedDuringBox_ && device().InFlight() == 3;
       QTest::keyClick(box, Qt::Key_Enter);
     });
   }

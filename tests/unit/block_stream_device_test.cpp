@@ -102,6 +102,34 @@ TEST_F(BlockStreamTest, PlaysBlocksBackToBackThenSilenceAndCountsTheUnderrun) {
   for (const auto& s : receiver_.seen) EXPECT_EQ(s.generation, 7u);
 }
 
+// Silence before the first block of an opening or a reset is the start of the sound; only a
+// queue that runs dry after a whole call was played from blocks is an underrun.
+TEST_F(BlockStreamTest, CountsAGapOnlyWhenTheQueueRunsDryWhilePlaying) {
+  Render(64);
+  auto a = Filled(1, 40);
+  stream_.Submit(*a);
+  Render(64);  // the priming: part block, part silence
+  EXPECT_EQ(stream_.Gaps(), 0u);
+  auto b = Filled(2, 64);
+  auto c = Filled(3, 32);
+  stream_.Submit(*b);
+  stream_.Submit(*c);
+  Render(64);
+  EXPECT_EQ(stream_.Gaps(), 0u);
+  Render(64);
+  EXPECT_EQ(stream_.Gaps(), 1u);
+  Render(64);
+  EXPECT_EQ(stream_.Gaps(), 2u);
+  auto d = Filled(4, 64);
+  stream_.Submit(*d);
+  stream_.Reset();
+  Render(64);
+  Render(64);
+  EXPECT_EQ(stream_.Gaps(), 2u) << "a reset empties the queue on purpose";
+  EXPECT_GT(stream_.Underruns(), stream_.Gaps());
+  ASSERT_TRUE(WaitForDone(4));
+}
+
 TEST_F(BlockStreamTest, ABlockIsDoneOnlyWhenItsLastByteHasBeenPlayed) {
   auto a = Filled(1, 64);
   stream_.Submit(*a);

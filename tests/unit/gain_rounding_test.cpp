@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "engine/Rounding.h"
+#include "engine/VoiceLoops.h"
 #include "render_fixture.h"
 
 namespace tamboro {
@@ -25,6 +29,63 @@ TEST(GainRounding, EveryValueMatchesTheExactProductInBothLanesOfBothPairs) {
       ASSERT_EQ(second[0], ExactNearest(0, v + 1, g)) << v + 1 << " × " << g;
       ASSERT_EQ(second[1], ExactNearest(0, 7, g)) << 7 << " × " << g;
       ASSERT_EQ(NearestScaled(DoublePair{v + 1.0, 1.0 * v}, split)[1], ExactNearest(0, v, g));
+    }
+  }
+}
+
+// Every version of the voice loops this machine can run, whatever version the mixer uses: every
+// 16-bit value scaled and added, in runs of every length the loops cut into blocks and tails.
+TEST(GainRounding, EveryVersionOfTheLoopsAddsTheExactProducts) {
+  std::vector<int16_t> values;
+  for (int v = -32768; v <= 32767; ++v) values.push_back(static_cast<int16_t>(v));
+  std::shuffle(values.begin(), values.end(), std::mt19937(5));
+  const double gains[] = {0.7 * 0.5, 0.7 * 0.6, 0.7 * 0.3, 0.7 * 0.35, 0.4 * 0.75, 0.25, -0.35};
+  for (InstructionSet set : kInstructionSets) {
+    if (!CanRun(set)) continue;
+    const VoiceLoops& loops = VoiceLoopsOf(set);
+    for (double g : gains) {
+      std::vector<int32_t> sums(values.size(), 1000);
+      size_t done = 0;
+      for (int run = 1; done < values.size(); run = run % 13 + 1) {
+        const int n = static_cast<int>(std::min<size_t>(run, values.size() - done));
+        loops.scale(values.data() + done, n, g, sums.data() + done);
+        done += n;
+      }
+      for (size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(sums[i], 1000 + ExactNearest(0, values[i], g))
+            << NameOf(set) << ": " << values[i] << " × " << g;
+    }
+  }
+}
+
+// The delay's loop in every version: sums of the mixer's size, many of them landing on halves
+// with the delay's gains, in runs of every length.
+TEST(GainRounding, EveryVersionOfTheDelayLoopRoundsExactly) {
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int32_t> sum(-3000000, 3000000);
+  const int n = 20000;
+  std::vector<int32_t> input(n);
+  std::vector<int32_t> echoes(n);
+  for (int i = 0; i < n; ++i) {
+    input[i] = (i % 3 == 0) ? (sum(random) / 10) * 10 + 5 : sum(random);
+    echoes[i] = (i % 4 == 0) ? (sum(random) / 10) * 10 + 5 : sum(random);
+  }
+  const double level = 0.3;
+  const double feedback = 0.2;
+  for (InstructionSet set : kInstructionSets) {
+    if (!CanRun(set)) continue;
+    std::vector<int32_t> buffer = input;
+    std::vector<int32_t> line = echoes;
+    int done = 0;
+    for (int run = 1; done < n; run = run % 11 + 1) {
+      const int k = std::min(run, n - done);
+      VoiceLoopsOf(set).delay(buffer.data() + done, line.data() + done, k, level, feedback);
+      done += k;
+    }
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(buffer[i], input[i] + echoes[i]) << NameOf(set) << " " << i;
+      ASSERT_EQ(line[i], ExactNearest(0, input[i], level) + ExactNearest(0, echoes[i], feedback))
+          << NameOf(set) << " " << input[i] << " " << echoes[i];
     }
   }
 }

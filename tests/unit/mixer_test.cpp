@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
+#include "engine/InstructionSet.h"
 #include "render_fixture.h"
 
 namespace tamboro {
@@ -269,6 +272,22 @@ INSTANTIATE_TEST_SUITE_P(Kinds, VoiceRead,
                                            ReadCase{true, 48000, 1000}, ReadCase{false, 48000, 5},
                                            ReadCase{true, 11025, 333},
                                            ReadCase{false, 96000, 1000}));
+
+// The tests run again under TAMBORO_SIMD=sse2, avx2 and fma: each must get the version it names
+// where the CPU has it, and the best the CPU has when nothing is named.
+TEST(InstructionSet, NamedVersionIsTheOneInUse) {
+  const char* wanted = std::getenv("TAMBORO_SIMD");
+  InstructionSet best = InstructionSet::baseline;
+  for (InstructionSet set : kInstructionSets) {
+    if (CanRun(set)) best = set;
+    if (!wanted || std::strcmp(wanted, NameOf(set)) != 0) continue;
+    if (!CanRun(set)) GTEST_SKIP() << wanted << " cannot run on this machine";
+    EXPECT_EQ(ActiveInstructionSet(), set);
+    return;
+  }
+  if (wanted) GTEST_SKIP() << wanted << " is not a version of this build";
+  EXPECT_EQ(ActiveInstructionSet(), best);
+}
 
 enum class Effect { overdrive, stutter, flanger, reverse, delay, all };
 

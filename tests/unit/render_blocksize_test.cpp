@@ -69,8 +69,23 @@ TEST_P(BlockSize, RendersTheSameSamples) {
   EXPECT_GT(nonzero, static_cast<int>(out.size()) / 2);
 }
 
+// The same beat's bytes as every earlier build rendered them: a faster mixer, any version of
+// its loops and a build without vector code must all give these.
+TEST(BlockSize, RendersTheBytesOfEveryEarlierBuild) {
+  const std::vector<int16_t> out = RenderBeat(1200, 3 * 105856 + 17);
+  uint64_t hash = 14695981039346656037u;  // 64-bit FNV-1a over the little-endian values
+  for (int16_t value : out) {
+    for (int shift : {0, 8}) {
+      hash ^= (static_cast<uint16_t>(value) >> shift) & 0xFF;
+      hash *= 1099511628211u;
+    }
+  }
+  EXPECT_EQ(hash, 17364652698597276296u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, BlockSize,
-                         ::testing::Values(700, 1200, 4096, 701, 827, 997, 2049, 3331, 4095, 64));
+                         ::testing::Values(700, 1200, 4096, 701, 827, 997, 2049, 3331, 4095, 64,
+                                           128, 129));
 
 }  // namespace
 }  // namespace tamboro

@@ -97,28 +97,81 @@ TEST(Rounding, EveryDoubleTieOfTheGainsIsSettledExactly) {
   EXPECT_GT(settled, 1000);
 }
 
+// nearest(x × u + (y × v) × w) worked out in 113-bit arithmetic; asserts that the operands fit,
+// so a case outside the reference's reach fails instead of passing by chance.
+int64_t ExactNearestOfTwoProducts(double x, double u, double y, double v, double w) {
+  using Q = __float128;
+  const Q first = static_cast<Q>(x) * u;
+  const Q second = static_cast<Q>(y) * v * w;
+  const Q sum = first + second;
+  const Q back = sum - first;
+  EXPECT_TRUE(back == second && sum - back == first) << x << " " << y << ": beyond 113 bits";
+  auto floor = static_cast<__int128>(sum);
+  Q fraction = sum - static_cast<Q>(floor);
+  if (fraction < 0) {
+    floor -= 1;
+    fraction += 1;
+  }
+  const Q half = 0.5;
+  if (fraction > half || (fraction == half && (floor & 1) != 0)) floor += 1;
+  return static_cast<int64_t>(floor);
+}
+
+constexpr double kMix = 0.89;
+constexpr double kDry = 1.0 - kMix;
+constexpr double kWet = 0.75;
+
 TEST(Rounding, SumOfTwoProductsMatchesTheExactReference) {
   std::mt19937_64 random(7);
   std::uniform_int_distribution<int> value(-3000000, 3000000);
   std::uniform_real_distribution<double> wet(-3000000.0, 3000000.0);
-  const double mix = 0.89;
-  const double dry = 1.0 - mix;
   for (int i = 0; i < 200000; ++i) {
     const double x = value(random);
-    const double y = (i % 2 == 0) ? std::round(wet(random)) : wet(random);
-    const __float128 exact = static_cast<__float128>(x) * dry +
-                             static_cast<__float128>(y) * mix * static_cast<__float128>(0.75);
-    auto floor = static_cast<__int128>(exact);
-    __float128 fraction = exact - static_cast<__float128>(floor);
-    if (fraction < 0) {
-      floor -= 1;
-      fraction += 1;
-    }
-    const __float128 half = 0.5;
-    if (fraction > half || (fraction == half && (floor & 1) != 0)) floor += 1;
-    ASSERT_EQ(NearestOfTwoProducts(x, dry, y, mix, 0.75), static_cast<int64_t>(floor))
+    double y = (i % 2 == 0) ? std::round(wet(random)) : wet(random);
+    if (std::fabs(y) < 1) y = 0;  // a tiny fraction would reach below the reference's bits
+    ASSERT_EQ(NearestOfTwoProducts(x, kDry, y, kMix, kWet),
+              ExactNearestOfTwoProducts(x, kDry, y, kMix, kWet))
         << x << " " << y;
   }
+}
+
+// The flanger's dry and swept products nearly cancel and their sum lies within a few units of
+// its last place of a half: the sum's own rounding errors scale with the two products, not with
+// the small sum, and can carry it across the half.
+TEST(Rounding, SumOfTwoLargeProductsNearAHalfMatchesTheExactReference) {
+  struct Case {
+    double x;
+    double y;
+  };
+  // Found by the search below; each went the wrong way when the tolerance followed the sum.
+  const Case found[] = {{2309370, -380583.07116104866},
+                        {1429540, -235586.36704119848},
+                        {-1533471, 252739.04119850183},
+                        {211324, -34828.674157303365},
+                        {1862457, -306921.00374531833}};
+  for (const Case& c : found)
+    EXPECT_EQ(NearestOfTwoProducts(c.x, kDry, c.y, kMix, kWet),
+              ExactNearestOfTwoProducts(c.x, kDry, c.y, kMix, kWet))
+        << c.x << " " << c.y;
+
+  std::mt19937_64 random(11);
+  std::uniform_int_distribution<int> value(-3000000, 3000000);
+  std::uniform_int_distribution<int> near(-40, 40);
+  int nearHalf = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const double x = value(random);
+    const double half = near(random) + 0.5;
+    double y = (half - x * kDry) / (kMix * kWet);
+    for (int k = 0; k < 8; ++k) y = std::nextafter(y, -HUGE_VAL);
+    for (int k = 0; k < 16; ++k, y = std::nextafter(y, HUGE_VAL)) {
+      const double s = x * kDry + y * kMix * kWet;
+      nearHalf += std::fabs(std::fabs(s - std::round(s)) - 0.5) < 0x1p-26;
+      ASSERT_EQ(NearestOfTwoProducts(x, kDry, y, kMix, kWet),
+                ExactNearestOfTwoProducts(x, kDry, y, kMix, kWet))
+          << x << " " << y;
+    }
+  }
+  EXPECT_EQ(nearHalf, 20000 * 16);
 }
 
 // A sum that lands on a half as a double but lies just above it.

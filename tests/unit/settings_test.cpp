@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/Startup.h"
 #include "platform/TamboroError.h"
 #include "support/PipeWithoutWriter.h"
 #include "support/WavBuilder.h"
@@ -61,6 +62,27 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredCase{"other_key", "[Tamboro]\nkeyboard=2\n", 1200},
                       StoredCase{"crlf", "[Tamboro]\r\nbufferSize=900\r\n", 900}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The engine takes a stored block size as the nearest one it can render, 128 to 4096 frames.
+class StartUpBlockSize : public ::testing::TestWithParam<std::pair<const char*, int>> {};
+
+TEST_P(StartUpBlockSize, IsTheStoredOneWithinTheBar) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "sounds");  // run as a copy: settings beside it
+  std::ofstream(dir / "settings.ini") << GetParam().first;
+  EngineState s;
+  PrepareEngine(s, dir.path().string() + "/");
+  EXPECT_EQ(s.bufferSize, GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StartUpBlockSize,
+                         ::testing::Values(std::pair{"[Tamboro]\nbufferSize=128\n", 128},
+                                           std::pair{"[Tamboro]\nbufferSize=129\n", 129},
+                                           std::pair{"[Tamboro]\nbufferSize=127\n", 128},
+                                           std::pair{"[Tamboro]\nbufferSize=-5\n", 128},
+                                           std::pair{"[Tamboro]\nbufferSize=4096\n", 4096},
+                                           std::pair{"[Tamboro]\nbufferSize=4097\n", 4096},
+                                           std::pair{"[Tamboro]\nkeyboard=1\n", 1200}));
 
 TEST(Settings, WrittenValuesReadBackAndLookLikeAnIniFile) {
   TempDir dir;
