@@ -162,7 +162,7 @@ void Tmainform::OpenOutput() {
   int blockFrames = 0;
   {
     EngineLock lock;
-    blockFrames = std::clamp(state_->bufferSize, 1, kMaxBufferSize);
+    blockFrames = BlockFrames(*state_);
   }
   waveOut_->audioDevice().SetPeriodFrames(
       std::min(static_cast<uint32_t>(blockFrames), AudioDevice::kDefaultPeriodFrames));
@@ -184,7 +184,7 @@ void Tmainform::WaveOutDone() {
   // from the first frame of the block rendered now.
   TakeMidiNotes();
   AnswerFinishedBlock(*state_, *this, lampMailbox_, [this] {
-    waveOut_->Write(state_->mixBuffer.data(), state_->bufferSize * 4);
+    waveOut_->Write(state_->mixBuffer.data(), BlockFrames(*state_) * 4);
   });
 }
 
