@@ -17,11 +17,8 @@ constexpr int kEnginePriority = 60;
 EngineThread::EngineThread() : context_(std::make_unique<QObject>()) {
   thread_.setObjectName("engine");
   context_->moveToThread(&thread_);
-  QObject::connect(&thread_, &QThread::started, [] {
-    if (RequestRealtimePriority("engine thread", kEnginePriority)) {
-      LockProcessMemory();
-    }
-  });
+  QObject::connect(&thread_, &QThread::started,
+                   [] { RequestRealtimePriority("engine thread", kEnginePriority); });
   thread_.start();
 }
 

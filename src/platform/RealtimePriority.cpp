@@ -2,9 +2,6 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -21,13 +18,6 @@ bool RequestRealtimePriority(const char* who, int priority) {
                "tamboro: the %s runs at normal priority: real-time scheduling refused (%s)\n", who,
                std::strerror(error));
   return false;
-}
-
-bool LockProcessMemory() {
-  rlimit limit{};
-  const bool unlimited = getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY;
-  if (!unlimited && geteuid() != 0) return false;
-  return mlockall(MCL_CURRENT | MCL_FUTURE) == 0;
 }
 
 }  // namespace tamboro

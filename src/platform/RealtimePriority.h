@@ -8,9 +8,4 @@ namespace tamboro {
 // reason. True when the thread now runs at real-time priority.
 bool RequestRealtimePriority(const char* who, int priority);
 
-// Locks the process's memory, now and to come, so a real-time thread never waits for a page to
-// be brought in. Done only where the system allows locking without a limit (a finite limit
-// would make later allocations fail); silently nothing otherwise. True when memory is locked.
-bool LockProcessMemory();
-
 }  // namespace tamboro

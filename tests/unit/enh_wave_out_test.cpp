@@ -138,7 +138,9 @@ TEST_F(EnhWaveOutTest, AfterTheFirstCycleAWriteAllocatesNothing) {
     tCountAllocations = true;
     out_->Write(bytes.data(), static_cast<int32_t>(bytes.size()));
     tCountAllocations = false;
-    if (i >= 3) EXPECT_EQ(tAllocations, 0) << "write " << i;
+    if (i >= 3) {
+      EXPECT_EQ(tAllocations, 0) << "write " << i;
+    }
     const auto queued = device().QueuedBytes(device().InFlight() - 1);
     EXPECT_EQ(std::vector<uint8_t>(queued.begin(), queued.end()), bytes);
   }
