@@ -19,11 +19,12 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
-# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Unit and GUI tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the GUI
+# tests offscreen over the manual device, as in the plain build).
 sanitize: deps
 	cmake -S . -B $(BUILD_DIR)-asan -DCMAKE_BUILD_TYPE=Debug -DTAMBORO_SANITIZE=ON
 	cmake --build $(BUILD_DIR)-asan -j$(JOBS)
-	cd $(BUILD_DIR)-asan && ctest --output-on-failure -j$(JOBS) -L unit
+	cd $(BUILD_DIR)-asan && ctest --output-on-failure -j$(JOBS) --timeout 600 -L 'unit|gui'
 
 # The engine state shared by the engine thread and the key handlers, under ThreadSanitizer.
 # Only the engine's own sources are built, with clang (its plain C++ mixer loops: clang does

@@ -146,9 +146,12 @@ void Tmainform::PlayPad(int pad, uint16_t& Key, TShiftState Shift) {
   const int t = s.quantize > 0
                     ? static_cast<int>(NearestQuotient(s.tickIndex, s.quantize)) * s.quantize
                     : s.tickIndex;
-  int pos = t + s.barIndex * s.ticksPerBar;
+  // The bar playing may lie beyond a loop that was just shortened: the hit goes to its
+  // place modulo the loop, never into (or erasing) a bar outside it.
+  const int playingBar = s.barCount > 0 ? s.barIndex % s.barCount : s.barIndex;
+  int pos = t + playingBar * s.ticksPerBar;
   int bar = s.ticksPerBar > 0 ? pos / s.ticksPerBar : 0;
-  if (bar > s.barIndex) {
+  if (bar > playingBar) {
     s.noteCarriedOver = true;
     if (pos >= loopTicks - 1) bar = 0;
   }

@@ -159,7 +159,7 @@ void Tmainform::OpenOutput() {
   int blockFrames = 0;
   {
     EngineLock lock;
-    blockFrames = std::clamp(state_->bufferSize, 1, kMaxBufferSize);
+    blockFrames = BlockFrames(*state_);
   }
   waveOut_->audioDevice().SetPeriodFrames(
       std::min(static_cast<uint32_t>(blockFrames), AudioDevice::kDefaultPeriodFrames));
@@ -180,7 +180,7 @@ void Tmainform::WaveOutDone() {
   // Input that arrived since the last block is taken here, under the lock, so that it sounds
   // from the first frame of the block rendered now.
   AnswerFinishedBlock(*state_, *this, lampMailbox_, [this] {
-    waveOut_->Write(state_->mixBuffer.data(), state_->bufferSize * 4);
+    waveOut_->Write(state_->mixBuffer.data(), BlockFrames(*state_) * 4);
   });
 }
 

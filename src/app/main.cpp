@@ -8,9 +8,11 @@
 #include "app/Forms.h"
 #include "app/QuitSignals.h"
 #include "app/Tmainform.h"
+#include "files/AtomicFileWriter.h"
 #include "platform/AudioDeviceFactory.h"
 
 int main(int argc, char** argv) {
+  tamboro::IgnoreFileSizeSignal();
   if (const std::optional<int> status = tamboro::AnswerHelpOrVersion(argc, argv)) return *status;
   QApplication application(argc, argv);
   QApplication::setApplicationName("Tamboro");

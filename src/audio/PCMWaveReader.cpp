@@ -1,10 +1,10 @@
 #include "audio/PCMWaveReader.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
-#include "platform/TamboroError.h"
+#include "audio/WaveChecks.h"
+#include "platform/LittleEndian.h"
 #include "platform/codec/CodecRegistry.h"
 
 namespace tamboro {
@@ -13,12 +13,6 @@ namespace {
 
 constexpr int32_t kReadFrames = 12000;
 constexpr int32_t kReadBufferBytes = 96000;
-
-[[noreturn]] void Fail(const char* message) { throw TamboroError(message); }
-
-int32_t ClampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 bool IsPassThrough(uint16_t tag) { return tag == kWaveFormatPcm || tag == kWaveFormatIeeeFloat; }
 
@@ -42,7 +36,7 @@ float SampleValue(const uint8_t* p, uint16_t tag, uint16_t bits) {
     case 8:
       return static_cast<float>(2.0 * p[0] / 255.0 - 1.0);
     case 16: {
-      const int s = static_cast<int16_t>(p[0] | p[1] << 8);
+      const int s = static_cast<int16_t>(GetLe16(p));
       return static_cast<float>(s > 0 ? s / 32767.0 : s / 32768.0);
     }
     case 20: {

@@ -1,12 +1,12 @@
 #include "audio/WavExport.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <vector>
 
 #include "engine/Clock.h"
 #include "engine/EngineLock.h"
+#include "files/AtomicFileWriter.h"
 #include "files/CommandSteps.h"
 
 namespace tamboro {
@@ -18,15 +18,6 @@ constexpr int kBytesPerFrame = 4;
 
 // mixBuffer is written as it lies in memory, which is the file's byte order only here.
 static_assert(std::endian::native == std::endian::little);
-
-void Put16(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void Put32(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 // Switches the metronome off for its lifetime.
 class MetronomeOff {
@@ -45,31 +36,6 @@ class MetronomeOff {
 
 }  // namespace
 
-void WriteWaveHeader(AtomicFileWriter& file, int32_t sampleRate) {
-  std::array<uint8_t, kWaveHeaderBytes> header{};
-  std::copy_n("RIFF", 4, header.begin());
-  Put32(&header[4], 36);
-  std::copy_n("WAVEfmt ", 8, header.begin() + 8);
-  Put32(&header[16], 16);
-  Put16(&header[20], 1);  // PCM
-  Put16(&header[22], 2);  // channels
-  Put32(&header[24], static_cast<uint32_t>(sampleRate));
-  Put32(&header[28], static_cast<uint32_t>(sampleRate) * kBytesPerFrame);
-  Put16(&header[32], kBytesPerFrame);
-  Put16(&header[34], 16);
-  std::copy_n("data", 4, header.begin() + 36);
-  Put32(&header[40], 0);
-  file.Write(header.data(), header.size());
-}
-
-void PatchWaveSizes(AtomicFileWriter& file, uint32_t dataBytes) {
-  uint8_t size[4];
-  Put32(size, dataBytes + 36);
-  file.WriteAt(4, size, 4);
-  Put32(size, dataBytes);
-  file.WriteAt(40, size, 4);
-}
-
 void ExportWav(EngineState& s, CommandHost& host, const std::string& path) {
   // Each block is rendered under the engine lock and written without it.
   EngineUnlocked unlocked;
@@ -81,7 +47,11 @@ void ExportWav(EngineState& s, CommandHost& host, const std::string& path) {
     frameCount = static_cast<int64_t>(s.barLength) * s.barCount;
     sampleRate = s.sampleRate;
   }
-  WriteWaveHeader(file, sampleRate);
+  // The length is known before the first frame, so the header carries its final sizes and
+  // the file is written front to back (a pipe or a device can take it too).
+  const auto header = PcmWaveHeader(static_cast<uint32_t>(sampleRate), 2,
+                                    static_cast<uint32_t>(frameCount * kBytesPerFrame));
+  file.Write(header.data(), header.size());
   host.RewindPlayback();
   std::vector<int16_t> block(s.mixBuffer.size());
   // The last block is rendered whole but written only up to the end of the last bar.
@@ -90,13 +60,12 @@ void ExportWav(EngineState& s, CommandHost& host, const std::string& path) {
     {
       EngineLock lock;
       RenderBlock(s, host);
-      frames = std::min<int64_t>(frameCount - written, s.bufferSize);
+      frames = std::min<int64_t>(frameCount - written, BlockFrames(s));
       std::copy_n(s.mixBuffer.begin(), frames * 2, block.begin());
     }
     file.Write(block.data(), static_cast<std::size_t>(frames) * kBytesPerFrame);
     written += frames;
   }
-  PatchWaveSizes(file, static_cast<uint32_t>(frameCount * kBytesPerFrame));
   file.Commit();
 }
 

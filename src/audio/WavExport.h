@@ -6,12 +6,10 @@
 #include <string>
 
 #include "engine/EngineState.h"
-#include "files/AtomicFileWriter.h"
 #include "files/CommandHost.h"
+#include "platform/PcmWaveHeader.h"
 
 namespace tamboro {
-
-constexpr int kWaveHeaderBytes = 44;
 
 // The menu command: silences, switches the metronome off, asks for a file (and before
 // overwriting), exports, then restores the metronome and restarts the sound. On an I/O
@@ -23,11 +21,5 @@ void ExportWAV1Click(EngineState& state, CommandHost& host);
 // to `path`, replacing the file only once complete. The caller has switched the metronome
 // off. Throws std::system_error.
 void ExportWav(EngineState& state, CommandHost& host, const std::string& path);
-
-// The 44 header bytes with a data byte count of 0, at the start of the file.
-void WriteWaveHeader(AtomicFileWriter& file, int32_t sampleRate);
-
-// Patches the RIFF size (36 + dataBytes) at byte 4 and the data size at byte 40.
-void PatchWaveSizes(AtomicFileWriter& file, uint32_t dataBytes);
 
 }  // namespace tamboro

@@ -1,34 +1,28 @@
 #include "audio/WaveStream.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstdio>
+#include <cerrno>
 #include <system_error>
 
-#include "platform/TamboroError.h"
+#include "audio/WaveChecks.h"
+#include "platform/LittleEndian.h"
+#include "platform/RegularFile.h"
 
 namespace tamboro {
 
 namespace {
 
-[[noreturn]] void Fail(const char* message) { throw TamboroError(message); }
-
-int32_t ClampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 // The size of a regular file that can be opened for reading; -1 when it cannot be opened.
 int64_t SizeOfReadableFile(const std::string& fileName) {
-  std::FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (file == nullptr) return -1;
+  const int fd = OpenRegularFile(fileName);
+  if (fd < 0) return -1;
   struct stat info {};
-  const bool ok = fstat(fileno(file), &info) == 0;
+  const bool ok = fstat(fd, &info) == 0;
   const int error = errno;
-  std::fclose(file);
+  ::close(fd);
   if (!ok) throw std::system_error(error, std::generic_category(), fileName);
-  if (S_ISDIR(info.st_mode)) return -1;
   return static_cast<int64_t>(info.st_size);
 }
 
@@ -63,7 +57,7 @@ void TWaveStream::ReadHeader() {
   if (format_.wFormatTag != kWaveFormatPcm && format_.wFormatTag != kWaveFormatIeeeFloat) {
     uint8_t size[2];
     if (handle_.Read(size, 2) != 2) Fail("Error 17: Cannot read 'waveformatex' length!");
-    format_.cbSize = static_cast<uint16_t>(size[0] | size[1] << 8);
+    format_.cbSize = GetLe16(size);
     format_.extra.resize(format_.cbSize);
     if (format_.cbSize != 0 &&
         handle_.Read(format_.extra.data(), format_.cbSize) != format_.cbSize) {

@@ -11,7 +11,7 @@
 
 namespace tamboro {
 
-// `handOver` queues mixBuffer's bufferSize frames on the device (it copies them).
+// `handOver` queues mixBuffer's BlockFrames(state) frames on the device (it copies them).
 template <typename HandOver>
 void AnswerFinishedBlock(EngineState& state, EngineHost& host, LampMailbox& lamps,
                          HandOver&& handOver) {

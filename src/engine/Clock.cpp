@@ -92,7 +92,7 @@ void RenderBlock(EngineState& state, EngineHost& host) noexcept {
   // Before the first groove selection every tick is 0 frames long: render silence and leave
   // the transport alone rather than spin on empty ticks.
   if (state.barLength <= 0) return;
-  int left = std::clamp(state.bufferSize, 0, kMaxBufferSize);
+  int left = BlockFrames(state);
   int offset = 0;
   while (left > 0) {
     const int n = std::min(state.tickSamplesLeft, left);

@@ -1,13 +1,22 @@
 #pragma once
 // The sequencer clock: cuts each output block at tick boundaries and plays each tick.
 
+#include <algorithm>
+
 #include "engine/EngineHost.h"
 #include "engine/EngineState.h"
 
 namespace tamboro {
 
-// Renders the next bufferSize frames into mixBuffer, advancing the loop. Allocates nothing.
+// Renders the next BlockFrames(state) frames into mixBuffer, advancing the loop. Allocates
+// nothing.
 void RenderBlock(EngineState& state, EngineHost& host) noexcept;
+
+// The frames of one rendered block: bufferSize, bounded by what mixBuffer holds, whatever a
+// settings file or a test put there. Whoever hands mixBuffer on takes this many frames.
+inline int BlockFrames(const EngineState& state) noexcept {
+  return std::clamp(state.bufferSize, 1, kMaxBufferSize);
+}
 
 // The work at the start of a tick: its length, metronome, lamps, grid notes, effect events.
 void StepTick(EngineState& state, EngineHost& host) noexcept;

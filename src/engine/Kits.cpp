@@ -1,20 +1,21 @@
 #include "engine/Kits.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "audio/PCMWaveReader.h"
+#include "engine/KitPath.h"
 #include "engine/Rounding.h"
 #include "files/FileAssociation.h"
+#include "platform/LittleEndian.h"
+#include "platform/RegularFile.h"
 #include "platform/TamboroError.h"
 
 namespace tamboro {
@@ -24,19 +25,6 @@ namespace {
 constexpr char kKitExtension[] = ".kit";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// A regular file opened for reading; nullptr for a missing file or a folder (the path a
-// kit's empty line names).
-std::FILE* OpenForReading(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return nullptr;
-  struct stat info {};
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return file;
-}
 
 // The four-byte tag, upper-cased, or an error when the file ends before it.
 std::string ReadTag(std::FILE* file) {
@@ -60,7 +48,7 @@ void Skip(std::FILE* file, size_t bytes) {
 uint16_t ReadWord(std::FILE* file) {
   uint8_t b[2];
   if (std::fread(b, 1, 2, file) != 2) throw TamboroError("Read beyond end of file");
-  return static_cast<uint16_t>(b[0] | b[1] << 8);
+  return GetLe16(b);
 }
 
 // The kit files of the folder by file name in byte order, so a kit's number is the same on
@@ -71,8 +59,9 @@ std::vector<std::string> KitFileNames(const std::string& folder) {
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, kKitExtension) == 0 &&
-        !it->is_directory(error)) {
+    std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : "";
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == kKitExtension && !it->is_directory(error)) {
       names.push_back(name);
     }
   }
@@ -89,11 +78,13 @@ std::vector<std::pair<std::string, std::string>> KitFiles(const std::vector<std:
   return files;
 }
 
-// One line of a text file; a line ends at LF or CR LF; past the end a line reads as empty.
+// One line of a text file; a line ends at LF; past the end a line reads as empty. Trailing
+// blanks and CRs (CR LF endings, and what editors on Windows leave) are not part of it.
 std::string NextLine(std::istream& in) {
   std::string line;
   if (!std::getline(in, line)) return "";
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    line.pop_back();
   return line;
 }
 
@@ -107,7 +98,8 @@ int16_t ToInt16(float value) {
 
 bool CheckWavFile(EngineHost& host, const std::string& path) {
   ClearReadOnly(path);
-  std::FILE* file = OpenForReading(path);
+  // Nothing but a regular file: a folder (what a kit's empty line names) or a pipe fails.
+  std::FILE* file = OpenRegularFileStream(path);
   if (file == nullptr) {
     host.ShowWarning("An error occurred while opening " + Quoted(path));
     return false;
@@ -145,11 +137,15 @@ void LoadSample(EngineState& state, EngineHost& host, const std::string& path, i
     int32_t channels = 0;
     int32_t count = 0;
     const std::unique_ptr<float[]> floats = LoadWaveAsFloat(path, rate, channels, count);
-    auto data = std::make_unique<int16_t[]>(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-      data[static_cast<size_t>(i)] = ToInt16(floats[static_cast<size_t>(i)]);
+    // The voices play one or two channels: of a file with more, the first two.
+    const int32_t kept = std::min(channels, 2);
+    const int32_t length = channels > 2 ? count / channels * kept : count;
+    auto data = std::make_unique<int16_t[]>(static_cast<size_t>(length));
+    for (int32_t i = 0; i < length; ++i)
+      data[static_cast<size_t>(i)] =
+          ToInt16(floats[static_cast<size_t>(i / kept) * channels + i % kept]);
     sample.data = std::move(data);
-    sample.length = count;
+    sample.length = length;
     sample.stereo = channels > 1;
     sample.fileRate = rate;
     sample.ratio = static_cast<float>(static_cast<double>(rate) / state.sampleRate);
@@ -166,8 +162,9 @@ void LoadKits(EngineState& state, EngineHost& host) {
   for (const auto& [folder, name] : KitFiles(state.soundsFolders)) {
     if (state.kitCount == kMaxKits) break;
     const std::string path = folder + name;
-    std::ifstream kit(path, std::ios::binary);
-    const bool opened = kit.is_open();
+    const std::optional<std::string> text = ReadRegularFile(path);
+    const bool opened = text.has_value();
+    std::istringstream kit(text.value_or(""));
     if (!opened) host.ShowWarning("An error occurred while opening " + Quoted(path));
     // A kit that cannot be read still takes its number, so later kits keep theirs.
     std::string& kitName = state.kitNames[static_cast<size_t>(state.kitCount)];
@@ -176,7 +173,7 @@ void LoadKits(EngineState& state, EngineHost& host) {
     host.LogLine("Importing kit: " + path + " " + Quoted(kitName));
     for (int pad = 0; pad < kPadCount; ++pad) {
       ++entry;
-      if (opened) LoadSample(state, host, folder + NextLine(kit), entry);
+      if (opened) LoadSample(state, host, ResolveKitPath(folder, NextLine(kit)), entry);
     }
   }
   host.LogLine("Total number of Drumkits: " + std::to_string(state.kitCount));

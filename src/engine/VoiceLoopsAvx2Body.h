@@ -114,10 +114,9 @@ struct GridFrames {
     advance = _mm256_set1_pd(4 * stride);
   }
 
-  // Frame lo = ceil(p) - 1 of frame k (0..3) of the four.
-  int32_t Low(int k) const noexcept {
-    return static_cast<int32_t>((units + k * step - 1) >> shift);
-  }
+  // Frame lo = ceil(p) - 1 of frame k (0..3) of the four (below 2^31; kept 64-bit, which
+  // spares a sign extension before each load).
+  int64_t Low(int k) const noexcept { return (units + k * step - 1) >> shift; }
 
   __m256d Weights() const noexcept {
     return _mm256_sub_pd(position,
@@ -136,9 +135,15 @@ struct GridFrames {
   }
 };
 
-// nearest(a + f × (b - a)): exact before its rounding, so a tie is a true one.
+// nearest(a + f × (b - a)): exact before its rounding, so a tie is a true one and fusing the
+// product changes nothing.
 inline __m256d Interpolate(__m256d a, __m256d b, __m256d f) noexcept {
-  return _mm256_round_pd(_mm256_add_pd(a, _mm256_mul_pd(f, _mm256_sub_pd(b, a))), kToNearest);
+#if TAMBORO_FMA_LOOPS
+  const __m256d exact = _mm256_fmadd_pd(f, _mm256_sub_pd(b, a), a);
+#else
+  const __m256d exact = _mm256_add_pd(a, _mm256_mul_pd(f, _mm256_sub_pd(b, a)));
+#endif
+  return _mm256_round_pd(exact, kToNearest);
 }
 
 template <class T>
@@ -149,7 +154,7 @@ inline T Bits(const int16_t* at) noexcept {
 }
 
 // One side of one frame the plain way, for the last frames of a read.
-inline int32_t ScaledFrame(const int16_t* data, int channels, int side, int32_t lo, double f,
+inline int32_t ScaledFrame(const int16_t* data, int channels, int side, int64_t lo, double f,
                            double gain) noexcept {
   const int32_t a = data[channels * lo + side];
   const int32_t b = data[channels * (lo + 1) + side];

@@ -1,19 +1,21 @@
 #pragma once
-// Writes a file so that its previous version survives every failure: the bytes go to a new
-// file in the same folder, which replaces the target only when it is complete and on disk.
-// Used by every writer of the user's files (beats, WAV and MIDI exports). GUI thread only.
+// Writes a user's file so that its previous version survives every failure. A regular file
+// is written to a new file in the same folder first; that file then replaces the target
+// (keeping its mode and, where allowed, its owner) or, when the target has other hard
+// links, is copied into it, so every name sees the new contents. A target that is no
+// regular file (a device, a named pipe) is written directly. Used by every writer of the
+// user's files (beats, WAV and MIDI exports, decoded floats). One thread at a time.
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace tamboro {
 
 class AtomicFileWriter {
  public:
-  // Creates the temporary file beside `path`. Throws std::system_error when an existing
-  // target is read-only (its owner may not write it) or is a folder, or when the folder
-  // refuses the new file.
+  // Opens what Write fills. Throws std::system_error when an existing regular target is
+  // read-only (its owner's write bit is off, or the caller may not write it), is a folder,
+  // cannot be written (a pipe nobody reads), or when the folder refuses the new file.
   explicit AtomicFileWriter(const std::string& path);
 
   // Removes the temporary file unless Commit succeeded.
@@ -25,17 +27,21 @@ class AtomicFileWriter {
   // Appends `size` bytes. Throws std::system_error (a full disk, a file size limit).
   void Write(const void* data, std::size_t size);
 
-  // Overwrites `size` bytes at `offset` of what was written so far.
-  void WriteAt(std::uint64_t offset, const void* data, std::size_t size);
-
-  // Flushes the data to disk and renames the file over the target. Throws std::system_error.
+  // Puts the bytes in place of the target, flushed to disk. Throws std::system_error.
   void Commit();
 
  private:
+  void CopyIntoTarget();
+
   std::string target_;
-  std::string temporary_;
+  std::string temporary_;  // empty when the target is written directly
   int fd_ = -1;
+  bool linked_ = false;  // a regular target with other hard links: copied, not replaced
   bool committed_ = false;
 };
+
+// Makes a write beyond the file-size limit (ulimit -f) fail with EFBIG, which the writer
+// reports, instead of killing the process with SIGXFSZ. Every program calls it at start.
+void IgnoreFileSizeSignal();
 
 }  // namespace tamboro

@@ -1,7 +1,5 @@
 #include "files/BeatFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 
 #include "engine/EngineLock.h"
 #include "files/AtomicFileWriter.h"
+#include "platform/LittleEndian.h"
+#include "platform/RegularFile.h"
 #include "platform/TamboroError.h"
 
 namespace tamboro {
@@ -28,28 +28,20 @@ constexpr int kPadsOffset = kDelayOffset + 1;
 static_assert(kPadsOffset + kPadCount == kBeatFileSize);
 
 void PutInt32(BeatBytes& bytes, int offset, int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
+  PutLe32(&bytes[offset], static_cast<uint32_t>(value));
 }
 
 int32_t GetInt32(std::span<const uint8_t> bytes, int offset) {
-  uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(bytes[offset + i]) << (8 * i);
-  return static_cast<int32_t>(bits);
+  return static_cast<int32_t>(GetLe32(&bytes[offset]));
 }
 
-// Fills `bytes` from the file as far as it goes; the count read, or -1 when it cannot be read.
-// A missing file (or a folder) gives nothing.
+// Fills `bytes` from the file as far as it goes; the count read, or -1 when it cannot be read
+// (a pipe or a device is refused unread). A missing file (or a folder) gives nothing.
 std::optional<int> ReadUpTo(const std::string& path, BeatBytes& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularFile(path);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    if (errno == ENOENT || errno == ENOTDIR || errno == EISDIR) return std::nullopt;
     return -1;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
   }
   int total = 0;
   while (total < kBeatFileSize) {

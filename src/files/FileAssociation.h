@@ -15,6 +15,10 @@ void RegisterFileType(const std::string& extension, const std::string& progId,
                       const std::string& description, int iconIndex, bool withOpenCommand,
                       const std::string& executable);
 
+// The read-only attribute of a regular file is its owner's write bit being off. One rule for
+// beat files, exports and settings, which binds root too.
+bool IsReadOnly(const std::string& path);
+
 // Gives the owner write permission on an existing file; nothing when it is missing.
 void ClearReadOnly(const std::string& path);
 

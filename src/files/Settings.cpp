@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QString>
 
+#include "files/FileAssociation.h"
+#include "platform/RegularFile.h"
 #include "platform/TamboroError.h"
 
 namespace tamboro {
@@ -17,6 +19,8 @@ QString KeyOf(const std::string& name) {
 
 int32_t ReadSetting(const std::string& settingsPath, const std::string& name,
                     int32_t defaultValue) {
+  // Only a regular file is read: a pipe under the name would block the start-up.
+  if (IsSpecialFile(settingsPath)) return defaultValue;
   const QSettings ini(QString::fromStdString(settingsPath), QSettings::IniFormat);
   const QVariant stored = ini.value(KeyOf(name));
   if (!stored.isValid()) return defaultValue;
@@ -26,6 +30,10 @@ int32_t ReadSetting(const std::string& settingsPath, const std::string& name,
 }
 
 void WriteSetting(const std::string& settingsPath, const std::string& name, int32_t value) {
+  // A read-only file is kept as it is, as a read-only beat file is (QSettings would replace
+  // it through a new file wherever the folder allows), and nothing but a file is written.
+  if (IsReadOnly(settingsPath) || IsSpecialFile(settingsPath))
+    throw TamboroError("Unable to write to " + settingsPath);
   QSettings ini(QString::fromStdString(settingsPath), QSettings::IniFormat);
   // Written as text, so the file holds the plain decimal number.
   ini.setValue(KeyOf(name), QString::number(value));

@@ -13,6 +13,21 @@ constexpr int kPosterPriority = 65;
 
 }  // namespace
 
+// Invariants.
+// - The two rings: from Submit until its done notification every queued block is in exactly
+//   one place: the submitted ring (pushed by the GUI thread, popped by the playing thread),
+//   current_ (the playing thread's), or the finished ring (pushed by the playing thread,
+//   popped by the poster). outstanding_ counts the blocks in these places, so it is at most
+//   kCapacity and neither ring is ever full when pushed to. Each block is posted as done once:
+//   by the poster, by Close, or by Submit itself when kCapacity are outstanding (that block
+//   never enters a ring and is not counted).
+// - The reset epochs: resetEpoch_ only grows (compared modulo 2^32); a block carries the
+//   epoch of its Submit. Blocks enter the submitted ring in order, so their epochs never
+//   decrease along it, and current_'s is no later than any of them: the blocks from before a
+//   reset are current_ and a prefix of the ring. The playing thread hands them all back when
+//   it first sees a new epoch (seenEpoch_ is the last one it acted on), before it plays
+//   another byte.
+
 BlockStream::~BlockStream() {
   if (poster_.joinable()) Close();
 }

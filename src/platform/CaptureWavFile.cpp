@@ -7,16 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/PcmWaveHeader.h"
+
 namespace tamboro {
 namespace {
 
-constexpr uint32_t kHeaderBytes = 44;
+constexpr uint32_t kHeaderBytes = kWaveHeaderBytes;
 // RIFF sizes are 32-bit; the data chunk stops short of overflowing the RIFF size.
 constexpr uint32_t kMaxDataBytes = 0xFFFFFFFFu - (kHeaderBytes - 8);
-
-void PutLe(uint8_t* at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 bool WriteAll(int fd, const uint8_t* bytes, size_t length, off_t offset) noexcept {
   while (length > 0) {
@@ -45,20 +43,7 @@ bool CaptureWavFile::Create(const std::string& path, uint16_t channels, uint32_t
     reason = "cannot create " + path + ": " + std::strerror(errno);
     return false;
   }
-  std::array<uint8_t, kHeaderBytes> header{};
-  const uint16_t blockAlign = static_cast<uint16_t>(channels * 2);
-  std::memcpy(&header[0], "RIFF", 4);
-  PutLe(&header[4], kHeaderBytes - 8, 4);
-  std::memcpy(&header[8], "WAVEfmt ", 8);
-  PutLe(&header[16], 16, 4);
-  PutLe(&header[20], 1, 2);
-  PutLe(&header[22], channels, 2);
-  PutLe(&header[24], rate, 4);
-  PutLe(&header[28], rate * blockAlign, 4);
-  PutLe(&header[32], blockAlign, 2);
-  PutLe(&header[34], 16, 2);
-  std::memcpy(&header[36], "data", 4);
-  PutLe(&header[40], 0, 4);
+  const std::array<uint8_t, kHeaderBytes> header = PcmWaveHeader(rate, channels, 0);
   if (!WriteAll(fd, header.data(), header.size(), 0)) {
     reason = "cannot write " + path + ": " + std::strerror(errno);
     close(fd);
@@ -79,11 +64,10 @@ bool CaptureWavFile::Append(const uint8_t* bytes, size_t length, int& error) noe
     return false;
   }
   dataBytes_ += static_cast<uint32_t>(length);
-  uint8_t size[4];
-  PutLe(size, dataBytes_ + (kHeaderBytes - 8), 4);
-  bool patched = WriteAll(fd_, size, 4, 4);
-  PutLe(size, dataBytes_, 4);
-  patched = patched && WriteAll(fd_, size, 4, 40);
+  std::array<uint8_t, kHeaderBytes> header;
+  SetPcmWaveSizes(header.data(), dataBytes_);
+  const bool patched = WriteAll(fd_, &header[kRiffSizeOffset], 4, kRiffSizeOffset) &&
+                       WriteAll(fd_, &header[kDataSizeOffset], 4, kDataSizeOffset);
   if (!patched) error = errno;
   return patched;
 }

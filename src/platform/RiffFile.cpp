@@ -2,23 +2,14 @@
 
 #include <sys/types.h>
 
+#include "platform/LittleEndian.h"
+#include "platform/RegularFile.h"
+
 namespace tamboro {
 
 namespace {
 
 constexpr size_t kBufferBytes = 64 * 1024;
-
-uint32_t LoadLE32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void StoreLE32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 bool HasFormType(uint32_t ckid) { return ckid == FourCC("RIFF") || ckid == FourCC("LIST"); }
 
@@ -29,7 +20,8 @@ int64_t PaddedEnd(const ChunkInfo& chunk) {
 }  // namespace
 
 std::unique_ptr<RiffFile> RiffFile::Open(const std::string& path, RiffOpenMode mode) {
-  std::FILE* file = std::fopen(path.c_str(), mode == RiffOpenMode::read ? "rb" : "w+b");
+  std::FILE* file =
+      mode == RiffOpenMode::read ? OpenRegularFileStream(path) : std::fopen(path.c_str(), "w+b");
   if (file == nullptr) return nullptr;
   std::setvbuf(file, nullptr, _IOFBF, kBufferBytes);
   return std::unique_ptr<RiffFile>(new RiffFile(file));
@@ -84,14 +76,14 @@ bool RiffFile::Descend(ChunkInfo& chunk, const ChunkInfo* parent, DescendMode mo
     uint8_t header[8];
     if (Read(header, 8) != 8) return false;
     ChunkInfo found;
-    found.ckid = LoadLE32(header);
-    found.cksize = LoadLE32(header + 4);
+    found.ckid = GetLe32(header);
+    found.cksize = GetLe32(header + 4);
     found.dwDataOffset = start + 8;
     if (mode == DescendMode::next || found.ckid == wanted) {
       if (HasFormType(found.ckid)) {
         uint8_t form[4];
         if (Read(form, 4) != 4) return false;
-        found.fccType = LoadLE32(form);
+        found.fccType = GetLe32(form);
       }
       chunk = found;
       return true;
@@ -112,7 +104,7 @@ bool RiffFile::Ascend(ChunkInfo& chunk) {
     }
     if (static_cast<uint32_t>(size) != chunk.cksize) {
       uint8_t field[4];
-      StoreLE32(field, static_cast<uint32_t>(size));
+      PutLe32(field, static_cast<uint32_t>(size));
       if (Seek(chunk.dwDataOffset - 4, 0) < 0 || Write(field, 4) != 4) return false;
       chunk.cksize = static_cast<uint32_t>(size);
     }
@@ -125,9 +117,9 @@ bool RiffFile::CreateChunk(ChunkInfo& chunk, bool riff) {
   if (start < 0) return false;
   if (riff) chunk.ckid = FourCC("RIFF");
   uint8_t header[12];
-  StoreLE32(header, chunk.ckid);
-  StoreLE32(header + 4, chunk.cksize);
-  StoreLE32(header + 8, chunk.fccType);
+  PutLe32(header, chunk.ckid);
+  PutLe32(header + 4, chunk.cksize);
+  PutLe32(header + 8, chunk.fccType);
   const int64_t bytes = riff ? 12 : 8;
   if (Write(header, bytes) != bytes) return false;
   chunk.dwDataOffset = start + 8;

@@ -2,11 +2,14 @@
 """tamboro-cli render, midi and info run as a user runs them: exit statuses, messages, and the
 files checked by real readers (soxi and sox for WAV, mido for MIDI)."""
 import os
+import resource
 import shutil
+import stat
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 import mido
@@ -82,7 +85,95 @@ class CliTest(unittest.TestCase):
             self.assertEqual(result.returncode, 2, args)
             self.assertIn("usage: tamboro-cli", result.stderr)
 
+    def test_info_and_decode_refuse_a_pipe_nobody_writes_at_once(self):
+        for name, command, message in (
+                ("pipe.tambo", "info", "Error: file could not be opened!\n"),
+                ("pipe.wav", "decode", "Error 24: Cannot open file.\n")):
+            os.mkfifo(self.path(name))
+            result = subprocess.run([CLI, command, self.path(name)], capture_output=True,
+                                    text=True, timeout=20)
+            self.assertEqual(result.returncode, 1, command)
+            self.assertEqual(result.stderr, message)
+
     # midi
+
+    def test_midi_into_a_device_is_written_into_it(self):
+        device = self.path("null")
+        try:
+            os.mknod(device, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        except PermissionError:
+            self.skipTest("mknod is not permitted here")
+        result = run("midi", self.write_beat("a.tambo", beat_bytes()), "-o", device)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(stat.S_ISCHR(os.stat(device).st_mode))
+        self.assertEqual(os.stat(device).st_rdev, os.makedev(1, 3))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["a.tambo", "null"])
+
+    def test_midi_into_a_pipe_reaches_its_reader_and_a_pipe_without_one_is_refused(self):
+        beat = self.write_beat("a.tambo", beat_bytes())
+        pipe = self.path("pipe.mid")
+        os.mkfifo(pipe)
+        result = run("midi", beat, "-o", pipe)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("No such device or address", result.stderr)
+        reader = os.open(pipe, os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            result = run("midi", beat, "-o", pipe)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(len(os.read(reader, 4096)), 198)
+        finally:
+            os.close(reader)
+        self.assertTrue(stat.S_ISFIFO(os.stat(pipe).st_mode))
+        # Standard output is such a pipe here.
+        result = subprocess.run([CLI, "midi", beat, "-o", "/dev/stdout"], capture_output=True,
+                                timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(len(result.stdout), 198)
+        self.assertEqual(result.stdout[:4], b"MThd")
+
+    def test_render_into_a_pipe_gives_its_reader_the_same_bytes_as_a_file(self):
+        beat = self.write_beat("a.tambo", beat_bytes(hits=[(7, 0), (8, 32)], delay=0))
+        reference = self.render(beat, "a.wav")
+        pipe = self.path("pipe.wav")
+        os.mkfifo(pipe)
+        reader = os.open(pipe, os.O_RDONLY | os.O_NONBLOCK)
+        # A writer of our own keeps the pipe from reading as ended before the program opens it.
+        keeper = os.open(pipe, os.O_WRONLY)
+        os.set_blocking(reader, True)
+        received = []
+        thread = threading.Thread(target=lambda: received.extend(iter(
+            lambda: os.read(reader, 65536), b"")))
+        thread.start()
+        try:
+            result = run("render", beat, "-o", pipe)
+        finally:
+            os.close(keeper)
+            thread.join(60)
+            os.close(reader)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(reference, "rb") as f:
+            self.assertEqual(b"".join(received), f.read())
+        self.assertTrue(stat.S_ISFIFO(os.stat(pipe).st_mode))
+
+    def test_a_file_size_limit_is_a_reported_error_that_keeps_the_old_file(self):
+        beat = self.write_beat("a.tambo", beat_bytes(hits=[(7, 0)]))
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE,
+                               (100, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+
+        metronome = os.path.join(BUILD, "sounds", "metro.nome")
+        for command in (["midi", beat], ["render", beat], ["decode", metronome]):
+            out = self.path("old.out")
+            with open(out, "wb") as f:
+                f.write(b"x" * 50)
+            result = subprocess.run([CLI, *command, "-o", out], capture_output=True, text=True,
+                                    timeout=120, preexec_fn=limited)
+            self.assertEqual(result.returncode, 1, command)
+            self.assertIn("File too large", result.stderr)
+            with open(out, "rb") as f:
+                self.assertEqual(f.read(), b"x" * 50)
+            self.assertEqual(sorted(os.listdir(self.dir)), ["a.tambo", "old.out"])
 
     def test_midi_is_read_back_by_mido(self):
         hits = [(7, 0), (7, 32), (8, 32), (1, 127), (1, 128), (3, 255)]

@@ -85,7 +85,23 @@ INSTANTIATE_TEST_SUITE_P(
                       QuantizeCase{0, 1, 0, 77, 77, false},    // off: the tick itself
                       QuantizeCase{32, 2, 0, 125, 128, true},  // into the next bar
                       QuantizeCase{32, 2, 1, 125, 0, true},    // past the loop's end
-                      QuantizeCase{16, 4, 2, 3, 256, false}));
+                      QuantizeCase{16, 4, 2, 3, 256, false},
+                      QuantizeCase{0, 2, 3, 40, 168, false}));  // bar 3 of a loop cut to 2
+
+TEST_F(KeyboardPlaying, AfterTheLoopShrankBelowThePlayingBarAHitLandsInsideTheLoop) {
+  s().quantize = 0;
+  s().barCount = 4;
+  s().barIndex = 3;
+  s().tickIndex = 40;
+  constexpr int kOldTick = 51;
+  for (int bar = 0; bar < 4; ++bar) s().beatGrid[2][bar * 128 + kOldTick] = 3;
+  Hit(Qt::Key_BracketLeft);
+  ASSERT_EQ(s().barCount, 3);
+  s().barErasePending = true;
+  Hit(Qt::Key_E);
+  // Tick 40 of bar 3 is tick 40 of bar 0 in a loop of three bars; bar 3 keeps its take.
+  EXPECT_EQ(Hits(3), (std::vector<int>{40, 128 + kOldTick, 256 + kOldTick, 384 + kOldTick}));
+}
 
 TEST_F(KeyboardPlaying, TheFirstHitOfABarErasesOnlyThatPadsBar) {
   s().barCount = 2;

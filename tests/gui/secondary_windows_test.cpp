@@ -92,6 +92,15 @@ TEST_F(SecondaryWindows, ABufferSizeOutsideTheBarIsShownAndKeptUntilTheBarMoves)
   EXPECT_EQ(stored.value("Tamboro/bufferSize").toInt(), 5000);
 }
 
+// A block size beyond the mix buffer (a hand-edited settings file) is rendered and handed
+// on as the largest block the buffer holds, never read past its end.
+TEST_F(SecondaryWindows, ABlockSizeBeyondTheMixBufferHandsOnOnlyWhatTheBufferHolds) {
+  s().bufferSize = 5000;
+  CompleteBlock();
+  ASSERT_EQ(device().InFlight(), 3u);
+  EXPECT_EQ(device().QueuedBytes(2).size(), static_cast<size_t>(kMaxBufferSize) * 4);
+}
+
 TEST(BufferSizeText, RoundsTheLengthToWholeMilliseconds) {
   EXPECT_EQ(BufferSizeText(1200, 44100), "1200 (27ms.)");
   EXPECT_EQ(BufferSizeText(700, 44100), "700 (16ms.)");

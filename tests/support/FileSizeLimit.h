@@ -1,32 +1,29 @@
 #pragma once
-// Makes every write beyond `bytes` of a file fail as on a full disk (EFBIG), for the life of
-// the object; the limit and the signal's handling are restored afterwards.
+// Makes every write beyond `bytes` of a file fail as on a full disk, for the life of the
+// object. The process meets the limit as the programs do: with SIGXFSZ ignored through their
+// own start-up call, so a write past it fails with EFBIG, which the writer must report.
 
 #include <sys/resource.h>
 
-#include <csignal>
+#include "files/AtomicFileWriter.h"
 
 namespace tamboro::testing {
 
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    IgnoreFileSizeSignal();
     getrlimit(RLIMIT_FSIZE, &previous_);
     rlimit limited = previous_;
     limited.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limited);
   }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous_); }
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
  private:
   rlimit previous_{};
-  void (*previousHandler_)(int) = nullptr;
 };
 
 }  // namespace tamboro::testing

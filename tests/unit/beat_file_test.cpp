@@ -6,6 +6,7 @@
 
 #include "files/BeatFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/PipeWithoutWriter.h"
 #include "support/RecordingCommandHost.h"
 #include "support/WavBuilder.h"
 
@@ -145,6 +146,20 @@ TEST(BeatFile, MissingFileChangesNothingAndShowsNothing) {
   EXPECT_FALSE(LoadBeat(*s, host, dir / "no-folder/nothing.tambo"));
   EXPECT_EQ(EncodeBeat(BeatOfState(*s)), before);
   EXPECT_TRUE(host.calls.empty());
+}
+
+TEST(BeatFile, APipeIsRefusedAtOnceWithTheOpenMessage) {
+  TempDir dir;
+  RecordingCommandHost host;
+  const std::string path = dir / "pipe.tambo";
+  ASSERT_TRUE(testing::MakePipe(path));
+  auto s = BusyState();
+  const BeatBytes before = EncodeBeat(BeatOfState(*s));
+  bool loaded = true;
+  EXPECT_TRUE(testing::ReturnsWithoutAWriter({path}, [&] { loaded = LoadBeat(*s, host, path); }));
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: file could not be opened!"});
+  EXPECT_EQ(EncodeBeat(BeatOfState(*s)), before);
 }
 
 TEST(BeatFile, RefusesWhatTheEngineCannotPlayAndChangesNothing) {

@@ -1,8 +1,8 @@
-#include "engine/EngineState.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "engine/EngineState.h"
 
 namespace tamboro {
 namespace {
@@ -29,8 +29,34 @@ TEST(EngineState, ClearVoicesLeavesEverySlotInactiveWithNoSample) {
   }
 }
 
+// Every value the start gives, from a state in which none of them holds yet: a field that
+// ApplyStartValues forgot would keep its stale value here.
 TEST(EngineState, StartValues) {
   auto s = std::make_unique<EngineState>();
+  s->tempo = 333;
+  s->grooveShift = 7;
+  s->sampleRate = 8000;
+  s->bufferSize = 999;
+  s->ticksPerBar = 96;
+  s->barCount = 9;
+  s->quantize = 32;
+  s->metronomeOn = false;
+  s->ticksPerBeat = 24;
+  s->grooveIndex = 5;
+  s->kitIndex = 3;
+  s->overdriveOn = true;
+  s->keyboardMode = 2;
+  s->delayOn = false;
+  s->delayLevel = 0.9;
+  s->delayMode = 2;
+  s->delayFeedback = 0.7;
+  s->stutterOn = s->reverseActive = s->reverseArmed = s->reverseReleased = true;
+  s->flangerOn = s->barErasePending = s->noteCarriedOver = true;
+  s->currentBeatFile = "old.tambo";
+  s->tapIndex = 3;
+  s->tapTimes = {1, 2, 3, 4};
+  s->ledCountdown = 11;
+  s->padEnabled.fill(false);
   ApplyStartValues(*s);
   EXPECT_EQ(s->tempo, 100);
   EXPECT_EQ(s->sampleRate, 44100);
@@ -47,6 +73,20 @@ TEST(EngineState, StartValues) {
   EXPECT_EQ(s->delayMode, 6);
   EXPECT_EQ(s->tapTimes, (std::array<int32_t, 4>{5000, 10000, 15000, 20000}));
   for (bool on : s->padEnabled) EXPECT_TRUE(on);
+  EXPECT_EQ(s->grooveShift, 0);
+  EXPECT_EQ(s->grooveIndex, 0);
+  EXPECT_EQ(s->kitIndex, 0);
+  EXPECT_EQ(s->keyboardMode, 0);
+  EXPECT_FALSE(s->stutterOn);
+  EXPECT_FALSE(s->reverseActive);
+  EXPECT_FALSE(s->reverseArmed);
+  EXPECT_FALSE(s->reverseReleased);
+  EXPECT_FALSE(s->flangerOn);
+  EXPECT_FALSE(s->barErasePending);
+  EXPECT_FALSE(s->noteCarriedOver);
+  EXPECT_EQ(s->currentBeatFile, "");
+  EXPECT_EQ(s->tapIndex, 0);
+  EXPECT_EQ(s->ledCountdown, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -181,11 +182,21 @@ TEST_F(FileAssociationTest, WithoutOpenCommandNoEntryIsWritten) {
   EXPECT_FALSE(fs::exists(entry()));
 }
 
+// The data folder exists, but nothing can be written where the association goes, whoever
+// runs the test (root too): each of its three folders is a plain file.
 TEST_F(FileAssociationTest, UnwritableDataFolderIsSkippedSilently) {
-  std::ofstream(dir / "file") << "x";
-  setenv("XDG_DATA_HOME", (dir / "file").c_str(), 1);
+  fs::create_directories(data());
+  for (const char* blocked : {"mime", "icons", "applications"})
+    std::ofstream(data() / blocked) << blocked;
   EXPECT_NO_THROW(Register("/usr/bin/tamboro"));
-  EXPECT_FALSE(fs::exists(data()));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(data())) {
+    left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(entry.is_regular_file()) << left.back();
+    EXPECT_EQ(ReadText(entry.path()), left.back());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"applications", "icons", "mime"}));
 }
 
 // ---- read-only bit ----

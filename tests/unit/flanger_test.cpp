@@ -90,6 +90,38 @@ TEST(Flanger, ConstantInputWithoutFeedbackSettlesToDryPlusThreeQuartersOfTheMix)
   }
 }
 
+// An impulse through a line of 3 frames held at sweep position 100 (no sweep, no feedback,
+// only the swept signal): lfo[100] = (sin(0.2 pi) + 1) / 2 = 0.793893, so the delay is
+// d = 3 x 0.793893 = 2.381678 frames. The impulse comes out split between 2 frames later,
+// with weight 1 - frac(d) = 0.618322, and 3 frames later, with weight frac(d) = 0.381678;
+// the read position steps back ceil(d) = 3 and wraps over the seam.
+TEST(Flanger, AnImpulseIsReadBackAtTheSweptFractionalDelay) {
+  auto f = MakeFlanger();
+  f->Setup(2, 0, 0.0);
+  ASSERT_EQ(f->length, 3);
+  f->phase = 100.0;
+  std::vector<int32_t> buffer(10, 0);
+  buffer[0] = 1000;
+  f->Process(buffer.data(), 10, 1.0);
+  // 0.75 x 618.322 = 463.74 and 0.75 x 381.678 = 286.26.
+  EXPECT_EQ(buffer, (std::vector<int32_t>{0, 0, 464, 286, 0, 0, 0, 0, 0, 0}));
+}
+
+// With feedback the swept signal comes round again every 2.38 frames, spread further.
+TEST(Flanger, FeedbackReturnsTheImpulseSpreadByEachPass) {
+  auto f = MakeFlanger();
+  f->Setup(2, 0, 0.5);
+  f->phase = 100.0;
+  std::vector<int32_t> buffer(8, 0);
+  buffer[0] = 1000;
+  f->Process(buffer.data(), 8, 1.0);
+  // Each read y_n = 0.5 x (y_(n-2) x 0.618322 + y_(n-3) x 0.381678) once the impulse has
+  // passed: y4 = 0.5 x 618.322 x 0.618322 = 191.161, y5 = 0.5 x (618.322 x 0.381678 +
+  // 381.678 x 0.618322) = 236.000, y6 = 0.5 x (191.161 x 0.618322 + 381.678 x 0.381678) =
+  // 131.939, y7 = 0.5 x (236.000 x 0.618322 + 191.161 x 0.381678) = 109.443; out = 0.75 y.
+  EXPECT_EQ(buffer, (std::vector<int32_t>{0, 0, 464, 286, 143, 177, 99, 82}));
+}
+
 // Before the first Setup there is no circle to run through: the slice passes unchanged.
 TEST(Flanger, ProcessBeforeSetupLeavesTheSliceAlone) {
   auto f = MakeFlanger();

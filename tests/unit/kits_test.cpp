@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine/Rounding.h"
+#include "support/PipeWithoutWriter.h"
 #include "support/WavBuilder.h"
 
 namespace tamboro {
@@ -252,6 +253,96 @@ TEST_F(KitsTest, ReadOnlySampleIsWritableAfterLoading) {
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_NE(info.st_mode & S_IWUSR, 0u);
   EXPECT_EQ(info.st_mode & 0777, 0644u);  // only the owner's write bit was added
+}
+
+// Kits written on Windows: any case of the extension, backslashes, names in another case,
+// blanks and CRs at the ends of lines.
+struct WindowsKitLine {
+  const char* name;
+  std::string line;  // the first pad's line as the kit file holds it
+};
+
+class WindowsKits : public KitsTest, public ::testing::WithParamInterface<WindowsKitLine> {};
+
+TEST_P(WindowsKits, TheFirstPadFindsItsSample) {
+  std::filesystem::create_directories(sounds() / "Sub" / "deep");
+  WriteWave("Sub/deep/Hit.wav", Stereo16(7));
+  WriteWave("other.wav", Stereo16(3));
+  std::string kit = "Rock \r\n" + GetParam().line + "\r\n";
+  for (int pad = 2; pad <= 9; ++pad) kit += "other.wav\r\n";
+  WriteText("ROCK.KIT", kit);
+  LoadKits(*state, host);
+  EXPECT_TRUE(host.warnings.empty()) << host.warnings.front();
+  ASSERT_EQ(state->kitCount, 1);
+  EXPECT_EQ(state->kitNames[0], "Rock");
+  EXPECT_TRUE(state->sampleBank[1].loaded);
+  EXPECT_EQ(state->sampleBank[1].length, 14);
+  EXPECT_EQ(state->sampleBank[2].length, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WindowsKits,
+    ::testing::Values(WindowsKitLine{"exact", "Sub/deep/Hit.wav"},
+                      WindowsKitLine{"backslashes", "Sub\\deep\\Hit.wav"},
+                      WindowsKitLine{"other_case_everywhere", "SUB\\DEEP\\HIT.WAV"},
+                      WindowsKitLine{"trailing_blanks", "Sub/deep/Hit.wav  "},
+                      WindowsKitLine{"trailing_cr_and_blank", "sub\\deep\\hit.wav\r \r"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KitsTest, KitFilesInAnyCaseKeepTheByteOrderOfTheirNames) {
+  WriteWave("hit.wav", Stereo16(2));
+  WriteKit("b.kit", "lower", "hit.wav");
+  WriteKit("C.Kit", "mixed", "hit.wav");
+  WriteKit("A.KIT", "upper", "hit.wav");
+  WriteKit("d.kitx", "not a kit", "hit.wav");
+  LoadKits(*state, host);
+  ASSERT_EQ(state->kitCount, 3);
+  EXPECT_EQ(state->kitNames[0], "upper");
+  EXPECT_EQ(state->kitNames[1], "mixed");
+  EXPECT_EQ(state->kitNames[2], "lower");
+}
+
+TEST_F(KitsTest, ANameThatMatchesTwoFilesInOtherCasesLoadsNeither) {
+  WriteWave("Dup.wav", Stereo16(2));
+  WriteWave("dUP.wav", Stereo16(3));
+  WriteKit("a.kit", "Twins", "DUP.WAV");
+  LoadKits(*state, host);
+  EXPECT_FALSE(state->sampleBank[1].loaded);
+  ASSERT_EQ(host.warnings.size(), 9u);
+  EXPECT_EQ(host.warnings[0], "An error occurred while opening \"" + soundsPrefix() + "DUP.WAV\"");
+}
+
+TEST_F(KitsTest, AFourChannelSamplePlaysItsFirstTwoChannels) {
+  Bytes data;
+  constexpr int kFrames = 5;
+  for (int frame = 0; frame < kFrames; ++frame)
+    for (int channel = 0; channel < 4; ++channel)
+      Append16(data, static_cast<uint16_t>(1000 * channel + frame + 1));
+  WriteWave("quad.wav", testing::PcmWave(4, 44100, 16, data));
+  LoadSample(*state, host, soundsPrefix() + "quad.wav", 4);
+  const TSample& s = state->sampleBank[4];
+  ASSERT_TRUE(s.loaded);
+  EXPECT_TRUE(s.stereo);
+  ASSERT_EQ(s.length, 2 * kFrames);
+  for (int frame = 0; frame < kFrames; ++frame) {
+    for (int channel = 0; channel < 2; ++channel) {
+      const int v = 1000 * channel + frame + 1;
+      EXPECT_EQ(s.data[2 * frame + channel], std::lrint(static_cast<float>(v / 32767.0) * 32767.0))
+          << frame << "/" << channel;
+    }
+  }
+}
+
+TEST_F(KitsTest, PipesInsteadOfKitsAndSamplesAreRefusedAtOnce) {
+  const std::vector<std::string> pipes = {(sounds() / "pipe.kit").string(),
+                                          (sounds() / "pipe.wav").string()};
+  for (const std::string& pipe : pipes) ASSERT_TRUE(testing::MakePipe(pipe));
+  WriteKit("real.kit", "Real", "pipe.wav");
+  EXPECT_TRUE(testing::ReturnsWithoutAWriter(pipes, [&] { LoadKits(*state, host); }));
+  EXPECT_EQ(state->kitCount, 2);
+  ASSERT_EQ(host.warnings.size(), 10u);
+  EXPECT_EQ(host.warnings[0], "An error occurred while opening \"" + soundsPrefix() + "pipe.kit\"");
+  EXPECT_EQ(host.warnings[1], "An error occurred while opening \"" + soundsPrefix() + "pipe.wav\"");
 }
 
 }  // namespace

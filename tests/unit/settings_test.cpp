@@ -12,6 +12,7 @@
 
 #include "engine/Startup.h"
 #include "platform/TamboroError.h"
+#include "support/PipeWithoutWriter.h"
 #include "support/WavBuilder.h"
 
 namespace tamboro {
@@ -111,6 +112,37 @@ TEST(Settings, WriteWhereNoFileCanBeRaisesWithThePath) {
   TempDir dir;
   std::ofstream(dir / "plain") << "a file, not a folder";
   ExpectWriteRefused(dir / "plain/settings.ini");
+}
+
+// The owner's write bit off makes the file read-only, as it does a beat file: the write is
+// refused whoever runs it, root included, and the file stays as it was.
+TEST(Settings, ReadOnlyFileIsNotWrittenEvenByRoot) {
+  TempDir dir;
+  const std::string path = dir / "settings.ini";
+  WriteSetting(path, "bufferSize", 1500);
+  const std::string before = ReadText(path);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  ExpectWriteRefused(path);
+  EXPECT_EQ(ReadText(path), before);
+  EXPECT_EQ(ReadSetting(path, "bufferSize", 1200), 1500);
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Settings, APipeUnderTheNameGivesTheDefaultsAtOnceAndIsNotWritten) {
+  TempDir dir;
+  const std::string path = dir / "settings.ini";
+  ASSERT_TRUE(testing::MakePipe(path));
+  int32_t value = 0;
+  EXPECT_TRUE(testing::ReturnsWithoutAWriter(
+      {path}, [&] { value = ReadSetting(path, "bufferSize", 1200); }));
+  EXPECT_EQ(value, 1200);
+  EXPECT_TRUE(testing::ReturnsWithoutAWriter({path}, [&] { ExpectWriteRefused(path); }));
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(Settings, WriteIntoReadOnlyFolderRaisesAndKeepsTheOldFile) {

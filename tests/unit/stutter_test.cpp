@@ -87,6 +87,40 @@ TEST(Stutter, GrabsAtHalfLevelFadingTowardTheEndThenRepeats) {
   EXPECT_EQ(left[22], 17);  // 1045 / 2 → 522, then / 30 at k = 1
 }
 
+// A restart in the middle of the ring grabs from its first entry while the read position
+// cycles on: the piece then plays back rotated, from where the read position stands.
+TEST(Stutter, AGrabAfterARestartInTheMiddleFillsTheRingFromItsStart) {
+  SilentHost host;
+  auto s = MakeEngine(host);
+  StutterStart(*s, 3000, 128);  // 23 frames
+  constexpr int kSize = 23;
+  constexpr int kRestartAt = 10;
+  std::vector<int32_t> left(kRestartAt, 7), right(kRestartAt, 7);
+  StutterProcess(*s, left.data(), right.data(), kRestartAt);
+  StutterRestart(*s);
+  left.assign(2 * kSize, 0);
+  right.assign(2 * kSize, 0);
+  for (int j = 0; j < kSize; ++j) {
+    left[j] = 1001 + 2 * j;
+    right[j] = -3000 - 31 * j;
+  }
+  const auto inLeft = left;
+  const auto inRight = right;
+  StutterProcess(*s, left.data(), right.data(), 2 * kSize);
+  for (int m = 0; m < 2 * kSize; ++m) {
+    // Grab j took input j at read position (10 + j) mod 23 and lies in ring entry j; output
+    // frame m reads entry (10 + m) mod 23.
+    const int entry = m < kSize ? m : (kRestartAt + m) % kSize;
+    const int position = (kRestartAt + entry) % kSize;
+    ASSERT_EQ(left[m], Grabbed(inLeft[entry], position, kSize)) << m;
+    ASSERT_EQ(right[m], Grabbed(inRight[entry], position, kSize)) << m;
+  }
+  EXPECT_EQ(s->stutter.ringLeft[0], 83);    // 1001 / 2 → 500, / 6 at read position 10
+  EXPECT_EQ(s->stutter.ringLeft[8], 23);    // 1017 / 2 → 508, / 22 at read position 18
+  EXPECT_EQ(s->stutter.ringLeft[13], 514);  // 1027 / 2 → 514 at read position 0: no fade
+  EXPECT_EQ(left[kSize], s->stutter.ringLeft[10]);
+}
+
 // At tempo 100 with the Flat groove the piece is one tick (827 frames): every four ticks the
 // next tick is grabbed at half level and then repeated three times.
 TEST(Stutter, EngineRepeatsOneTickEveryFourTicks) {

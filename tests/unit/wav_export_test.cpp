@@ -214,6 +214,23 @@ TEST(WavExport, AFullDiskIsReportedAndRestoresEverything) {
   EXPECT_EQ(host.calls.back(), "Restart");
 }
 
+// A block size beyond the mix buffer (a hand-edited settings file) renders and writes the
+// largest block the buffer holds, never what lies behind it.
+TEST(WavExport, ABlockSizeBeyondTheMixBufferExportsAsTheLargestBlock) {
+  TempDir dir;
+  SilentHost quiet;
+  std::vector<Bytes> files;
+  for (const int size : {kMaxBufferSize, 5000}) {
+    auto s = PlayingEngine(quiet, 2);
+    s->bufferSize = size;
+    RecordingCommandHost host(s.get());
+    host.saveAnswer = dir / ("block" + std::to_string(size) + ".wav");
+    ExportWAV1Click(*s, host);
+    files.push_back(ReadBytes(host.saveAnswer.value()));
+  }
+  EXPECT_EQ(files[1], files[0]);
+}
+
 TEST(WavExport, AReadOnlyTargetFailsAndStays) {
   TempDir dir;
   const std::string existing = dir / "locked.wav";

@@ -8,9 +8,11 @@
 
 #include "Arguments.h"
 #include "Commands.h"
+#include "files/AtomicFileWriter.h"
 
 int main(int argc, char** argv) {
   using namespace tamboro::cli;
+  tamboro::IgnoreFileSizeSignal();
   if (argc < 2) return UsageError();
   const std::string command = argv[1];
   if (argc == 2 && (command == "--help" || command == "-h")) return Help();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/LittleEndian.h"
 #include "platform/WaveFormat.h"
 
 namespace tamboro {
@@ -46,10 +47,7 @@ inline WaveFormatEx Pcm16Like(const WaveFormatEx& source) {
 // Clamps a decoder's intermediate value to the 16-bit range.
 inline int32_t ClampTo16(int32_t v) { return v > 32767 ? 32767 : (v < -32768 ? -32768 : v); }
 
-// Stores a 16-bit sample in little-endian order.
-inline void Store16(uint8_t* p, int32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
+// Stores a 16-bit sample (already in range) in little-endian order.
+inline void Store16(uint8_t* p, int32_t v) { PutLe16(p, static_cast<uint16_t>(v)); }
 
 }  // namespace tamboro

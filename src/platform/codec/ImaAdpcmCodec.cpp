@@ -45,7 +45,7 @@ bool ImaAdpcmCodec::DecodeBlock(const uint8_t* block, uint8_t* pcm) {
   const uint8_t* words = block + 4 * channels_;
   for (int ch = 0; ch < channels_; ++ch) {
     const uint8_t* header = block + 4 * ch;
-    int32_t value = static_cast<int16_t>(header[0] | header[1] << 8);
+    int32_t value = static_cast<int16_t>(GetLe16(header));
     int index = ClampIndex(header[2]);
     Store16(pcm + 2 * ch, value);
     // Sample n (from 1) of this channel: word (n-1)/8 of the channel, nibble (n-1)%8, low first.

@@ -19,7 +19,7 @@ constexpr size_t kCoefficientsOffset = 4;
 // overflowing.
 constexpr int64_t kMaxDelta = INT32_MAX / 1024;
 
-int16_t Load16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+int16_t Load16(const uint8_t* p) { return static_cast<int16_t>(GetLe16(p)); }
 
 // The most frames a block of this size can hold: two in the header, then one per nibble.
 uint32_t MaxFramesPerBlock(const WaveFormatEx& source) {
