@@ -25,7 +25,10 @@ class TEnhWaveOut::Notifier : public QObject {
 };
 
 TEnhWaveOut::TEnhWaveOut(std::unique_ptr<AudioDevice> device, QObject* parent)
-    : QObject(parent), audio_(std::move(device)), notifier_(std::make_unique<Notifier>(*this)) {}
+    : QObject(parent), audio_(std::move(device)), notifier_(std::make_unique<Notifier>(*this)) {
+  queue_.reserve(kReservedBlocks);
+  free_.reserve(kReservedBlocks);
+}
 
 TEnhWaveOut::~TEnhWaveOut() {
   Close();
@@ -86,15 +89,43 @@ bool TEnhWaveOut::Open() {
   return opened_;
 }
 
+// The smallest released copy that holds `length` bytes, else a released one grown to it, else a
+// new one. The engine writes blocks of one size, so after the first cycle the first case holds.
+TEnhWaveOut::Entry TEnhWaveOut::TakeFreeBlock(uint32_t length) {
+  auto best = free_.end();
+  for (auto it = free_.begin(); it != free_.end(); ++it) {
+    if (it->capacity >= length && (best == free_.end() || it->capacity < best->capacity)) best = it;
+  }
+  if (best == free_.end() && !free_.empty()) best = free_.end() - 1;
+  Entry entry;
+  if (best != free_.end()) {
+    entry = std::move(*best);
+    free_.erase(best);
+  } else {
+    entry.block = std::make_unique<AudioBlock>();
+  }
+  if (entry.capacity < length) {
+    entry.block->data = std::make_unique_for_overwrite<uint8_t[]>(length);
+    entry.capacity = length;
+  }
+  entry.block->length = length;
+  entry.block->resetEpoch = 0;
+  return entry;
+}
+
 void TEnhWaveOut::Write(const void* data, int32_t length) {
-  auto block = std::make_unique<AudioBlock>();
-  block->length = static_cast<uint32_t>(std::max(length, 0));
-  block->data = std::make_unique_for_overwrite<uint8_t[]>(block->length);
-  if (block->length > 0) std::memcpy(block->data.get(), data, block->length);
+  Entry entry = TakeFreeBlock(static_cast<uint32_t>(std::max(length, 0)));
+  if (entry.block->length > 0) std::memcpy(entry.block->data.get(), data, entry.block->length);
   // A block written while closed is never played; it waits for the next Close of an opening.
-  queue_.push_back({std::move(block), opened_ ? generation_ : 0});
+  entry.generation = opened_ ? generation_ : 0;
+  queue_.push_back(std::move(entry));
   if (opened_) audio_->Write(*queue_.back().block);
   busy_ = true;
+}
+
+void TEnhWaveOut::ReleaseAll() {
+  for (Entry& entry : queue_) free_.push_back(std::move(entry));
+  queue_.clear();
 }
 
 void TEnhWaveOut::Reset() {
@@ -112,7 +143,7 @@ void TEnhWaveOut::Close() {
   // The device is stopped first, so no block is freed while it might still be read; the
   // notifications it posts for the handed-back blocks find nothing left to release.
   audio_->Close();
-  queue_.clear();
+  ReleaseAll();
   opened_ = false;
 }
 
@@ -137,7 +168,10 @@ void TEnhWaveOut::ReleaseHeader(const AudioBlock* header, uint32_t generation) {
   const auto entry = std::find_if(queue_.begin(), queue_.end(), [&](const Entry& e) {
     return e.block.get() == header && e.generation == generation && generation != 0;
   });
-  if (header != nullptr && entry != queue_.end()) queue_.erase(entry);
+  if (header != nullptr && entry != queue_.end()) {
+    free_.push_back(std::move(*entry));
+    queue_.erase(entry);
+  }
   busy_ = !queue_.empty();
 }
 

@@ -2,16 +2,17 @@
 // The wave output component: one output stream of PCM blocks. The caller sets the format,
 // opens, and hands it blocks; each block is copied and queued on the audio device, and when
 // the device has played it (or a reset or close handed it back) the copy is released and
-// OnDone is raised. Everything here runs on the thread that created the component (the
-// window's engine thread); the device's notifications are posted to a hidden QObject of this
-// component and handled by that thread's event loop. The component owns its device and every queued
-// copy.
+// OnDone is raised. Released copies are kept and reused, so once the first blocks of a size have
+// been written, writing allocates nothing: the engine thread never waits on the allocator.
+// Everything here runs on the thread that created the component (the window's engine thread); the
+// device's notifications are posted to a hidden QObject of this component and handled by that
+// thread's event loop. The component owns its device and every queued copy.
 
 #include <QObject>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/AudioDevice.h"
 
@@ -97,15 +98,22 @@ class TEnhWaveOut : public QObject {
   class Notifier;
   struct Entry {
     std::unique_ptr<AudioBlock> block;
-    uint32_t generation;  // the opening it was handed to; 0 = never handed to the device
+    uint32_t capacity = 0;    // bytes of block->data, at least block->length
+    uint32_t generation = 0;  // the opening it was handed to; 0 = never handed to the device
   };
+
+  // Blocks a stream keeps in flight, with room to spare; only more than this allocates again.
+  static constexpr size_t kReservedBlocks = 16;
 
   void HandleMessage(const AudioDeviceEvent& message);
   void ReleaseHeader(const AudioBlock* header, uint32_t generation);
+  Entry TakeFreeBlock(uint32_t length);
+  void ReleaseAll();
 
   std::unique_ptr<AudioDevice> audio_;
   std::unique_ptr<QObject> notifier_;
-  std::deque<Entry> queue_;
+  std::vector<Entry> queue_;  // in the order written
+  std::vector<Entry> free_;   // released copies, ready for reuse
   bool opened_ = false;
   bool busy_ = false;
   uint32_t generation_ = 0;

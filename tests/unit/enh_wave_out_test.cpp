@@ -3,13 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "audio/EnhWaveOut.h"
 #include "platform/ManualDevice.h"
 #include "support/AudioTestSupport.h"
+
+// Counts the allocations of the thread that asks, so a test can see a call allocate nothing.
+namespace {
+thread_local bool tCountAllocations = false;
+thread_local int tAllocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (tCountAllocations) ++tAllocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tamboro {
 namespace {
@@ -106,6 +122,34 @@ TEST_F(EnhWaveOutTest, WriteCopiesTheCallersBytes) {
   const auto queued = device().QueuedBytes(0);
   EXPECT_EQ(std::vector<uint8_t>(queued.begin(), queued.end()), original);
   EXPECT_NE(queued.data(), buffer.data());
+}
+
+// The engine's cycle: three short priming blocks, then each done answered by a full block.
+// Once the first full blocks are out, a write reuses a released copy and allocates nothing.
+TEST_F(EnhWaveOutTest, AfterTheFirstCycleAWriteAllocatesNothing) {
+  OpenStereo();
+  for (int i = 0; i < 3; ++i) WriteFilled(0, 320);
+  PumpPosted();
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(device().CompleteNext());
+    PumpPosted();
+    const std::vector<uint8_t> bytes(1024, static_cast<uint8_t>(i + 1));
+    tAllocations = 0;
+    tCountAllocations = true;
+    out_->Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    tCountAllocations = false;
+    if (i >= 3) {
+      EXPECT_EQ(tAllocations, 0) << "write " << i;
+    }
+    const auto queued = device().QueuedBytes(device().InFlight() - 1);
+    EXPECT_EQ(std::vector<uint8_t>(queued.begin(), queued.end()), bytes);
+  }
+  EXPECT_EQ(out_->QueueLength(), 3u);
+  // A shorter block in a longer copy plays only its own bytes.
+  ASSERT_TRUE(device().CompleteNext());
+  PumpPosted();
+  WriteFilled(77, 100);
+  EXPECT_EQ(device().QueuedBytes(device().InFlight() - 1).size(), 100u);
 }
 
 TEST_F(EnhWaveOutTest, OnOpenComesFromTheEventLoopNotFromOpen) {
