@@ -155,17 +155,14 @@ void Tmainform::FormShow() {
   RefreshDisplay(true, true);
 }
 
-// Engine thread: opens the output with a period of at most one block, and no longer than
-// the device's usual one: a device hands a frame on only when its whole period is due, so a
-// long period would add to the latency of long blocks.
+// Engine thread: opens the output with the device's buffering fitted to the block.
 void Tmainform::OpenOutput() {
   int blockFrames = 0;
   {
     EngineLock lock;
     blockFrames = BlockFrames(*state_);
   }
-  waveOut_->audioDevice().SetPeriodFrames(
-      std::min(static_cast<uint32_t>(blockFrames), AudioDevice::kDefaultPeriodFrames));
+  waveOut_->audioDevice().SetBlockFrames(static_cast<uint32_t>(blockFrames));
   waveOut_->Open();
 }
 

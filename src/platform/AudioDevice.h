@@ -5,6 +5,7 @@
 // (in the order written, also for blocks handed back by Reset or Close) and one "closed". Nothing
 // of the caller ever runs on a device's own thread.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -85,12 +86,20 @@ class AudioDevice {
   uint32_t Volume() const { return volume_.load(std::memory_order_relaxed); }
   void SetVolume(uint32_t word) { volume_.store(word, std::memory_order_relaxed); }
 
-  // The most frames the device plays at a time, taken at the next Open: a period no longer
-  // than a block keeps the latency at the caller's pipeline of blocks. Servers with a period
-  // of their own (JACK) keep theirs.
+  // The caller's block, taken at the next Open. The device plays at most a block at a time,
+  // and no more than its usual period, so the latency stays the caller's pipeline of blocks;
+  // a sound server that keeps a buffer of its own (PulseAudio, ALSA) is asked for about two
+  // blocks, the least it plays without gaps when each block is answered at once. Servers with
+  // a period of their own (JACK) keep theirs.
   static constexpr uint32_t kDefaultPeriodFrames = 256;
   uint32_t PeriodFrames() const { return periodFrames_; }
-  void SetPeriodFrames(uint32_t frames) { periodFrames_ = frames > 0 ? frames : 1; }
+  uint32_t BufferedPeriods() const {
+    return std::max<uint32_t>(2, (2 * blockFrames_ + periodFrames_ - 1) / periodFrames_);
+  }
+  void SetBlockFrames(uint32_t frames) {
+    blockFrames_ = frames > 0 ? frames : 1;
+    periodFrames_ = std::min(blockFrames_, kDefaultPeriodFrames);
+  }
 
   // Underruns: periods the device filled with silence because the queue ran dry while it was
   // playing (the silence before the first block of an opening or after a reset is no gap).
@@ -99,6 +108,7 @@ class AudioDevice {
 
  private:
   std::atomic<uint32_t> volume_{0xFFFFFFFFu};
+  uint32_t blockFrames_ = kDefaultPeriodFrames;
   uint32_t periodFrames_ = kDefaultPeriodFrames;
 };
 

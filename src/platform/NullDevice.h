@@ -16,7 +16,7 @@ namespace tamboro {
 
 class NullDevice : public AudioDevice {
  public:
-  // Frames the playing thread consumes at a time, until SetPeriodFrames says otherwise.
+  // Frames the playing thread consumes at a time, until SetBlockFrames says otherwise.
   static constexpr uint32_t kPeriodFrames = kDefaultPeriodFrames;
 
   NullDevice() = default;

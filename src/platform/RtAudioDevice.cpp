@@ -94,9 +94,8 @@ bool RtAudioDevice::OpenWith(int api, int deviceId, const AudioFormat& format, Q
     output.nChannels = format.channels;
     RtAudio::StreamOptions options;
     // RtAudio hands PulseAudio period x numberOfBuffers as the server's buffer and ALSA
-    // numberOfBuffers periods: two periods of one block each is about two blocks of buffering,
-    // the least either plays without gaps when the engine answers each block at once.
-    options.numberOfBuffers = 2;
+    // numberOfBuffers periods.
+    options.numberOfBuffers = BufferedPeriods();
     options.streamName = "Tamboro";
     // Where the system allows it the callback thread runs at real-time priority, so a busy
     // machine does not starve the card; RtAudio falls back to a normal thread otherwise.

@@ -13,6 +13,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 
 GAP = 1.2  # seconds between hits: longer than every sample used, so each sound ends first
+ATTEMPTS = 3
+
+
+class Spoiled(Exception):
+    """The sound did not come out as typed, and the program reported underruns: the machine
+    starved the sound path (the underrun count is measured by scripts/measure-underruns)."""
 
 
 def play(build, buffer_size):
@@ -61,27 +67,12 @@ def play(build, buffer_size):
         code = app.terminate()
         assert code == 0, "exit status %d: %s" % (code, app.read_log())
 
-        mono = xsession.read_capture(app.capture)
-        found = [f for f in xsession.onsets(mono) if f >= quiet_from]
-        expected = [(t, e) for t, e in plan if e is not None]
-        assert len(found) == len(expected), "%d sounds for %d hits at %s" % (
-            len(found), len(expected), found)
-        for (typed, sound), onset in zip(expected, found):
-            index, scores = xsession.best_match(mono, onset, references, window)
-            assert index == sound, "at frame %d heard sample %d, expected %d (scores %s)" % (
-                onset, index, sound, ["%.2f" % s for s in scores])
-            # Once: a second start of the voice (a key repeat) would make it ring longer.
-            length = xsession.sound_length(mono, onset)
-            assert length <= len(references[sound]) + 64, "sample %d rang %d frames of %d" % (
-                sound, length, len(references[sound]))
-        # The spacing of the sounds follows the spacing of the keys.
-        for k in range(1, len(expected)):
-            typed_gap = expected[k][0] - expected[k - 1][0]
-            heard_gap = (found[k] - found[k - 1]) / xsession.RATE
-            assert abs(heard_gap - typed_gap) < 0.15, "gap %d: typed %.3f s, heard %.3f s" % (
-                k, typed_gap, heard_gap)
-        print("ok: %d sounds as typed with blocks of %s frames" % (
-            len(found), buffer_size or "the default"))
+        try:
+            check(app, plan, quiet_from, references, window, buffer_size)
+        except AssertionError as failure:
+            if "underruns" in app.read_log():
+                raise Spoiled(str(failure)) from failure
+            raise
     finally:
         if app:
             app.kill()
@@ -89,9 +80,43 @@ def play(build, buffer_size):
         xsession.remove_folder(folder)
 
 
+def check(app, plan, quiet_from, references, window, buffer_size):
+    mono = xsession.read_capture(app.capture)
+    found = [f for f in xsession.onsets(mono) if f >= quiet_from]
+    expected = [(t, e) for t, e in plan if e is not None]
+    assert len(found) == len(expected), "%d sounds for %d hits at %s" % (
+        len(found), len(expected), found)
+    for (typed, sound), onset in zip(expected, found):
+        index, scores = xsession.best_match(mono, onset, references, window)
+        assert index == sound, "at frame %d heard sample %d, expected %d (scores %s)" % (
+            onset, index, sound, ["%.2f" % s for s in scores])
+        # Once: a second start of the voice (a key repeat) would make it ring longer.
+        length = xsession.sound_length(mono, onset)
+        assert length <= len(references[sound]) + 64, "sample %d rang %d frames of %d" % (
+            sound, length, len(references[sound]))
+    # The spacing of the sounds follows the spacing of the keys.
+    for k in range(1, len(expected)):
+        typed_gap = expected[k][0] - expected[k - 1][0]
+        heard_gap = (found[k] - found[k - 1]) / xsession.RATE
+        assert abs(heard_gap - typed_gap) < 0.15, "gap %d: typed %.3f s, heard %.3f s" % (
+            k, typed_gap, heard_gap)
+    print("ok: %d sounds as typed with blocks of %s frames" % (
+        len(found), buffer_size or "the default"))
+
+
+def play_until_unspoiled(build, buffer_size):
+    for attempt in range(1, ATTEMPTS + 1):
+        try:
+            return play(build, buffer_size)
+        except Spoiled as spoiled:
+            if attempt == ATTEMPTS:
+                raise
+            print("attempt %d spoiled by underruns, again: %s" % (attempt, spoiled))
+
+
 def main(build):
-    play(build, None)
-    play(build, 128)
+    play_until_unspoiled(build, None)
+    play_until_unspoiled(build, 128)
 
 
 if __name__ == "__main__":

@@ -130,6 +130,7 @@ class SignalPlayer {
   }
 
   bool Open() {
+    out_.audioDevice().SetBlockFrames(kBufferSize);
     if (!out_.Open()) return false;
     for (int i = 0; i < 3; ++i) WriteNext();
     return true;
