@@ -97,10 +97,6 @@ Tmainform::~Tmainform() {
   }
 }
 
-std::unique_lock<std::mutex> Tmainform::LockEngine() {
-  return std::unique_lock<std::mutex>(EngineMutex());
-}
-
 void Tmainform::AttachWindows(Tintroform* introform, Tdebugwin* debugwin, Tsettings* settings,
                               Tkeyform* keyform) {
   introform_ = introform;

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,12 +56,6 @@ class Tmainform : public QMainWindow, public CommandHost {
   EngineState& state() { return *state_; }
   TEnhWaveOut& WaveOut() { return *waveOut_; }
   EngineThread& engine() { return *engine_; }
-
-  // The engine lock, for code beyond the GUI handlers: the engine thread holds
-  // it for each block, every GUI handler around its changes of the state. Never take it
-  // inside a handler (it holds it already), nor across a modal loop, painting, file I/O or a
-  // wait for the device.
-  std::unique_lock<std::mutex> LockEngine();
 
   // Life cycle and audio cycle (MainformLifeCycle.cpp). WaveOutDone runs on the engine
   // thread; the others on the GUI thread.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "AppFixture.h"
+#include "engine/EngineLock.h"
 #include "platform/NullDevice.h"
 
 namespace tamboro::testing {
@@ -20,7 +21,7 @@ class EngineThreadTest : public AppTest {
   NullDevice& nullDevice() { return static_cast<NullDevice&>(main().WaveOut().audioDevice()); }
   // Frames the loop has advanced since bar 0, tick 0.
   int64_t Position() {
-    auto lock = main().LockEngine();
+    EngineLock lock;
     int64_t frames = 0;
     for (int t = 0; t < s().tickIndex; ++t) frames += s().tickLengths[t];
     return frames + s().tickLengths[s().tickIndex] - s().tickSamplesLeft +

@@ -11,6 +11,7 @@
 
 #include "engine/Rounding.h"
 #include "support/PipeWithoutWriter.h"
+#include "support/RecordingHost.h"
 #include "support/WavBuilder.h"
 
 namespace tamboro {
@@ -22,13 +23,7 @@ using testing::FmtBody;
 using testing::RiffFile;
 using testing::TempDir;
 
-class RecordingHost : public SilentHost {
- public:
-  void LogLine(const std::string& line) override { log.push_back(line); }
-  void ShowWarning(const std::string& text) override { warnings.push_back(text); }
-  std::vector<std::string> log;
-  std::vector<std::string> warnings;
-};
+using testing::RecordingHost;
 
 class KitsTest : public ::testing::Test {
  protected:

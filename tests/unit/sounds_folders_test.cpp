@@ -11,6 +11,7 @@
 #include "engine/Kits.h"
 #include "engine/Startup.h"
 #include "files/Locations.h"
+#include "support/RecordingHost.h"
 #include "support/WavBuilder.h"
 
 namespace tamboro {
@@ -44,13 +45,7 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-class RecordingHost : public SilentHost {
- public:
-  void LogLine(const std::string& line) override { log.push_back(line); }
-  void ShowWarning(const std::string& text) override { warnings.push_back(text); }
-  std::vector<std::string> log;
-  std::vector<std::string> warnings;
-};
+using testing::RecordingHost;
 
 // A mono 16-bit sample whose length tells it apart.
 Bytes Sample(int frames) {
