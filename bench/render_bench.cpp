@@ -1,7 +1,8 @@
 // RenderBlock of one 1200-frame block with 0, 9, 32 and 128 voices sounding (a mix of mono and
 // stereo samples, at the output rate and resampled), with the effects off, with the delay, and
 // with every effect on. A block plays for 1200 / 44100 s = 27.2 ms. Each result is labelled
-// with the version of the voice loops in use; TAMBORO_SIMD=sse2|avx2|fma chooses another.
+// with the version of the voice loops in use; TAMBORO_SIMD=sse2|avx2|fma|avx512 chooses
+// another.
 
 #include <benchmark/benchmark.h>
 

@@ -11,6 +11,8 @@ const char* NameOf(InstructionSet set) noexcept {
       return "avx2";
     case InstructionSet::fma:
       return "fma";
+    case InstructionSet::avx512:
+      return "avx512";
     case InstructionSet::baseline:
       break;
   }
@@ -26,7 +28,12 @@ bool CanRun(InstructionSet set) noexcept {
 #if defined(__x86_64__) && !defined(TAMBORO_NO_SIMD)
   __builtin_cpu_init();
   const bool avx2 = __builtin_cpu_supports("avx2");
-  return set == InstructionSet::avx2 ? avx2 : avx2 && __builtin_cpu_supports("fma");
+  if (set == InstructionSet::avx2) return avx2;
+  const bool fma = avx2 && __builtin_cpu_supports("fma");
+  if (set == InstructionSet::fma) return fma;
+  // These report the processor's support and whether the system saves its registers.
+  return fma && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
 #else
   return false;
 #endif

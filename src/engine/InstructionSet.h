@@ -7,13 +7,13 @@ namespace tamboro {
 // baseline: the code every machine of the build's architecture runs (SSE2 on x86-64, plain
 // C++ elsewhere or when the build switches vector code off). avx2: four lanes, products
 // settled by a split gain. fma: four lanes, each product rounded exactly by one fused
-// multiply-add.
-enum class InstructionSet { baseline, avx2, fma };
+// multiply-add. avx512: the fma version's arithmetic in eight lanes.
+enum class InstructionSet { baseline, avx2, fma, avx512 };
 
-inline constexpr InstructionSet kInstructionSets[] = {InstructionSet::baseline,
-                                                      InstructionSet::avx2, InstructionSet::fma};
+inline constexpr InstructionSet kInstructionSets[] = {
+    InstructionSet::baseline, InstructionSet::avx2, InstructionSet::fma, InstructionSet::avx512};
 
-// "sse2" or "portable" for the baseline, "avx2", "fma".
+// "sse2" or "portable" for the baseline, "avx2", "fma", "avx512".
 const char* NameOf(InstructionSet set) noexcept;
 
 // Whether this build holds the version and this CPU can run it.

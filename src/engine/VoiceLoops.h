@@ -43,10 +43,11 @@ struct VoiceLoops {
   void (*delay)(int32_t* buffer, int32_t* line, int count, double level, double feedback) noexcept;
 };
 
-// Each set's loops; the avx2 and fma ones exist in x86-64 builds with vector code only.
+// Each set's loops; the avx2, fma and avx512 ones exist in x86-64 builds with vector code only.
 extern const VoiceLoops kBaselineVoiceLoops;
 extern const VoiceLoops kAvx2VoiceLoops;
 extern const VoiceLoops kFmaVoiceLoops;
+extern const VoiceLoops kAvx512VoiceLoops;
 
 // The loops of one instruction set; the baseline's for a set this build does not hold.
 const VoiceLoops& VoiceLoopsOf(InstructionSet set) noexcept;

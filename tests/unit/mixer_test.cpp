@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, VoiceRead,
                                            ReadCase{true, 11025, 333},
                                            ReadCase{false, 96000, 1000}));
 
-// The tests run again under TAMBORO_SIMD=sse2, avx2 and fma: each must get the version it names
+// The tests run again under TAMBORO_SIMD=sse2, avx2, fma and avx512: each must get the version it names
 // where the CPU has it, and the best the CPU has when nothing is named.
 TEST(InstructionSet, NamedVersionIsTheOneInUse) {
   const char* wanted = std::getenv("TAMBORO_SIMD");

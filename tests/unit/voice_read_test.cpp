@@ -113,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{false, 48000, 0.5, 4096, false, 0.0, 3001},
         ReadCase{true, 11025, 0.7, 333, false, 0.0, 1001},
         ReadCase{false, 96000, 0.5, 1000, false, 0.0, 9001},
+        // Steps too long for the frames of eight to share one window: gathered one by one.
+        ReadCase{true, 96000, 0.5, 999, false, 0.0, 9001},
+        ReadCase{false, 192000, 0.7, 997, false, 0.0, 9001},
         ReadCase{false, 5, 0.5, 700, false, 0.0, 3},
         // A one-frame sample, read past its end only in the weight-zero lane.
         ReadCase{false, 22050, 0.5, 4, false, 0.0, 1}, ReadCase{true, 32000, 0.5, 4, false, 0.0, 1},
