@@ -14,7 +14,6 @@
 #include <immintrin.h>
 
 #include <cstdint>
-#include <utility>
 
 #include "engine/Rounding.h"
 
@@ -22,8 +21,6 @@
 #pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl,avx2,fma")
 namespace tamboro::avx512_loops {
 namespace {
-
-constexpr int kToNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
 
 // The first n of 8 or 16 lanes (all of them for n beyond).
 inline __mmask8 Lanes8(int n) noexcept {
@@ -65,44 +62,44 @@ void Scale(const int16_t* values, int count, double gain, int32_t* sums) noexcep
   }
 }
 
-// A grid read's frames eight at a time, their positions held as grid units in 64-bit lanes:
-// the frames they read and their weights both come from those integers exactly. The first
-// position is also kept as a scalar, for the window the eight read from.
+// A grid read's frames eight at a time: their positions as doubles (exact on the grid), from
+// which one instruction each gives the frames they read and their weights, and the first as
+// grid units, for the window the eight read from.
 struct GridLanes {
   int64_t first;
   int64_t step;
   int shift;
-  __m512i units;
-  __m512i advance;
-  __m512i fraction;  // the bits of a position below the frame
-  __m512d unit;      // 2^-shift
+  __m512d position;
+  __m512d advance;
 
-  explicit GridLanes(const GridRead& r) noexcept
-      : first(r.position),
-        step(r.step),
-        shift(r.shift),
-        units(_mm512_add_epi64(_mm512_set1_epi64(r.position),
-                               _mm512_mullo_epi64(_mm512_set1_epi64(r.step),
-                                                  _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7)))),
-        advance(_mm512_set1_epi64(8 * r.step)),
-        fraction(_mm512_set1_epi64((int64_t{1} << r.shift) - 1)),
-        unit(_mm512_set1_pd(PowerOfTwo(-r.shift))) {}
+  explicit GridLanes(const GridRead& r) noexcept : first(r.position), step(r.step), shift(r.shift) {
+    const double stride = static_cast<double>(r.step) * PowerOfTwo(-r.shift);
+    position =
+        _mm512_fmadd_pd(_mm512_set1_pd(stride), _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7),
+                        _mm512_set1_pd(static_cast<double>(r.position) * PowerOfTwo(-r.shift)));
+    advance = _mm512_set1_pd(8 * stride);
+  }
 
-  // Frame lo = ceil(p) - 1 of each position p (positions are above 0), and of frame k alone.
-  __m512i Low() const noexcept {
-    return _mm512_srl_epi64(_mm512_sub_epi64(units, _mm512_set1_epi64(1)),
-                            _mm_cvtsi32_si128(shift));
+  // Frame hi = ceil(p) of each position p; frame lo = hi - 1 as 32-bit lanes (it is below
+  // 2^31), and of frame k alone.
+  __m512i High() const noexcept {
+    return _mm512_cvt_roundpd_epi64(position, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+  }
+  __m256i Low() const noexcept {
+    return _mm256_sub_epi32(
+        _mm512_cvt_roundpd_epi32(position, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC),
+        _mm256_set1_epi32(1));
   }
   int64_t Low(int k) const noexcept { return (first + k * step - 1) >> shift; }
 
-  // frac(p), exact: fewer than 53 bits, scaled by a power of two.
+  // frac(p) = p - floor(p), exact.
   __m512d Weights() const noexcept {
-    return _mm512_mul_pd(_mm512_cvtepi64_pd(_mm512_and_si512(units, fraction)), unit);
+    return _mm512_reduce_pd(position, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
   }
 
   void Next() noexcept {
     first += 8 * step;
-    units = _mm512_add_epi64(units, advance);
+    position = _mm512_add_pd(position, advance);
   }
 
   // Whether the frames of any eight fit in a window of `frames` frames, lo + 1 of the last
@@ -116,35 +113,49 @@ inline __m512i Window(const int16_t* data, int64_t at, int64_t used) noexcept {
   return _mm512_maskz_loadu_epi16(static_cast<__mmask32>((uint64_t{1} << used) - 1), data + at);
 }
 
-// For a word index w in each 32-bit lane: w in the lane's low half and w + 1 in its high half,
-// the indices that pick a pair of neighbouring words.
-inline __m256i WordPairs(__m256i w) noexcept {
-  return _mm256_add_epi32(_mm256_add_epi32(w, _mm256_slli_epi32(w, 16)),
-                          _mm256_set1_epi32(0x10000));
+// The 16-bit values of a read as doubles in 64-bit lanes, 2^52 + 32768 + value each, built by
+// one permute from the value's word (its sign bit flipped) and the words of 2^52's exponent:
+// word indices below 32 pick from the data, 32 picks a zero word and 33 the exponent's.
+constexpr double kBiasedZero = 0x1p52 + 32768;
+constexpr int64_t kExponentWords = (int64_t{32} << 16) | (int64_t{32} << 32) | (int64_t{33} << 48);
+
+inline __m512i FlipSigns(__m512i words) noexcept {
+  return _mm512_xor_si512(words, _mm512_set1_epi16(static_cast<int16_t>(0x8000)));
 }
 
-// The frames' offsets lo - lo of the first, as 32-bit lanes.
-inline __m256i Offsets(const GridLanes& frames) noexcept {
-  return _mm512_cvtepi64_epi32(_mm512_sub_epi64(frames.Low(), _mm512_set1_epi64(frames.Low(0))));
+inline __m512d BiasedValues(__m512i flipped, __m512i picks) noexcept {
+  return _mm512_castsi512_pd(
+      _mm512_permutex2var_epi16(flipped, picks, _mm512_set1_epi32(0x43300000)));
 }
 
-// nearest(a + f × (b - a)): exact before its rounding, so a tie is a true one and fusing the
-// product changes nothing.
-inline __m512d Interpolate(__m512d a, __m512d b, __m512d f) noexcept {
-  return _mm512_roundscale_pd(_mm512_fmadd_pd(f, _mm512_sub_pd(b, a), a), kToNearest);
+// nearest(a + f × (b - a)) of values held as 2^52 + 32768 + value, returned as a plain value:
+// the fused sum lies in [2^52, 2^53), where the doubles are the whole numbers, so its one
+// rounding is to the nearest (a tie to the even one: the bias is even).
+inline __m512d InterpolateBiased(__m512d a, __m512d b, __m512d f) noexcept {
+  return _mm512_sub_pd(_mm512_fmadd_pd(f, _mm512_sub_pd(b, a), a), _mm512_set1_pd(kBiasedZero));
 }
 
-// Each lane the 16-bit values of its frames lo and lo + 1, for the first n (1..8) of the
-// eight: picked from one window when the reads are close together, gathered otherwise.
+// The words that the first n (1..8) of eight frames read, their sign bits flipped, and per
+// frame the index of its (left) lo's word among them, plus kExponentWords in the mono case:
+// from one window when the reads are close together, gathered otherwise.
+struct PickedWords {
+  __m512i words;
+  __m512i picks;
+};
+
 template <bool kWindow>
-inline __m256i MonoPairs(const int16_t* data, const GridLanes& frames, int n) noexcept {
+inline PickedWords MonoWords(const int16_t* data, const GridLanes& frames, int n) noexcept {
   if constexpr (kWindow) {
     const int64_t first = frames.Low(0);
     const __m512i window = Window(data, first, frames.Low(n - 1) + 2 - first);
-    const __m512i picks = _mm512_castsi256_si512(WordPairs(Offsets(frames)));
-    return _mm512_castsi512_si256(_mm512_permutexvar_epi16(picks, window));
+    return {FlipSigns(window),
+            _mm512_add_epi64(frames.High(), _mm512_set1_epi64(kExponentWords - (first + 1)))};
   } else {
-    return _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), Lanes8(n), frames.Low(), data, 2);
+    const __m256i pairs =
+        _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), Lanes8(n), frames.Low(), data, 2);
+    return {FlipSigns(_mm512_castsi256_si512(pairs)),
+            _mm512_add_epi64(_mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14),
+                             _mm512_set1_epi64(kExponentWords))};
   }
 }
 
@@ -155,10 +166,11 @@ void MonoGridOf(const int16_t* data, const GridRead& read, double gain, int32_t*
   const int count = read.count;
   for (int j = 0; j < count; j += 8, frames.Next()) {
     const int n = count - j < 8 ? count - j : 8;
-    const __m256i pairs = MonoPairs<kWindow>(data, frames, n);
-    const __m512d a = _mm512_cvtepi32_pd(_mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16));
-    const __m512d b = _mm512_cvtepi32_pd(_mm256_srai_epi32(pairs, 16));
-    const __m256i scaled = ToInt(Scaled(Interpolate(a, b, frames.Weights()), g));
+    const PickedWords source = MonoWords<kWindow>(data, frames, n);
+    const __m512d a = BiasedValues(source.words, source.picks);
+    const __m512d b =
+        BiasedValues(source.words, _mm512_add_epi64(source.picks, _mm512_set1_epi64(1)));
+    const __m256i scaled = ToInt(Scaled(InterpolateBiased(a, b, frames.Weights()), g));
     const __mmask8 lanes = Lanes8(n);
     const __m256i before = _mm256_maskz_loadu_epi32(lanes, sums + j);
     _mm256_mask_storeu_epi32(sums + j, lanes, _mm256_add_epi32(before, scaled));
@@ -172,70 +184,46 @@ void MonoGrid(const int16_t* data, const GridRead& read, double gain, int32_t* s
     MonoGridOf<false>(data, read, gain, sums);
 }
 
-// Word w of the lo values in order (left, right of each of the eight frames) comes from word
-// 4 × frame + side of the gathered (left lo, right lo, left lo + 1, right lo + 1) quads; the
-// lo + 1 values follow in the upper half.
-constexpr int16_t SplitIndex(int w) noexcept {
-  const int upper = w / 16;
-  const int frame = (w % 16) / 2;
-  const int side = w % 2;
-  return static_cast<int16_t>(4 * frame + 2 * upper + side);
-}
-
-template <int... W>
-inline __m512i SplitQuads(std::integer_sequence<int, W...>) noexcept {
-  const int16_t words[] = {SplitIndex(W)...};
-  return _mm512_loadu_si512(words);
-}
-
-// The left and right values of frames lo of the first n (1..8) of the eight in order, then
-// those of frames lo + 1: picked from one window when the reads are close together, gathered
-// otherwise.
 template <bool kWindow>
-inline __m512i StereoValues(const int16_t* data, const GridLanes& frames, int n) noexcept {
+inline PickedWords StereoWords(const int16_t* data, const GridLanes& frames, int n) noexcept {
   if constexpr (kWindow) {
     const int64_t first = frames.Low(0);
     const __m512i window = Window(data, 2 * first, 2 * (frames.Low(n - 1) + 2 - first));
-    const __m256i offsets = Offsets(frames);
-    const __m256i lows = WordPairs(_mm256_add_epi32(offsets, offsets));
-    const __m256i highs = _mm256_add_epi32(lows, _mm256_set1_epi32(0x20002));
-    const __m512i picks = _mm512_inserti64x4(_mm512_castsi256_si512(lows), highs, 1);
-    return _mm512_permutexvar_epi16(picks, window);
+    const __m512i high = frames.High();
+    return {FlipSigns(window),
+            _mm512_sub_epi64(_mm512_add_epi64(high, high), _mm512_set1_epi64(2 * (first + 1)))};
   } else {
     const __m512i quads =
-        _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), Lanes8(n), frames.Low(), data, 4);
-    return _mm512_permutexvar_epi16(SplitQuads(std::make_integer_sequence<int, 32>()), quads);
+        _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), Lanes8(n), frames.Low(), data, 4);
+    return {FlipSigns(quads), _mm512_setr_epi64(0, 4, 8, 12, 16, 20, 24, 28)};
   }
 }
 
 template <bool kWindow>
-void StereoGridOf(const int16_t* data, const GridRead& read, double gain,
-                  int32_t* sums) noexcept {
+void StereoGridOf(const int16_t* data, const GridRead& read, double gain, int32_t* sums) noexcept {
   const __m512d g = _mm512_set1_pd(gain);
   GridLanes frames(read);
-  // Each frame's weight for its left and its right value.
+  // Frames 0..3 and 4..7 of the eight, each twice: for its left and its right value.
   const __m512i firstFour = _mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3);
   const __m512i lastFour = _mm512_setr_epi64(4, 4, 5, 5, 6, 6, 7, 7);
+  const __m512i sides = _mm512_add_epi64(_mm512_setr_epi64(0, 1, 0, 1, 0, 1, 0, 1),
+                                         _mm512_set1_epi64(kExponentWords));
+  const __m512i next = _mm512_set1_epi64(2);  // from lo's words to lo + 1's
   const int count = read.count;
   for (int j = 0; j < count; j += 8, frames.Next()) {
     const int n = count - j < 8 ? count - j : 8;
-    const __m512i sorted = StereoValues<kWindow>(data, frames, n);
-    const __m512i low = _mm512_cvtepi16_epi32(_mm512_castsi512_si256(sorted));
-    const __m512i high = _mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(sorted, 1));
+    const PickedWords source = StereoWords<kWindow>(data, frames, n);
     const __m512d f = frames.Weights();
-    const __m512d first =
-        Scaled(Interpolate(_mm512_cvtepi32_pd(_mm512_castsi512_si256(low)),
-                           _mm512_cvtepi32_pd(_mm512_castsi512_si256(high)),
-                           _mm512_permutexvar_pd(firstFour, f)),
-               g);
-    const __m512d second =
-        Scaled(Interpolate(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(low, 1)),
-                           _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(high, 1)),
-                           _mm512_permutexvar_pd(lastFour, f)),
-               g);
-    const __mmask16 sides = Lanes16(2 * n);
-    const __m512i before = _mm512_maskz_loadu_epi32(sides, sums + 2 * j);
-    _mm512_mask_storeu_epi32(sums + 2 * j, sides, _mm512_add_epi32(before, ToInt(first, second)));
+    auto scaledFour = [&](__m512i four) noexcept {
+      const __m512i picks = _mm512_add_epi64(_mm512_permutexvar_epi64(four, source.picks), sides);
+      const __m512d a = BiasedValues(source.words, picks);
+      const __m512d b = BiasedValues(source.words, _mm512_add_epi64(picks, next));
+      return Scaled(InterpolateBiased(a, b, _mm512_permutexvar_pd(four, f)), g);
+    };
+    const __m512i scaled = ToInt(scaledFour(firstFour), scaledFour(lastFour));
+    const __mmask16 values = Lanes16(2 * n);
+    const __m512i before = _mm512_maskz_loadu_epi32(values, sums + 2 * j);
+    _mm512_mask_storeu_epi32(sums + 2 * j, values, _mm512_add_epi32(before, scaled));
   }
 }
 
