@@ -50,6 +50,29 @@ inline __m512i ToInt(__m512d first, __m512d second) noexcept {
                                    _mm512_castpd_si512(second));
 }
 
+// sums[i] += values[i] for the first n of 8 or 16 lanes: a masked store where the vector runs
+// past the end, a plain one (which is faster) elsewhere.
+inline void AddTo(int32_t* sums, __m256i values, int n) noexcept {
+  if (n >= 8) {
+    auto* at = reinterpret_cast<__m256i*>(sums);
+    _mm256_storeu_si256(at, _mm256_add_epi32(_mm256_loadu_si256(at), values));
+    return;
+  }
+  const __mmask8 lanes = Lanes8(n);
+  _mm256_mask_storeu_epi32(sums, lanes,
+                           _mm256_add_epi32(_mm256_maskz_loadu_epi32(lanes, sums), values));
+}
+
+inline void AddTo(int32_t* sums, __m512i values, int n) noexcept {
+  if (n >= 16) {
+    _mm512_storeu_si512(sums, _mm512_add_epi32(_mm512_loadu_si512(sums), values));
+    return;
+  }
+  const __mmask16 lanes = Lanes16(n);
+  _mm512_mask_storeu_epi32(sums, lanes,
+                           _mm512_add_epi32(_mm512_maskz_loadu_epi32(lanes, sums), values));
+}
+
 void Scale(const int16_t* values, int count, double gain, int32_t* sums) noexcept {
   const __m512d g = _mm512_set1_pd(gain);
   for (int i = 0; i < count; i += 16) {
@@ -57,8 +80,7 @@ void Scale(const int16_t* values, int count, double gain, int32_t* sums) noexcep
     const __m512i wide = _mm512_cvtepi16_epi32(_mm256_maskz_loadu_epi16(lanes, values + i));
     const __m512d first = Scaled(_mm512_cvtepi32_pd(_mm512_castsi512_si256(wide)), g);
     const __m512d second = Scaled(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(wide, 1)), g);
-    const __m512i before = _mm512_maskz_loadu_epi32(lanes, sums + i);
-    _mm512_mask_storeu_epi32(sums + i, lanes, _mm512_add_epi32(before, ToInt(first, second)));
+    AddTo(sums + i, ToInt(first, second), count - i);
   }
 }
 
@@ -170,10 +192,7 @@ void MonoGridOf(const int16_t* data, const GridRead& read, double gain, int32_t*
     const __m512d a = BiasedValues(source.words, source.picks);
     const __m512d b =
         BiasedValues(source.words, _mm512_add_epi64(source.picks, _mm512_set1_epi64(1)));
-    const __m256i scaled = ToInt(Scaled(InterpolateBiased(a, b, frames.Weights()), g));
-    const __mmask8 lanes = Lanes8(n);
-    const __m256i before = _mm256_maskz_loadu_epi32(lanes, sums + j);
-    _mm256_mask_storeu_epi32(sums + j, lanes, _mm256_add_epi32(before, scaled));
+    AddTo(sums + j, ToInt(Scaled(InterpolateBiased(a, b, frames.Weights()), g)), n);
   }
 }
 
@@ -221,9 +240,7 @@ void StereoGridOf(const int16_t* data, const GridRead& read, double gain, int32_
       return Scaled(InterpolateBiased(a, b, _mm512_permutexvar_pd(four, f)), g);
     };
     const __m512i scaled = ToInt(scaledFour(firstFour), scaledFour(lastFour));
-    const __mmask16 values = Lanes16(2 * n);
-    const __m512i before = _mm512_maskz_loadu_epi32(values, sums + 2 * j);
-    _mm512_mask_storeu_epi32(sums + 2 * j, values, _mm512_add_epi32(before, scaled));
+    AddTo(sums + 2 * j, scaled, 2 * n);
   }
 }
 
