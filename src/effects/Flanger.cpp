@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/Rounding.h"
+#include "engine/VoiceLoops.h"
 
 namespace tamboro {
 
@@ -46,7 +47,18 @@ void TFlanger::Setup(int depth, int newRate, double newFeedback) noexcept {
 
 void TFlanger::Process(int32_t* buffer, int count, double mix) noexcept {
   if (ringLen == 0) return;
-  const double dry = 1.0 - mix;
+  // The line runs frame by frame; the blend of each chunk's input with its swept signal then
+  // runs as one vector loop.
+  constexpr int kChunk = 256;
+  double swept[kChunk];
+  for (int done = 0; done < count; done += kChunk) {
+    const int n = std::min(kChunk, count - done);
+    Sweep(buffer + done, swept, n);
+    ActiveVoiceLoops().blend(buffer + done, swept, n, 1.0 - mix, mix, kWetScale);
+  }
+}
+
+void TFlanger::Sweep(const int32_t* buffer, double* swept, int count) noexcept {
   for (int i = 0; i < count; ++i) {
     const double x = buffer[i];
     const double d = lfo[static_cast<int>(RoundHalfEven(phase))] * length;
@@ -63,7 +75,7 @@ void TFlanger::Process(int32_t* buffer, int count, double mix) noexcept {
     }
     phase += rate;
     if (phase > kPhaseWrap) phase -= kPhaseWrap;
-    buffer[i] = NearestOfTwoProducts(x, dry, y, mix, kWetScale);
+    swept[i] = y;
   }
 }
 

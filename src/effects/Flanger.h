@@ -31,6 +31,9 @@ class TFlanger {
   // Silences the whole line.
   void Clear() noexcept;
 
+  // Moves the line and the sweep on by `count` frames of input, writing the swept signal.
+  void Sweep(const int32_t* buffer, double* swept, int count) noexcept;
+
   int32_t length = 0;
   std::array<double, kLineSize> line{};
   std::array<double, kLfoSize> lfo{};

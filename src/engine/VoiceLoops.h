@@ -41,6 +41,10 @@ struct VoiceLoops {
   // For i < count, in order: d = line[i]; line[i] = nearest(buffer[i] × level) +
   // nearest(d × feedback); buffer[i] += d. Each slot is read before it is written.
   void (*delay)(int32_t* buffer, int32_t* line, int count, double level, double feedback) noexcept;
+  // For i < count: buffer[i] = NearestOfTwoProducts(buffer[i], dry, wet[i], mix, scale), the
+  // flanger's blend of its input with the swept signal.
+  void (*blend)(int32_t* buffer, const double* wet, int count, double dry, double mix,
+                double scale) noexcept;
 };
 
 // Each set's loops; the avx2, fma and avx512 ones exist in x86-64 builds with vector code only.

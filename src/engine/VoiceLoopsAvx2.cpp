@@ -35,9 +35,9 @@ namespace tamboro::fma_loops {
 namespace tamboro {
 
 const VoiceLoops kAvx2VoiceLoops = {avx2_loops::Scale, avx2_loops::MonoGrid, avx2_loops::StereoGrid,
-                                    avx2_loops::Delay};
+                                    avx2_loops::Delay, avx2_loops::Blend};
 const VoiceLoops kFmaVoiceLoops = {fma_loops::Scale, fma_loops::MonoGrid, fma_loops::StereoGrid,
-                                   fma_loops::Delay};
+                                   fma_loops::Delay, fma_loops::Blend};
 
 }  // namespace tamboro
 

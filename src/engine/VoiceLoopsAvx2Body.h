@@ -231,4 +231,39 @@ void Delay(int32_t* buffer, int32_t* line, int count, double level, double feedb
   }
 }
 
+// NearestOfTwoProducts four lanes at a time, with the same operations in the same order (no
+// fused ones), so the sums and their bounds are the same doubles; a lane whose sum lies near a
+// half is settled exactly on its own.
+void Blend(int32_t* buffer, const double* wet, int count, double dry, double mix,
+           double scale) noexcept {
+  const __m256d u = _mm256_set1_pd(dry);
+  const __m256d v = _mm256_set1_pd(mix);
+  const __m256d w = _mm256_set1_pd(scale);
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  auto magnitude = [&](__m256d x) noexcept { return _mm256_andnot_pd(sign, x); };
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    auto* at = reinterpret_cast<__m128i*>(buffer + i);
+    const __m256d x = _mm256_cvtepi32_pd(_mm_loadu_si128(at));
+    const __m256d y = _mm256_loadu_pd(wet + i);
+    const __m256d a = _mm256_mul_pd(x, u);
+    const __m256d c = _mm256_mul_pd(_mm256_mul_pd(y, v), w);
+    const __m256d s = _mm256_add_pd(a, c);
+    const __m256d r = _mm256_round_pd(s, kToNearest);
+    const __m256d away = _mm256_sub_pd(s, r);
+    const __m256d bound =
+        _mm256_mul_pd(_mm256_set1_pd(0x1p-51),
+                      _mm256_add_pd(_mm256_add_pd(magnitude(a), magnitude(c)), magnitude(s)));
+    const __m256d distance = magnitude(_mm256_sub_pd(magnitude(away), _mm256_set1_pd(0.5)));
+    _mm_storeu_si128(at, _mm256_cvtpd_epi32(r));
+    const int nearHalf = _mm256_movemask_pd(_mm256_cmp_pd(distance, bound, _CMP_NGT_UQ));
+    if (nearHalf != 0) [[unlikely]] {
+      for (int k = 0; k < 4; ++k)
+        if (nearHalf & (1 << k))
+          buffer[i + k] = NearestOfTwoProductsNearAHalf(x[k], dry, wet[i + k], mix, scale);
+    }
+  }
+  for (; i < count; ++i) buffer[i] = NearestOfTwoProducts(buffer[i], dry, wet[i], mix, scale);
+}
+
 }  // namespace

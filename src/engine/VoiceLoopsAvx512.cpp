@@ -265,6 +265,37 @@ void Delay(int32_t* buffer, int32_t* line, int count, double level, double feedb
   }
 }
 
+// NearestOfTwoProducts eight lanes at a time, with the same operations in the same order (no
+// fused ones), so the sums and their bounds are the same doubles; a lane whose sum lies near a
+// half is settled exactly on its own.
+void Blend(int32_t* buffer, const double* wet, int count, double dry, double mix,
+           double scale) noexcept {
+  const __m512d u = _mm512_set1_pd(dry);
+  const __m512d v = _mm512_set1_pd(mix);
+  const __m512d w = _mm512_set1_pd(scale);
+  for (int i = 0; i < count; i += 8) {
+    const __mmask8 lanes = Lanes8(count - i);
+    const __m512d x = _mm512_cvtepi32_pd(_mm256_maskz_loadu_epi32(lanes, buffer + i));
+    const __m512d y = _mm512_maskz_loadu_pd(lanes, wet + i);
+    const __m512d a = _mm512_mul_pd(x, u);
+    const __m512d c = _mm512_mul_pd(_mm512_mul_pd(y, v), w);
+    const __m512d s = _mm512_add_pd(a, c);
+    const __m512d r = _mm512_roundscale_pd(s, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m512d away = _mm512_sub_pd(s, r);
+    const __m512d bound = _mm512_mul_pd(
+        _mm512_set1_pd(0x1p-51),
+        _mm512_add_pd(_mm512_add_pd(_mm512_abs_pd(a), _mm512_abs_pd(c)), _mm512_abs_pd(s)));
+    const __m512d distance = _mm512_abs_pd(_mm512_sub_pd(_mm512_abs_pd(away), _mm512_set1_pd(0.5)));
+    _mm256_mask_storeu_epi32(buffer + i, lanes, _mm512_cvtpd_epi32(r));
+    const unsigned nearHalf = _mm512_mask_cmp_pd_mask(lanes, distance, bound, _CMP_NGT_UQ);
+    if (nearHalf != 0) [[unlikely]] {
+      for (int k = 0; k < 8; ++k)
+        if (nearHalf & (1u << k))
+          buffer[i + k] = NearestOfTwoProductsNearAHalf(x[k], dry, wet[i + k], mix, scale);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tamboro::avx512_loops
 #pragma GCC pop_options
@@ -272,7 +303,8 @@ void Delay(int32_t* buffer, int32_t* line, int count, double level, double feedb
 namespace tamboro {
 
 const VoiceLoops kAvx512VoiceLoops = {avx512_loops::Scale, avx512_loops::MonoGrid,
-                                      avx512_loops::StereoGrid, avx512_loops::Delay};
+                                      avx512_loops::StereoGrid, avx512_loops::Delay,
+                                      avx512_loops::Blend};
 
 }  // namespace tamboro
 

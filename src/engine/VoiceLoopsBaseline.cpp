@@ -154,6 +154,12 @@ void Delay(int32_t* buffer, int32_t* line, int count, double level, double feedb
 
 }  // namespace
 
-const VoiceLoops kBaselineVoiceLoops = {Scale, MonoGrid, StereoGrid, Delay};
+void Blend(int32_t* buffer, const double* wet, int count, double dry, double mix,
+           double scale) noexcept {
+  for (int i = 0; i < count; ++i)
+    buffer[i] = NearestOfTwoProducts(buffer[i], dry, wet[i], mix, scale);
+}
+
+const VoiceLoops kBaselineVoiceLoops = {Scale, MonoGrid, StereoGrid, Delay, Blend};
 
 }  // namespace tamboro

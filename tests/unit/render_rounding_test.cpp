@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "engine/Rounding.h"
+#include "engine/VoiceLoops.h"
 #include "render_fixture.h"
 
 namespace tamboro {
@@ -172,6 +175,41 @@ TEST(Rounding, SumOfTwoLargeProductsNearAHalfMatchesTheExactReference) {
     }
   }
   EXPECT_EQ(nearHalf, 20000 * 16);
+}
+
+// The flanger's blend in every version of the loops this machine can run: sums near a half
+// (as above) among ordinary ones, in runs of every length the loops cut into vectors and tails.
+TEST(Rounding, EveryVersionOfTheBlendMatchesTheExactReference) {
+  std::mt19937_64 random(13);
+  std::uniform_int_distribution<int> value(-3000000, 3000000);
+  std::uniform_int_distribution<int> near(-40, 40);
+  std::uniform_real_distribution<double> anyWet(-3000000.0, 3000000.0);
+  std::vector<int32_t> input;
+  std::vector<double> wet;
+  for (int i = 0; i < 4000; ++i) {
+    const int32_t x = value(random);
+    double y = (near(random) + 0.5 - x * kDry) / (kMix * kWet);
+    for (int k = 0; k < 8; ++k) y = std::nextafter(y, -HUGE_VAL);
+    for (int k = 0; k < 16; ++k, y = std::nextafter(y, HUGE_VAL)) {
+      input.push_back(x);
+      wet.push_back(y);
+      input.push_back(value(random));
+      wet.push_back(std::round(anyWet(random)));
+    }
+  }
+  for (InstructionSet set : kInstructionSets) {
+    if (!CanRun(set)) continue;
+    std::vector<int32_t> out = input;
+    size_t done = 0;
+    for (int run = 1; done < out.size(); run = run % 13 + 1) {
+      const int n = static_cast<int>(std::min<size_t>(run, out.size() - done));
+      VoiceLoopsOf(set).blend(out.data() + done, wet.data() + done, n, kDry, kMix, kWet);
+      done += n;
+    }
+    for (size_t i = 0; i < out.size(); ++i)
+      ASSERT_EQ(out[i], ExactNearestOfTwoProducts(input[i], kDry, wet[i], kMix, kWet))
+          << NameOf(set) << ": " << input[i] << " " << wet[i];
+  }
 }
 
 // A sum that lands on a half as a double but lies just above it.
