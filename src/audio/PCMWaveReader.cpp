@@ -182,10 +182,42 @@ int32_t TPCMWaveReader::ReadConverted(uint8_t* destination, int32_t count) {
   return copied;
 }
 
+void TPCMWaveReader::ConvertFrames(const uint8_t* frames, int32_t count, bool mixToMono,
+                                   float* out) const {
+  const int channels = pcmFormat_.nChannels;
+  const int32_t frameBytes = pcmFormat_.nBlockAlign;
+  const int sampleBytes = SampleBytes(pcmFormat_);
+  for (int32_t f = 0; f < count; ++f) {
+    const uint8_t* frame = frames + static_cast<size_t>(f) * frameBytes;
+    if (mixToMono) {
+      float sum = 0.0f;
+      for (int c = 0; c < channels; ++c) {
+        sum +=
+            SampleValue(frame + c * sampleBytes, pcmFormat_.wFormatTag, pcmFormat_.wBitsPerSample);
+      }
+      *out++ = sum / static_cast<float>(channels);
+    } else {
+      for (int c = 0; c < channels; ++c) {
+        *out++ =
+            SampleValue(frame + c * sampleBytes, pcmFormat_.wFormatTag, pcmFormat_.wBitsPerSample);
+      }
+    }
+  }
+}
+
+int32_t TPCMWaveReader::ReadFloats(float* destination, int32_t count) {
+  const int32_t frameBytes = pcmFormat_.nBlockAlign;
+  const int32_t frames = std::max(1, std::min(count, kReadBufferBytes / frameBytes));
+  chunkBuffer_.resize(kReadBufferBytes);
+  const int32_t read = Read(chunkBuffer_.data(), frames);
+  ConvertFrames(chunkBuffer_.data(), read, false, destination);
+  return read;
+}
+
 // The frames that the float output makes room for at first: the size hint, but never more
 // than the file's bytes can hold, so a damaged header cannot ask for gigabytes. The output
 // grows when a source yields more.
-int64_t TPCMWaveReader::OutputRoom() const {
+int64_t TPCMWaveReader::FrameRoom() const {
   const int64_t dataBytes = std::max<int64_t>(0, stream_.fileSize() - stream_.dataStart());
   const int64_t fileFrames =
       (dataBytes / stream_.format().nBlockAlign + (codec_ != nullptr ? 1 : 0)) * framesPerBlock_;
@@ -197,13 +229,12 @@ int64_t TPCMWaveReader::OutputRoom() const {
 std::unique_ptr<float[]> TPCMWaveReader::ReadAllAsFloat(bool mixToMono) {
   const int channels = pcmFormat_.nChannels;
   const int valuesPerFrame = mixToMono ? 1 : channels;
-  int64_t room = OutputRoom() * valuesPerFrame;
+  int64_t room = FrameRoom() * valuesPerFrame;
   auto output = std::make_unique<float[]>(static_cast<size_t>(room));  // zero-filled
   std::vector<uint8_t> readBuffer(kReadBufferBytes);
   const int32_t frameBytes = pcmFormat_.nBlockAlign;
   // Frames of up to 65535 bytes: always at least one fits the read buffer.
   const int32_t framesPerRead = std::max(1, std::min(kReadFrames, kReadBufferBytes / frameBytes));
-  const int sampleBytes = SampleBytes(pcmFormat_);
   int64_t written = 0;
   for (;;) {
     const int32_t frames = Read(readBuffer.data(), framesPerRead);
@@ -216,23 +247,7 @@ std::unique_ptr<float[]> TPCMWaveReader::ReadAllAsFloat(bool mixToMono) {
       output = std::move(larger);
       room = grown;
     }
-    float* out = output.get() + written;
-    for (int32_t f = 0; f < frames; ++f) {
-      const uint8_t* frame = readBuffer.data() + static_cast<size_t>(f) * frameBytes;
-      if (mixToMono) {
-        float sum = 0.0f;
-        for (int c = 0; c < channels; ++c) {
-          sum += SampleValue(frame + c * sampleBytes, pcmFormat_.wFormatTag,
-                             pcmFormat_.wBitsPerSample);
-        }
-        *out++ = sum / static_cast<float>(channels);
-      } else {
-        for (int c = 0; c < channels; ++c) {
-          *out++ = SampleValue(frame + c * sampleBytes, pcmFormat_.wFormatTag,
-                               pcmFormat_.wBitsPerSample);
-        }
-      }
-    }
+    ConvertFrames(readBuffer.data(), frames, mixToMono, output.get() + written);
     written = needed;
   }
   // What was delivered: a truncated file yields fewer frames than its header promises.

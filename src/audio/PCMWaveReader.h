@@ -30,6 +30,14 @@ class TPCMWaveReader {
   // of its channels, with `mixToMono`). Holds at least floatCount() values.
   std::unique_ptr<float[]> ReadAllAsFloat(bool mixToMono);
 
+  // Up to `count` frames (count > 0) from position() on as floats, interleaved, as
+  // ReadAllAsFloat gives them; 0 at the end. For reading a file a chunk at a time.
+  int32_t ReadFloats(float* destination, int32_t count);
+
+  // The frames that the whole file is expected to give: the header's count, bounded by what
+  // the file's size can hold and by the size hint. At least 1.
+  int64_t FrameRoom() const;
+
   const WaveFormatEx& pcmFormat() const { return pcmFormat_; }
   int32_t position() const { return position_; }
   int32_t totalFrames() const { return totalFrames_; }
@@ -44,7 +52,7 @@ class TPCMWaveReader {
   void FreeBuffers();
   void FillBuffer(int32_t block);
   int32_t ReadConverted(uint8_t* destination, int32_t count);
-  int64_t OutputRoom() const;
+  void ConvertFrames(const uint8_t* frames, int32_t count, bool mixToMono, float* out) const;
 
   int32_t position_ = 0;
   TWaveStream& stream_;
@@ -55,6 +63,7 @@ class TPCMWaveReader {
   int32_t sizeHint_ = 0;
   int32_t floatCount_ = 0;
   std::vector<uint8_t> sourceBuffer_;
+  std::vector<uint8_t> chunkBuffer_;
   int32_t sourceBlocks_ = 0;
   std::vector<uint8_t> pcmBuffer_;
   int32_t pcmBufferFrames_ = 0;

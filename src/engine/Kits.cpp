@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include "audio/PCMWaveReader.h"
+#include "audio/WaveChecks.h"
+#include "audio/WaveStream.h"
 #include "engine/KitPath.h"
 #include "engine/Rounding.h"
 #include "files/FileAssociation.h"
@@ -94,6 +97,45 @@ int16_t ToInt16(float value) {
   return static_cast<int16_t>(NearestProduct(std::clamp(value, -1.0f, 1.0f), 32767.0));
 }
 
+// The 16-bit values the voices play of a WAV file: of a file with more than two channels, the
+// first two. Converted a chunk at a time, so no float copy of the whole file is ever made.
+struct SampleValues {
+  std::unique_ptr<int16_t[]> data;
+  int32_t length = 0;  // values
+  int32_t rate = 0;
+  int32_t channels = 0;  // of the file
+};
+
+SampleValues ReadSampleValues(const std::string& path) {
+  TFileWaveStream stream(path, nullptr);
+  TPCMWaveReader reader(stream);
+  SampleValues values;
+  values.rate = ClampToInt32(stream.format().nSamplesPerSec);
+  values.channels = stream.format().nChannels;
+  reader.SetSizeHint(stream.fileSize());
+  const int32_t channels = values.channels;
+  const int32_t kept = std::min(channels, 2);
+  constexpr int32_t kChunkFrames = 4096;
+  std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * channels);
+  // Kits hold plain PCM only, of which a file gives at most this many frames: the header's
+  // count, bounded by the bytes the file holds.
+  const int64_t room = reader.FrameRoom();
+  auto data = std::make_unique_for_overwrite<int16_t[]>(static_cast<size_t>(room * kept));
+  int16_t* to = data.get();
+  for (int64_t frames = 0; frames < room;) {
+    const auto wanted = static_cast<int32_t>(std::min<int64_t>(kChunkFrames, room - frames));
+    const int32_t read = reader.ReadFloats(chunk.data(), wanted);
+    if (read == 0) break;
+    for (const float* frame = chunk.data(); frame < chunk.data() + int64_t{read} * channels;
+         frame += channels)
+      for (int32_t c = 0; c < kept; ++c) *to++ = ToInt16(frame[c]);
+    frames += read;
+  }
+  values.length = ClampToInt32(to - data.get());
+  values.data = std::move(data);
+  return values;
+}
+
 }  // namespace
 
 bool CheckWavFile(EngineHost& host, const std::string& path) {
@@ -133,22 +175,12 @@ void LoadSample(EngineState& state, EngineHost& host, const std::string& path, i
   sample.data.reset();
   try {
     if (!CheckWavFile(host, path)) return;
-    int32_t rate = 0;
-    int32_t channels = 0;
-    int32_t count = 0;
-    const std::unique_ptr<float[]> floats = LoadWaveAsFloat(path, rate, channels, count);
-    // The voices play one or two channels: of a file with more, the first two.
-    const int32_t kept = std::min(channels, 2);
-    const int32_t length = channels > 2 ? count / channels * kept : count;
-    auto data = std::make_unique<int16_t[]>(static_cast<size_t>(length));
-    for (int32_t i = 0; i < length; ++i)
-      data[static_cast<size_t>(i)] =
-          ToInt16(floats[static_cast<size_t>(i / kept) * channels + i % kept]);
-    sample.data = std::move(data);
-    sample.length = length;
-    sample.stereo = channels > 1;
-    sample.fileRate = rate;
-    sample.ratio = static_cast<float>(static_cast<double>(rate) / state.sampleRate);
+    SampleValues values = ReadSampleValues(path);
+    sample.data = std::move(values.data);
+    sample.length = values.length;
+    sample.stereo = values.channels > 1;
+    sample.fileRate = values.rate;
+    sample.ratio = static_cast<float>(static_cast<double>(values.rate) / state.sampleRate);
     sample.loaded = true;
   } catch (const std::exception& e) {
     // A damaged file costs its pad, not the start-up.

@@ -308,6 +308,40 @@ TEST(WaveReader, ConvertedOutputGrowsBeyondItsFirstRoom) {
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), floats.get()));
 }
 
+// Reading a chunk at a time gives the floats of the whole read, whatever the chunk size, for
+// plain PCM and for a converted format whose blocks the chunks cut anywhere.
+TEST(WaveReader, FloatsReadInChunksMatchTheWholeRead) {
+  TempDir dir;
+  Bytes pcm;
+  for (int i = 0; i < 3 * 1000; ++i) {
+    const auto v = static_cast<uint16_t>(i * 7919);
+    pcm.push_back(static_cast<uint8_t>(v & 0xFF));
+    pcm.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  testing::WriteBytes(dir / "p.wav", RiffFile({{"fmt ", FmtBody(1, 3, 44100, 16, 6)}, {"data", pcm}}));
+  testing::WriteBytes(dir / "i.wav", RiffFile({{"fmt ", ImaFmt()}, {"data", ImaBlocks(7)}}));
+  for (const char* name : {"p.wav", "i.wav"}) {
+    std::vector<float> whole;
+    {
+      TFileWaveStream stream(dir / name, nullptr);
+      TPCMWaveReader reader(stream);
+      auto floats = reader.ReadAllAsFloat(false);
+      whole.assign(floats.get(), floats.get() + reader.floatCount());
+    }
+    ASSERT_FALSE(whole.empty()) << name;
+    for (int chunkFrames : {1, 7, 500, 4096}) {
+      TFileWaveStream stream(dir / name, nullptr);
+      TPCMWaveReader reader(stream);
+      const int channels = reader.pcmFormat().nChannels;
+      std::vector<float> chunk(static_cast<size_t>(chunkFrames) * channels);
+      std::vector<float> chunks;
+      while (const int32_t frames = reader.ReadFloats(chunk.data(), chunkFrames))
+        chunks.insert(chunks.end(), chunk.begin(), chunk.begin() + frames * channels);
+      EXPECT_EQ(chunks, whole) << name << " in chunks of " << chunkFrames;
+    }
+  }
+}
+
 TEST(WaveReader, ConvertedReadAcrossFillsMatchesOneRead) {
   TempDir dir;
   testing::WriteBytes(dir / "i.wav", RiffFile({{"fmt ", ImaFmt()}, {"data", ImaBlocks(700)}}));
