@@ -205,11 +205,15 @@ void TPCMWaveReader::ConvertFrames(const uint8_t* frames, int32_t count, bool mi
   }
 }
 
-int32_t TPCMWaveReader::ReadFloats(float* destination, int32_t count) {
-  const int32_t frameBytes = pcmFormat_.nBlockAlign;
-  const int32_t frames = std::max(1, std::min(count, kReadBufferBytes / frameBytes));
+// Frames of up to 65535 bytes: always at least one fits the buffer.
+int32_t TPCMWaveReader::ReadIntoChunk(int32_t count) {
   chunkBuffer_.resize(kReadBufferBytes);
-  const int32_t read = Read(chunkBuffer_.data(), frames);
+  return Read(chunkBuffer_.data(),
+              std::max(1, std::min(count, kReadBufferBytes / pcmFormat_.nBlockAlign)));
+}
+
+int32_t TPCMWaveReader::ReadFloats(float* destination, int32_t count) {
+  const int32_t read = ReadIntoChunk(count);
   ConvertFrames(chunkBuffer_.data(), read, false, destination);
   return read;
 }
@@ -231,13 +235,9 @@ std::unique_ptr<float[]> TPCMWaveReader::ReadAllAsFloat(bool mixToMono) {
   const int valuesPerFrame = mixToMono ? 1 : channels;
   int64_t room = FrameRoom() * valuesPerFrame;
   auto output = std::make_unique<float[]>(static_cast<size_t>(room));  // zero-filled
-  std::vector<uint8_t> readBuffer(kReadBufferBytes);
-  const int32_t frameBytes = pcmFormat_.nBlockAlign;
-  // Frames of up to 65535 bytes: always at least one fits the read buffer.
-  const int32_t framesPerRead = std::max(1, std::min(kReadFrames, kReadBufferBytes / frameBytes));
   int64_t written = 0;
   for (;;) {
-    const int32_t frames = Read(readBuffer.data(), framesPerRead);
+    const int32_t frames = ReadIntoChunk(kReadFrames);
     if (frames == 0) break;
     const int64_t needed = written + static_cast<int64_t>(frames) * valuesPerFrame;
     if (needed > room) {
@@ -247,7 +247,7 @@ std::unique_ptr<float[]> TPCMWaveReader::ReadAllAsFloat(bool mixToMono) {
       output = std::move(larger);
       room = grown;
     }
-    ConvertFrames(readBuffer.data(), frames, mixToMono, output.get() + written);
+    ConvertFrames(chunkBuffer_.data(), frames, mixToMono, output.get() + written);
     written = needed;
   }
   // What was delivered: a truncated file yields fewer frames than its header promises.

@@ -52,6 +52,8 @@ class TPCMWaveReader {
   void FreeBuffers();
   void FillBuffer(int32_t block);
   int32_t ReadConverted(uint8_t* destination, int32_t count);
+  // Up to `count` frames (at least 1, as many as fit) into chunkBuffer_; 0 at the end.
+  int32_t ReadIntoChunk(int32_t count);
   void ConvertFrames(const uint8_t* frames, int32_t count, bool mixToMono, float* out) const;
 
   int32_t position_ = 0;

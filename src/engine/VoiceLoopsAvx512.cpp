@@ -1,4 +1,5 @@
-// The voice loops in eight lanes of AVX-512, every product rounded by one fused multiply-add.
+// The voice loops in eight lanes of AVX-512, every product rounded by one fused multiply-add
+// (but the flanger's blend, whose doubles must be those of the scalar rule).
 // Compiled in its own namespace and target region, so nothing built for these instructions is
 // shared with code that every machine runs; the choice is made at run time (InstructionSet.h).
 // Masked loads, gathers and stores do the last frames of a read with the same arithmetic as
@@ -123,11 +124,13 @@ struct GridLanes {
     first += 8 * step;
     position = _mm512_add_pd(position, advance);
   }
-
-  // Whether the frames of any eight fit in a window of `frames` frames, lo + 1 of the last
-  // included.
-  bool FitIn(int frames) const noexcept { return ((7 * step) >> shift) + 3 <= frames; }
 };
+
+// Whether the frames that any eight frames of a read use, lo + 1 of the last included, fit in
+// a window of `frames` frames.
+inline bool FitsInWindow(const GridRead& read, int frames) noexcept {
+  return ((7 * read.step) >> read.shift) + 3 <= frames;
+}
 
 // Words [at, at + 32) of a read's data, those from `used` on left as zero: the masked load never
 // touches memory beyond the last word the frames read.
@@ -197,7 +200,7 @@ void MonoGridOf(const int16_t* data, const GridRead& read, double gain, int32_t*
 }
 
 void MonoGrid(const int16_t* data, const GridRead& read, double gain, int32_t* sums) noexcept {
-  if (GridLanes(read).FitIn(32))
+  if (FitsInWindow(read, 32))
     MonoGridOf<true>(data, read, gain, sums);
   else
     MonoGridOf<false>(data, read, gain, sums);
@@ -245,7 +248,7 @@ void StereoGridOf(const int16_t* data, const GridRead& read, double gain, int32_
 }
 
 void StereoGrid(const int16_t* data, const GridRead& read, double gain, int32_t* sums) noexcept {
-  if (GridLanes(read).FitIn(16))
+  if (FitsInWindow(read, 16))
     StereoGridOf<true>(data, read, gain, sums);
   else
     StereoGridOf<false>(data, read, gain, sums);
