@@ -33,13 +33,15 @@ def centre(place):
 
 
 class Display:
-    """An Xvfb server on a free display number (Xvfb picks it and reports it)."""
+    """An Xvfb server on a free display number (Xvfb picks it and reports it). It never
+    resets: by default Xvfb resets when its last client leaves, and drops every connection
+    still being set up, so a program starting while an xdotool call ends could not connect."""
 
     def __init__(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
