@@ -81,9 +81,20 @@ TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyUnderTheLock) {
   std::vector<int16_t> played(2 * 128);
   std::atomic<bool> rendering{true};
   int nonSilentBlocks = 0;
+  // A loaded machine may run one thread's whole loop before the others start, so the engine
+  // goes on until the players are done and then long enough to meet every muted pad, and
+  // until the GUI has taken a lamp while it renders (or a generous time has passed).
+  std::atomic<int> playersDone{0};
+  std::atomic<bool> lampSeen{false};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int blocksAfterPlayers = 0;
+  const auto renderMore = [&](int block) {
+    if (block < kBlocks || playersDone < 2 || blocksAfterPlayers++ < 7 * kPadCount) return true;
+    return !lampSeen && std::chrono::steady_clock::now() < deadline;
+  };
 
   std::thread engine([&] {
-    for (int block = 0; block < kBlocks; ++block) {
+    for (int block = 0; renderMore(block); ++block) {
       EngineLock lock;
       // MIDI notes are taken here, before the hand-over; one may switch a muted pad on.
       if (block % 7 == 0) {
@@ -102,6 +113,7 @@ TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyUnderTheLock) {
     }
     rendering = false;
   });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   // The GUI thread's key handlers take the lock through their wrapper, and mute pads; code
   // beyond the handlers takes the mutex plainly.
   std::thread keys([&] {
@@ -110,18 +122,23 @@ TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyUnderTheLock) {
       PlayLikeAKey(*s, host, i);
       s->padEnabled[i % kPadCount] = false;
     }
+    ++playersDone;
   });
   std::thread midi([&] {
     for (int i = 0; i < kKeys; ++i) {
       std::unique_lock<std::mutex> lock(EngineMutex());
       TriggerVoice(*s, 1 + i % kPadCount, 0.8);
     }
+    ++playersDone;
   });
   int lampsTaken = 0;
   int padsShown = 0;
   std::array<bool, kPadCount> shown{};
   while (rendering) {
-    lampsTaken += lamps.Take().has_value();
+    if (lamps.Take().has_value()) {
+      ++lampsTaken;
+      lampSeen = true;
+    }
     if (lamps.TakePadsChanged()) {
       EngineLock lock;
       shown = s->padEnabled;  // what the pictures would show
