@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -108,12 +109,21 @@ class NoJackServer {
 bool HasSequencer() { return access("/dev/snd/seq", R_OK | W_OK) == 0; }
 
 // What reaches stderr when the window's MIDI input is made with TAMBORO_MIDI=`value`, and the
-// input made.
+// input made. Berkeley DB's own lines are left out: every JACK client joins the machine's one
+// JACK metadata store, and one started while another process (a test's jackd, a GUI test's
+// probe) is creating that store is told so by Berkeley DB itself, past libjack's reporting.
 std::string StartWith(const char* value, std::unique_ptr<MidiInput>& input) {
   setenv("TAMBORO_MIDI", value, 1);
   ::testing::internal::CaptureStderr();
   input = CreateMidiInputFromEnvironment();
-  return ::testing::internal::GetCapturedStderr();
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  std::string ours;
+  for (size_t start = 0; start < printed.size();) {
+    const size_t end = std::min(printed.find('\n', start), printed.size() - 1) + 1;
+    if (printed.compare(start, 3, "BDB") != 0) ours += printed.substr(start, end - start);
+    start = end;
+  }
+  return ours;
 }
 
 TEST(MidiInputs, WithoutAJackServerJackIsOffInOneLine) {
