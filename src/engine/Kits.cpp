@@ -111,10 +111,10 @@ SampleValues ReadSampleValues(const std::string& path) {
   TPCMWaveReader reader(stream);
   SampleValues values;
   values.rate = ClampToInt32(stream.format().nSamplesPerSec);
-  values.channels = stream.format().nChannels;
   reader.SetSizeHint(stream.fileSize());
   // The chunks come interleaved by the reader's channels, which are the file's.
   const int32_t channels = reader.pcmFormat().nChannels;
+  values.channels = channels;
   const int32_t kept = std::min(channels, 2);
   constexpr int32_t kChunkFrames = 4096;
   std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * channels);

@@ -152,13 +152,13 @@ void Delay(int32_t* buffer, int32_t* line, int count, double level, double feedb
   }
 }
 
-}  // namespace
-
 void Blend(int32_t* buffer, const double* wet, int count, double dry, double mix,
            double scale) noexcept {
   for (int i = 0; i < count; ++i)
     buffer[i] = NearestOfTwoProducts(buffer[i], dry, wet[i], mix, scale);
 }
+
+}  // namespace
 
 const VoiceLoops kBaselineVoiceLoops = {Scale, MonoGrid, StereoGrid, Delay, Blend};
 

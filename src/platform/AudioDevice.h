@@ -92,14 +92,12 @@ class AudioDevice {
   // blocks, the least it plays without gaps when each block is answered at once. Servers with
   // a period of their own (JACK) keep theirs.
   static constexpr uint32_t kDefaultPeriodFrames = 256;
-  uint32_t PeriodFrames() const { return periodFrames_; }
+  uint32_t PeriodFrames() const { return std::min(blockFrames_, kDefaultPeriodFrames); }
   uint32_t BufferedPeriods() const {
-    return std::max<uint32_t>(2, (2 * blockFrames_ + periodFrames_ - 1) / periodFrames_);
+    const uint32_t period = PeriodFrames();
+    return std::max<uint32_t>(2, (2 * blockFrames_ + period - 1) / period);
   }
-  void SetBlockFrames(uint32_t frames) {
-    blockFrames_ = frames > 0 ? frames : 1;
-    periodFrames_ = std::min(blockFrames_, kDefaultPeriodFrames);
-  }
+  void SetBlockFrames(uint32_t frames) { blockFrames_ = frames > 0 ? frames : 1; }
 
   // Underruns: periods the device filled with silence because the queue ran dry while it was
   // playing (the silence before the first block of an opening or after a reset is no gap).
@@ -109,7 +107,6 @@ class AudioDevice {
  private:
   std::atomic<uint32_t> volume_{0xFFFFFFFFu};
   uint32_t blockFrames_ = kDefaultPeriodFrames;
-  uint32_t periodFrames_ = kDefaultPeriodFrames;
 };
 
 }  // namespace tamboro
