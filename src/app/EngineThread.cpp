@@ -1,6 +1,8 @@
 #include "app/EngineThread.h"
 
 #include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/EngineLock.h"
 #include "platform/RealtimePriority.h"
@@ -32,7 +34,12 @@ void EngineThread::Run(const std::function<void()>& work) {
     work();
     return;
   }
-  EngineUnlocked unlocked;
+  // The engine thread may need the lock to finish what it is doing: a caller holding it would
+  // wait for ever.
+  if (EngineLockHeld()) {
+    std::fprintf(stderr, "tamboro: engine lock: held while waiting for the engine thread\n");
+    std::abort();
+  }
   QMetaObject::invokeMethod(context_.get(), work, Qt::BlockingQueuedConnection);
 }
 

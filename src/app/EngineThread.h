@@ -18,8 +18,7 @@ class EngineThread {
   EngineThread& operator=(const EngineThread&) = delete;
 
   // Runs `work` on the engine thread and returns when it is done. Notifications that reached
-  // the thread before the call are handled first. The calling thread lets go of the engine lock
-  // meanwhile, as the engine thread needs it to answer blocks.
+  // the thread before the call are handled first. The caller must not hold the engine lock.
   void Run(const std::function<void()>& work);
 
   // Handles on the engine thread every notification that has reached it: after a device was

@@ -1,16 +1,12 @@
 #pragma once
-// Every GUI handler runs through Guarded. It holds the engine lock for the handler, so that
-// the handler and the engine thread never touch the engine state at the same time; whatever
-// waits inside (a dialog, a message box, file I/O, the engine thread) lets go of it with
-// EngineUnlocked. And Qt lets no exception cross its event loop, so the system's own messages
-// (TamboroError) and I/O errors are caught here and shown in the general error box, and the
-// event loop goes on.
+// Every GUI handler runs through Guarded. Qt lets no exception cross its event loop, so the
+// system's own messages (TamboroError) and I/O errors are caught here and shown in the general
+// error box, and the event loop goes on. Guarded takes no lock: a handler takes the engine lock
+// itself, around each change of the state and nothing else (EngineLock.h).
 
 #include <QWidget>
 #include <exception>
 #include <utility>
-
-#include "engine/EngineLock.h"
 
 namespace tamboro {
 
@@ -19,13 +15,15 @@ void ShowErrorBox(QWidget* parent, const char* message);
 
 template <typename Handler>
 void Guarded(QWidget* parent, Handler&& handler) {
-  EngineLock lock;
   try {
     std::forward<Handler>(handler)();
   } catch (const std::exception& e) {
-    EngineUnlocked unlocked;
     ShowErrorBox(parent, e.what());
   }
 }
+
+// Builds with the lock check: ends the program when an event loop of the calling thread is
+// about to wait while the thread holds the engine lock (a dialog, a message box, a nested loop).
+void CheckNoEventLoopUnderEngineLock();
 
 }  // namespace tamboro

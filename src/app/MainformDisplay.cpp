@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QThread>
 
 #include "app/HandlerGuard.h"
 #include "app/TLabel.h"
@@ -16,25 +15,11 @@
 #include "app/artwork/Layout.h"
 #include "engine/EngineLock.h"
 #include "engine/Grooves.h"
+#include "engine/Recording.h"
 
 namespace tamboro {
 
 using artwork::layout::PlaceOf;
-
-int32_t NextQuantize(int32_t quantize) {
-  switch (quantize) {
-    case 0:
-      return 8;
-    case 8:
-      return 16;
-    case 16:
-      return 32;
-    case 32:
-      return 0;
-    default:
-      return quantize;
-  }
-}
 
 void Tmainform::CreateComponents() {
   auto* client = new QWidget(this);
@@ -122,15 +107,38 @@ void Tmainform::CreateComponents() {
   overdrive_label_ = buttonHandlers(picture("overdrive_label", true));
 }
 
+// Inside a change the engine lock is held: the display is shown once the change is done.
 void Tmainform::RefreshDisplay(bool labels, bool pads) {
-  const EngineState& s = *state_;
+  if (EngineLockHeld()) {
+    pendingLabels_ = pendingLabels_ || labels;
+    pendingPads_ = pendingPads_ || pads;
+    return;
+  }
+  ShowDisplayed(LockedChange([this] { return DisplayedOf(*state_); }), labels, pads);
+}
+
+Tmainform::Displayed Tmainform::DisplayedOf(const EngineState& s) {
+  Displayed shown;
+  shown.tempo = s.tempo;
+  shown.quantize = s.quantize;
+  shown.kitName = s.kitIndex >= 0 && s.kitIndex < kMaxKits ? s.kitNames[s.kitIndex] : "";
+  shown.grooveName =
+      s.grooveIndex >= 0 && s.grooveIndex < kGrooveCount ? s.grooves[s.grooveIndex].name : "";
+  shown.barCount = s.barCount;
+  shown.metronomeOn = s.metronomeOn;
+  shown.delayOn = s.delayOn;
+  shown.overdriveOn = s.overdriveOn;
+  shown.padEnabled = s.padEnabled;
+  return shown;
+}
+
+void Tmainform::ShowDisplayed(const Displayed& s, bool labels, bool pads) {
   if (labels) {
     tempolabel_->setText(QString::number(s.tempo));
     const int shownQuant = s.quantize == 8 ? 3 : s.quantize == 16 ? 2 : s.quantize == 32 ? 1 : 0;
     for (int i = 0; i < 4; ++i) quantPictures_[i]->setVisible(i == shownQuant);
-    kitlabel_->SetCaption(s.kitIndex >= 0 && s.kitIndex < kMaxKits ? s.kitNames[s.kitIndex] : "");
-    groovelabel_->SetCaption(
-        s.grooveIndex >= 0 && s.grooveIndex < kGrooveCount ? s.grooves[s.grooveIndex].name : "");
+    kitlabel_->SetCaption(s.kitName);
+    groovelabel_->SetCaption(s.grooveName);
     barlabel_->setText(QString::number(s.barCount));
     metro_on_->setVisible(s.metronomeOn);
     metro_off_->setVisible(!s.metronomeOn);
@@ -147,50 +155,42 @@ void Tmainform::RefreshDisplay(bool labels, bool pads) {
   }
 }
 
-void Tmainform::CopyFirstBar(int bar) {
-  EngineState& s = *state_;
-  if (bar == 0) return;
-  for (int t = 0; t < s.ticksPerBar; ++t) {
-    const int column = bar * s.ticksPerBar + t;
-    if (column >= kGridColumns) break;
-    for (int r = 0; r < kPadCount; ++r) s.beatGrid[r][column] = s.beatGrid[r][t];
-  }
-}
-
 void Tmainform::tempolabelClick() {
-  EngineState& s = *state_;
-  s.tempo = s.tempo > 199 ? 70 : s.tempo + 10;
-  ComputeTickLengths(s, *this);
-  RefreshDisplay(true, false);
+  Change([this] {
+    CycleTempo(*state_, *this);
+    RefreshDisplay(true, false);
+  });
 }
 
 void Tmainform::barlabelClick() {
-  EngineState& s = *state_;
-  if (s.barCount > 15) {
-    s.barCount = 1;
-  } else {
-    ++s.barCount;
-    CopyFirstBar(s.barCount - 1);
-  }
-  RefreshDisplay(true, false);
+  Change([this] {
+    CycleBars(*state_);
+    RefreshDisplay(true, false);
+  });
 }
 
 void Tmainform::groovelabelClick() {
-  EngineState& s = *state_;
-  const int next = s.grooveIndex + 1 > kGrooveCount - 1 ? 0 : s.grooveIndex + 1;
-  SelectGroove(s, *this, next);
-  RefreshDisplay(true, false);
+  Change([this] {
+    EngineState& s = *state_;
+    const int next = s.grooveIndex + 1 > kGrooveCount - 1 ? 0 : s.grooveIndex + 1;
+    SelectGroove(s, *this, next);
+    RefreshDisplay(true, false);
+  });
 }
 
 void Tmainform::kitlabelClick() {
-  EngineState& s = *state_;
-  s.kitIndex = s.kitIndex < s.kitCount - 1 ? s.kitIndex + 1 : 0;
-  RefreshDisplay(true, false);
+  Change([this] {
+    EngineState& s = *state_;
+    s.kitIndex = s.kitIndex < s.kitCount - 1 ? s.kitIndex + 1 : 0;
+    RefreshDisplay(true, false);
+  });
 }
 
 void Tmainform::quantClick() {
-  state_->quantize = NextQuantize(state_->quantize);
-  RefreshDisplay(true, false);
+  Change([this] {
+    state_->quantize = NextQuantize(state_->quantize);
+    RefreshDisplay(true, false);
+  });
 }
 
 void Tmainform::buttonDown(QWidget* Sender) {
@@ -212,16 +212,16 @@ void Tmainform::buttonDown(QWidget* Sender) {
 }
 
 void Tmainform::ToggleSwitch(bool& variable, TPicture* on, TPicture* off) {
-  variable = !variable;
-  on->setVisible(variable);
-  off->setVisible(!variable);
+  const bool shown = Change([&variable] { return variable = !variable; });
+  on->setVisible(shown);
+  off->setVisible(!shown);
 }
 
 void Tmainform::buttonUp(QWidget* Sender) {
   EngineState& s = *state_;
   if (Sender == clearbutton_) {
     clearbutton_->show();
-    ClearGrid(s);
+    Change([&s] { ClearGrid(s); });
   } else if (Sender == bossbutton_) {
     bossbutton_->show();
     EnterBossMode();
@@ -231,24 +231,30 @@ void Tmainform::buttonUp(QWidget* Sender) {
     ToggleSwitch(s.metronomeOn, metro_on_, metro_off_);
   } else if (Sender == delay_on_ || Sender == delay_off_ || Sender == delay_label_) {
     // An echo never resumes from old sound.
-    s.delayLeft.Clear();
-    s.delayRight.Clear();
+    Change([&s] {
+      s.delayLeft.Clear();
+      s.delayRight.Clear();
+    });
     ToggleSwitch(s.delayOn, delay_on_, delay_off_);
   } else if (Sender == overdrive_on_ || Sender == overdrive_off_ || Sender == overdrive_label_) {
     ToggleSwitch(s.overdriveOn, overdrive_on_, overdrive_off_);
   }
 }
 
+// The sound stays off behind the spreadsheet until it is clicked, whatever command runs
+// meanwhile (RestartPlayback).
 void Tmainform::EnterBossMode() {
   setWindowTitle("Microsoft Excel - Sheet1.xls");
   if (keyform_ && keyform_->isVisible()) keyform_->hide();
   excel_->raise();
   excel_->show();
+  bossMode_ = true;
   StopSound();
 }
 
 void Tmainform::excelClick() {
   setWindowTitle("Tamboro  -  Quorvane");
+  bossMode_ = false;
   RestartPlayback();
   excel_->hide();
 }
@@ -261,21 +267,10 @@ void Tmainform::SetLampVisible(BeatLamp lamp, bool visible) {
 bool Tmainform::IsLampVisible(BeatLamp lamp) const { return lamps_[static_cast<int>(lamp)]; }
 
 void Tmainform::ShowLamps() {
-  if (lampMailbox_.TakePadsChanged()) {
-    EngineLock lock;
-    RefreshDisplay(false, true);
-  }
+  if (lampMailbox_.TakePadsChanged()) RefreshDisplay(false, true);
   const std::optional<uint8_t> lamps = lampMailbox_.Take();
   if (!lamps) return;
   for (int i = 0; i < 3; ++i) lampPictures_[i]->setVisible((*lamps >> i & 1) != 0);
-}
-
-// The engine thread touches no widget.
-void Tmainform::ShowPadsSwitched() {
-  if (QThread::currentThread() == thread())
-    RefreshDisplay(false, true);
-  else
-    lampMailbox_.PadsChanged();
 }
 
 void Tmainform::ShowUnderruns() {
@@ -290,14 +285,12 @@ void Tmainform::LogLine(const std::string& line) {
 }
 
 void Tmainform::ShowWarning(const std::string& text) {
-  EngineUnlocked unlocked;
   QMessageBox::warning(this, QCoreApplication::applicationName(), QString::fromStdString(text));
 }
 
 void Tmainform::ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
                   QString::fromStdString(text), QMessageBox::Ok, this);
-  EngineUnlocked unlocked;
   box.exec();
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <utility>
 
 #include "app/HandlerGuard.h"
 #include "app/TPicture.h"
@@ -12,8 +13,7 @@
 #include "effects/Reverse.h"
 #include "effects/Stutter.h"
 #include "engine/Grooves.h"
-#include "engine/Mixer.h"
-#include "engine/Rounding.h"
+#include "engine/Recording.h"
 
 namespace tamboro {
 namespace {
@@ -29,6 +29,9 @@ constexpr double kKeyVelocity = 0.5;
 
 bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  // A key held while another program's or a dialog's window takes the keyboard is let go
+  // there: its release never comes here.
+  if (type == QEvent::WindowDeactivate && watched == this) ForgetHeldKeys();
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
     return QMainWindow::eventFilter(watched, event);
   auto* widget = qobject_cast<QWidget*>(watched);
@@ -42,8 +45,32 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
     event->accept();
     return true;
   }
-  Guarded(this, [this, event] { TranslateKey(static_cast<QKeyEvent*>(event)); });
+  Guarded(this, [this, event] {
+    Change([&] { TranslateKey(static_cast<QKeyEvent*>(event)); });
+    ArmReverseWithNewBuffers();
+  });
   return true;
+}
+
+// The first reverse, or one of longer bars than before, needs larger buffers: they are made
+// here without the lock and swapped in with one short change; the old ones are freed after it.
+void Tmainform::ArmReverseWithNewBuffers() {
+  const int frames = std::exchange(reverseBuffersWanted_, 0);
+  if (frames == 0) return;
+  ReverseBuffers buffers = MakeReverseBuffers(frames);
+  Change([&] {
+    SwapReverseBuffers(*state_, buffers);
+    ReverseArm(*state_, frames);
+    state_->reverseArmed = true;
+    state_->reverseActive = false;
+  });
+}
+
+void Tmainform::ForgetHeldKeys() {
+  heldKeys_.fill(-1);
+  heldKeyCount_ = 0;
+  keyTranslator_ = KeyTranslator();
+  keyReleaseTimer_->stop();
 }
 
 void Tmainform::TranslateKey(QKeyEvent* event) {
@@ -85,7 +112,7 @@ void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
     if (Key != static_cast<uint8_t>(s.keyMap[p - 1])) continue;
     padKey = true;
     if (Shift == ssShift) {
-      s.padEnabled[p - 1] = !s.padEnabled[p - 1];
+      TogglePad(s, p);
       RefreshDisplay(false, true);
     } else {
       padCandidate = p;
@@ -110,22 +137,14 @@ void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
       const int groove = Key - vk::kF1;
       SelectGroove(s, *this, groove);
       if (Key == vk::kF10) Key = 0;
-    } else if (Key == vk::kOemComma) {
-      if (s.tempo > 50) --s.tempo;
-      ComputeTickLengths(s, *this);
-      RefreshDisplay(true, false);
-    } else if (Key == vk::kOemPeriod) {
-      if (s.tempo < 500) ++s.tempo;
-      ComputeTickLengths(s, *this);
+    } else if (Key == vk::kOemComma || Key == vk::kOemPeriod) {
+      StepTempo(s, *this, Key == vk::kOemComma ? -1 : 1);
       RefreshDisplay(true, false);
     } else if (Key == vk::kOem4) {
-      if (s.barCount > 1) --s.barCount;
+      RemoveBar(s);
       RefreshDisplay(true, false);
     } else if (Key == vk::kOem6) {
-      if (s.barCount < kMaxBars) {
-        ++s.barCount;
-        CopyFirstBar(s.barCount - 1);
-      }
+      AddBar(s);
       RefreshDisplay(true, false);
     }
   }
@@ -142,50 +161,13 @@ void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
 }
 
 void Tmainform::PlayPad(int pad, uint16_t& Key, TShiftState Shift) {
-  EngineState& s = *state_;
-  int pos = HitPad(pad, kKeyVelocity);
+  const Hit hit = HitPad(*state_, pad, kKeyVelocity);
+  if (hit.padSwitchedOn) RefreshDisplay(false, true);
   RegisterHeldKey(Key);
   if (Shift == ssCtrl) {
-    const int loopTicks = s.barCount * s.ticksPerBar;
-    for (int grace = 0; grace < 2; ++grace) {
-      pos -= 2;
-      if (pos < 0) pos += loopTicks;
-      s.beatGrid[pad - 1][pos] = static_cast<uint8_t>(pad);
-    }
+    Flam(*state_, pad, hit.column);
     Key = 0;
   }
-}
-
-int Tmainform::HitPad(int pad, double velocity) {
-  EngineState& s = *state_;
-  const int row = pad - 1;
-  const int loopTicks = s.barCount * s.ticksPerBar;
-  const int t = s.quantize > 0
-                    ? static_cast<int>(NearestQuotient(s.tickIndex, s.quantize)) * s.quantize
-                    : s.tickIndex;
-  // The bar playing may lie beyond a loop that was just shortened: the hit goes to its
-  // place modulo the loop, never into (or erasing) a bar outside it.
-  const int playingBar = s.barCount > 0 ? s.barIndex % s.barCount : s.barIndex;
-  int pos = t + playingBar * s.ticksPerBar;
-  int bar = s.ticksPerBar > 0 ? pos / s.ticksPerBar : 0;
-  if (bar > playingBar) {
-    s.noteCarriedOver = true;
-    if (pos >= loopTicks - 1) bar = 0;
-  }
-  if (s.barErasePending) {
-    const int first = bar * s.ticksPerBar;
-    for (int column = first; column < first + s.ticksPerBar && column < kGridColumns; ++column)
-      s.beatGrid[row][column] = kEmptyCell;
-    s.barErasePending = false;
-  }
-  if (!s.padEnabled[row]) {
-    s.padEnabled[row] = true;
-    ShowPadsSwitched();
-  }
-  TriggerVoice(s, pad, velocity);
-  if (pos >= loopTicks) pos = 0;
-  s.beatGrid[row][pos] = static_cast<uint8_t>(pad);
-  return pos;
 }
 
 void Tmainform::SwitchEffectOn(uint16_t Key) {
@@ -196,9 +178,12 @@ void Tmainform::SwitchEffectOn(uint16_t Key) {
     s.stutterOn = true;
     vbtn_->hide();
   } else if (Key == kReverseKey) {
-    ReversePrepare(s, s.barLength);
-    s.reverseArmed = true;
-    s.reverseActive = false;
+    if (ReverseArm(s, s.barLength)) {
+      s.reverseArmed = true;
+      s.reverseActive = false;
+    } else {
+      reverseBuffersWanted_ = s.barLength;  // made after the change, outside the lock
+    }
     bbtn_->hide();
   } else {
     s.flangerLeft.Setup(70, 31, 0.79);
@@ -252,13 +237,14 @@ void Tmainform::FormKeyUp(uint16_t& Key, TShiftState) {
 void Tmainform::vbtnMouseDown(TPicture* Sender, TShiftState Shift) {
   Sender->hide();
   uint16_t key = Sender == vbtn_ ? kStutterKey : Sender == bbtn_ ? kReverseKey : kFlangerKey;
-  FormKeyDown(key, Shift);
+  Change([&] { FormKeyDown(key, Shift); });
+  ArmReverseWithNewBuffers();
 }
 
 void Tmainform::vbtnMouseUp(TPicture* Sender, TShiftState Shift) {
   Sender->show();
   uint16_t key = Sender == vbtn_ ? kStutterKey : Sender == bbtn_ ? kReverseKey : kFlangerKey;
-  FormKeyUp(key, Shift);
+  Change([&] { FormKeyUp(key, Shift); });
 }
 
 void Tmainform::gridDown(TPicture* Sender) { Sender->hide(); }
@@ -266,7 +252,7 @@ void Tmainform::gridDown(TPicture* Sender) { Sender->hide(); }
 void Tmainform::gridUp(TPicture* Sender) {
   for (int p = 0; p < kPadCount; ++p) {
     if (Sender == padOn_[p] || Sender == padOff_[p]) {
-      state_->padEnabled[p] = !state_->padEnabled[p];
+      Change([&] { TogglePad(*state_, p + 1); });
       break;
     }
   }

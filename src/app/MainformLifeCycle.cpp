@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/HandlerGuard.h"
 #include "app/TPicture.h"
@@ -65,7 +66,7 @@ Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
   // that letting go of an effect key feels immediate.
   keyReleaseTimer_->setInterval(30);
   connect(keyReleaseTimer_, &QTimer::timeout, this,
-          [this] { Guarded(this, [this] { LetHeldReleaseGo(); }); });
+          [this] { Guarded(this, [this] { Change([this] { LetHeldReleaseGo(); }); }); });
   // The lamps follow the sound within a frame of the display.
   auto* lampTimer = new QTimer(this);
   lampTimer->setObjectName("lampTimer");
@@ -78,6 +79,7 @@ Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
   underrunTimer->start();
   // Key preview: every key of this window and of the keys window comes here first.
   qApp->installEventFilter(this);
+  CheckNoEventLoopUnderEngineLock();
   firstShow_ = true;
 }
 
@@ -94,6 +96,10 @@ Tmainform::~Tmainform() {
                  "tamboro: %llu underruns: the sound card ran out of blocks to play "
                  "(a larger buffer size in the settings avoids them)\n",
                  static_cast<unsigned long long>(underruns));
+  }
+  if (std::getenv("TAMBORO_LOCK_REPORT") != nullptr) {
+    std::fprintf(stderr, "tamboro: longest hold of the engine lock by a change: %lld us\n",
+                 static_cast<long long>(LongestChangeHold().count()));
   }
 }
 
@@ -114,85 +120,80 @@ void Tmainform::showEvent(QShowEvent* event) {
 
 void Tmainform::FormShow() {
   if (!firstShow_) return;
-  if (introform_) {
-    EngineUnlocked unlocked;
-    introform_->exec();
-  }
+  firstShow_ = false;
+  if (introform_) introform_->exec();
+  if (quitting_) return;
   // Qt paints every widget through the window's backing store: no flicker to switch off.
+  // Everything loads before the output opens, so the engine thread starts on a whole state and
+  // nothing races with the loading.
   PrepareEngine(*state_, appDir_);
-  ConnectStoredMidiPort();
+  LoadSounds(*state_, *this);
+  OpenCommandLineBeat(*state_, *this);
+  SelectGroove(*state_, *this, state_->grooveIndex);
+  state_->barIndex = 0;
+  state_->tickIndex = 0;
+  StepTick(*state_, *this);
   // An installed program's launcher and MIME package are the system's; registering this run
   // too would list Tamboro twice under "Open with".
   if (!state_->installed) {
     RegisterFileType(".tambo", "tambo_beat_file", "Tamboro Beat", 1, true,
                      QCoreApplication::applicationFilePath().toStdString());
   }
+  ConnectStoredMidiPort();
+  ForgetHeldKeys();
+  RefreshDisplay(true, true);
+  // A message box of the loading may have seen a quit.
+  if (quitting_) return;
   engine_->Run([this] {
     waveOut_->setSamples(state_->sampleRate);
     if (!waveOut_->IsOpen()) OpenOutput();
-    EngineLock lock;
     PrimeOutput();
   });
-  heldKeyCount_ = 0;
-  heldKeys_.fill(-1);
-  firstShow_ = false;
-  {
-    // The kits and the beat load from files without the engine lock, so the engine thread
-    // answers the priming blocks meanwhile. Until the groove is selected below it renders
-    // silence from mixBuffer, bufferSize and barLength alone, which the loading leaves alone.
-    EngineUnlocked unlocked;
-    LoadSounds(*state_, *this);
-    OpenCommandLineBeat(*state_, *this);
-  }
-  SelectGroove(*state_, *this, state_->grooveIndex);
-  state_->barIndex = 0;
-  state_->tickIndex = 0;
-  StepTick(*state_, *this);
-  RefreshDisplay(true, true);
 }
 
-// Engine thread: opens the output with the device's buffering fitted to the block.
+// Engine thread, while no block is answered: opens the output with the device's buffering
+// fitted to the block, and with the copies of every block it will keep in flight made now.
 void Tmainform::OpenOutput() {
-  int blockFrames = 0;
-  {
-    EngineLock lock;
-    blockFrames = BlockFrames(*state_);
-  }
+  const int blockFrames = BlockFrames(*state_);
   waveOut_->audioDevice().SetBlockFrames(static_cast<uint32_t>(blockFrames));
   waveOut_->Open();
+  waveOut_->Reserve(2 * kBlocksInFlight, static_cast<uint32_t>(blockFrames) * 4);
 }
 
-// Engine thread, under the engine lock.
+// Engine thread, while no block is answered. Notes played while the sound was off are dropped.
 void Tmainform::PrimeOutput() {
+  DropMidiNotes();
   lampMailbox_.Restarted();
-  for (int i = 0; i < 3; ++i) {
+  for (uint32_t i = 0; i < kBlocksInFlight; ++i) {
     waveOut_->Write(state_->silenceBuffer.data(), kPrimingBlockBytes);
     lampMailbox_.Written(LampBits(*this));
   }
 }
 
 void Tmainform::WaveOutDone() {
-  EngineLock lock;
-  // Input that arrived since the last block is taken here, under the lock, so that it sounds
-  // from the first frame of the block rendered now.
-  TakeMidiNotes();
-  AnswerFinishedBlock(*state_, *this, lampMailbox_, [this] {
-    waveOut_->Write(state_->mixBuffer.data(), BlockFrames(*state_) * 4);
-  });
+  // A block of a closed stream, or a late one of a stream replaced by a restart, is not
+  // answered: the stream playing keeps exactly kBlocksInFlight, and the state is left alone
+  // while the sound is off.
+  if (!waveOut_->IsOpen() || waveOut_->BlocksPlaying() >= kBlocksInFlight) return;
+  AnswerFinishedBlock(
+      *state_, *this, lampMailbox_, [this] { TakeMidiNotes(); },
+      [this] { waveOut_->Write(state_->mixBuffer.data(), BlockFrames(*state_) * 4); });
 }
 
 void Tmainform::RewindPlayback() {
   engine_->Run([this] {
     waveOut_->Reset();
-    EngineLock lock;
+    // The blocks handed back are never heard, nor are their lamps.
+    lampMailbox_.Restarted();
+    EngineLock lock(EngineLock::Holder::renderer);
     ResetTransport(*state_, *this);
   });
 }
 
 void Tmainform::RestartPlayback() {
+  if (bossMode_ || quitting_) return;
   engine_->Run([this] {
     OpenOutput();
-    EngineLock lock;
     ResetTransport(*state_, *this);
     PrimeOutput();
   });
@@ -202,18 +203,26 @@ void Tmainform::StopSound() {
   engine_->Run([this] {
     waveOut_->Reset();
     waveOut_->Close();
+    DropMidiNotes();
   });
-  // The blocks handed back are answered now, before the caller goes on with the state.
+  // The blocks handed back are answered now (by nothing: the output is closed), before the
+  // caller goes on with the state.
   engine_->Drain();
 }
 
 void Tmainform::closeEvent(QCloseEvent* event) {
-  if (waveOut_->IsOpen()) StopSound();
+  quitting_ = true;
+  StopSound();
   event->accept();
   // Closing the main window ends the program, also while the keys window is open.
   QCoreApplication::quit();
 }
 
-void Tmainform::Quit1Click() { QCoreApplication::quit(); }
+// The event loops end, a dialog's too; the handler that opened it finds quitting_ set and
+// neither saves nor brings the sound back.
+void Tmainform::Quit1Click() {
+  quitting_ = true;
+  QCoreApplication::quit();
+}
 
 }  // namespace tamboro

@@ -14,7 +14,6 @@
 #include "app/Tmainform.h"
 #include "app/Tsettings.h"
 #include "audio/WavExport.h"
-#include "engine/EngineLock.h"
 #include "engine/Startup.h"
 #include "files/BeatCommands.h"
 #include "files/MidiExport.h"
@@ -59,7 +58,6 @@ std::optional<std::string> AskFileName(QWidget* parent, const FileDialogRequest&
   dialog.setNameFilters(NameFilters(request.filter));
   dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
   if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
-  EngineUnlocked unlocked;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }
@@ -105,13 +103,16 @@ void Tmainform::CreateMenu() {
   item(help, "About1", "About", &Tmainform::About1Click);
 }
 
-void Tmainform::Newbeat1Click() { tamboro::Newbeat1Click(*state_, *this); }
+void Tmainform::Newbeat1Click() {
+  Change([this] { tamboro::Newbeat1Click(*state_, *this); });
+}
 void Tmainform::Loadbeat1Click() { tamboro::Loadbeat1Click(*state_, *this); }
 void Tmainform::Savebeat1Click() { tamboro::Savebeat1Click(*state_, *this); }
 void Tmainform::Savebeatas1Click() { tamboro::Savebeatas1Click(*state_, *this); }
 void Tmainform::ExportWAV1Click() { tamboro::ExportWAV1Click(*state_, *this); }
 void Tmainform::ExportMID1Click() { tamboro::ExportMID1Click(*state_, *this); }
 
+// The sound is off while the dialog is open, so the engine thread leaves the state alone.
 void Tmainform::Settings1Click() {
   EngineState& s = *state_;
   StopSound();
@@ -119,18 +120,15 @@ void Tmainform::Settings1Click() {
     // The dialog has no parent widget; as this window's transient it opens centred on it.
     settings_->winId();
     settings_->windowHandle()->setTransientParent(windowHandle());
-    EngineUnlocked unlocked;
     settings_->exec();
   }
+  // A quit ended the dialog: nothing is saved on the way out.
+  if (quitting_) return;
   if (s.keyboardMode >= 0 && s.keyboardMode <= 2) s.keyMap = KeyMapOfLayout(s.keyboardMode);
   // A settings file that cannot be written is reported, and the sound comes back anyway.
   Guarded(this, [&s] {
-    const std::string path = s.settingsPath;
-    const int bufferSize = s.bufferSize;
-    const int keyboardMode = s.keyboardMode;
-    EngineUnlocked unlocked;
-    WriteSetting(path, "bufferSize", bufferSize);
-    WriteSetting(path, "keyboard", keyboardMode);
+    WriteSetting(s.settingsPath, "bufferSize", s.bufferSize);
+    WriteSetting(s.settingsPath, "keyboard", s.keyboardMode);
   });
   RestartPlayback();
 }
@@ -144,9 +142,7 @@ void Tmainform::ShowKeys1Click() {
 }
 
 void Tmainform::About1Click() {
-  if (!introform_) return;
-  EngineUnlocked unlocked;
-  introform_->exec();
+  if (introform_) introform_->exec();
 }
 
 std::optional<std::string> Tmainform::AskOpenFileName(const FileDialogRequest& request) {
@@ -158,7 +154,6 @@ std::optional<std::string> Tmainform::AskSaveFileName(const FileDialogRequest& r
 }
 
 bool Tmainform::AskYesNo(const std::string& question) {
-  EngineUnlocked unlocked;
   return QMessageBox::question(this, QCoreApplication::applicationName(),
                                QString::fromStdString(question),
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;

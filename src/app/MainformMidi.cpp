@@ -7,6 +7,7 @@
 
 #include "app/HandlerGuard.h"
 #include "app/Tmainform.h"
+#include "engine/Recording.h"
 #include "files/PadNotes.h"
 #include "files/Settings.h"
 #include "platform/MidiInput.h"
@@ -26,11 +27,19 @@ QString ItemText(const std::string& port) {
 
 void Tmainform::AttachMidiInput(std::unique_ptr<MidiInput> input) { midiInput_ = std::move(input); }
 
-void Tmainform::TakeMidiNotes() {
+void Tmainform::TakeMidiNotes() noexcept {
   MidiNote note;
   while (midiInput_->TakeNote(note)) {
     const int pad = PadOfNote(note.note);
-    if (pad != 0) HitPad(pad, note.velocity / 128.0);
+    if (pad == 0) continue;
+    // The engine thread touches no widget: a pad switched on is shown once it is heard.
+    if (HitPad(*state_, pad, note.velocity / 128.0).padSwitchedOn) lampMailbox_.PadsChanged();
+  }
+}
+
+void Tmainform::DropMidiNotes() noexcept {
+  MidiNote note;
+  while (midiInput_->TakeNote(note)) {
   }
 }
 

@@ -3,9 +3,10 @@
 // and the life of the sound output. The audio cycle runs on the engine thread, where the wave
 // output lives and its done events arrive (WaveOutDone); keys, clicks and menu commands run
 // on the GUI thread. Both touch the engine state only under the one engine lock: the engine
-// thread for each block, every GUI handler (Guarded) around its changes. The engine thread
-// never touches a widget: the lamps and the underrun count reach the window through atomics
-// the GUI thread picks up. The window owns the engine state, the engine thread and the wave
+// thread for each block, a GUI handler around each change (Change) and nothing else. While the
+// sound is stopped the engine thread leaves the state alone. The engine thread never touches a
+// widget: the lamps and the underrun count reach the window through atomics the GUI thread
+// picks up. The window owns the engine state, the engine thread and the wave
 // output; the secondary windows are owned by whoever created them and attached after creation.
 
 #include <QMainWindow>
@@ -13,11 +14,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/EngineThread.h"
 #include "audio/EnhWaveOut.h"
+#include "engine/EngineLock.h"
 #include "engine/EngineState.h"
 #include "engine/LampMailbox.h"
 #include "files/CommandHost.h"
@@ -38,9 +42,6 @@ class Tdebugwin;
 class Tintroform;
 class Tkeyform;
 class Tsettings;
-
-// The quantize step after `quantize`: 0 → 8 → 16 → 32 → 0; any other step stays.
-int32_t NextQuantize(int32_t quantize);
 
 class Tmainform : public QMainWindow, public CommandHost {
  public:
@@ -74,6 +75,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   void gridDown(TPicture* Sender);
   void gridUp(TPicture* Sender);
   int heldKeyCount() const { return heldKeyCount_; }
+  bool bossMode() const { return bossMode_; }
 
   // MIDI pads (MainformMidi.cpp). The window plays with no MIDI input until one is attached,
   // before it is first shown.
@@ -81,15 +83,17 @@ class Tmainform : public QMainWindow, public CommandHost {
   // Plays and records every note that arrived since the last block, as their pads' keys do.
   // The engine thread runs it for each block, under the engine lock (it takes no lock
   // itself), right before the block is rendered, so each hit sounds from the block's start.
-  void TakeMidiNotes();
+  void TakeMidiNotes() noexcept;
+  // Engine thread: drops the notes that arrived while the sound was stopped.
+  void DropMidiNotes() noexcept;
   void MIDIinput1Popup();
   void MidiPortClick(const std::string& port);
   // The millisecond timer of the tap tempo; tests put their own clock here.
   void SetTimeSource(std::function<uint32_t()> timeSource) { timeSource_ = std::move(timeSource); }
 
-  // Display and controls (MainformDisplay.cpp).
+  // Display and controls (MainformDisplay.cpp). Inside a Change, RefreshDisplay only notes
+  // what to show once the change is done.
   void RefreshDisplay(bool labels, bool pads) override;
-  void CopyFirstBar(int bar);
   void tempolabelClick();
   void barlabelClick();
   void groovelabelClick();
@@ -136,12 +140,8 @@ class Tmainform : public QMainWindow, public CommandHost {
   void DeliverKeyUp(uint16_t code, TShiftState shift);
   void LetHeldReleaseGo();
   void PlayPad(int pad, uint16_t& Key, TShiftState Shift);
-  // Plays pad `pad` at `velocity` and records it at the clock's position, as a pad key and a
-  // MIDI note do; returns the grid column it wrote.
-  int HitPad(int pad, double velocity);
-  // Shows the pads' on/off pictures after HitPad switched one on: at once on the GUI thread,
-  // through the lamp timer once the hit has been heard on the engine thread (MIDI notes).
-  void ShowPadsSwitched();
+  void ForgetHeldKeys();
+  void ArmReverseWithNewBuffers();
   void CreateMidiMenu(QMenu* options);
   void ConnectStoredMidiPort();
   void SwitchEffectOn(uint16_t Key);
@@ -154,10 +154,62 @@ class Tmainform : public QMainWindow, public CommandHost {
   void EnterBossMode();
   void ToggleSwitch(bool& variable, TPicture* on, TPicture* off);
 
+  // What the panel shows of the state, taken under the engine lock and shown without it.
+  struct Displayed {
+    int32_t tempo = 0;
+    int32_t quantize = 0;
+    std::string kitName;
+    std::string grooveName;
+    int32_t barCount = 0;
+    bool metronomeOn = false;
+    bool delayOn = false;
+    bool overdriveOn = false;
+    std::array<bool, kPadCount> padEnabled{};
+  };
+  static Displayed DisplayedOf(const EngineState& s);
+  void ShowDisplayed(const Displayed& shown, bool labels, bool pads);
+
+  // Runs `change` on the GUI thread under the engine lock and returns its result; what it
+  // asked RefreshDisplay to show is taken before the lock is let go and shown after.
+  template <typename ChangeOfState>
+  decltype(auto) Change(ChangeOfState&& change) {
+    std::optional<Displayed> shown;
+    bool labels = false;
+    bool pads = false;
+    struct ShowAfterwards {
+      Tmainform& window;
+      std::optional<Displayed>& shown;
+      bool& labels;
+      bool& pads;
+      ~ShowAfterwards() {
+        if (shown) window.ShowDisplayed(*shown, labels, pads);
+      }
+    } showAfterwards{*this, shown, labels, pads};
+    EngineLock lock;
+    struct TakeBeforeUnlock {
+      Tmainform& window;
+      std::optional<Displayed>& shown;
+      bool& labels;
+      bool& pads;
+      ~TakeBeforeUnlock() {
+        if (!window.pendingLabels_ && !window.pendingPads_) return;
+        shown = DisplayedOf(*window.state_);
+        labels = std::exchange(window.pendingLabels_, false);
+        pads = std::exchange(window.pendingPads_, false);
+      }
+    } takeBeforeUnlock{*this, shown, labels, pads};
+    return change();
+  }
+
   std::unique_ptr<EngineState> state_;
   std::unique_ptr<EngineThread> engine_;
   std::unique_ptr<TEnhWaveOut> waveOut_;  // created, used and destroyed on the engine thread
   LampMailbox lampMailbox_;
+  bool pendingLabels_ = false;  // asked of RefreshDisplay inside a Change
+  bool pendingPads_ = false;
+  bool bossMode_ = false;  // the spreadsheet covers the window; the sound stays off
+  int reverseBuffersWanted_ = 0;  // frames of the bars a reverse waits for buffers of
+  bool quitting_ = false;  // a quit was asked for: no dialog's handler brings anything back
   uint64_t underrunsShown_ = 0;
   std::string appDir_;
   std::vector<std::string> parameters_;

@@ -100,14 +100,14 @@ void Tsettings::FillControls() {
 
 void Tsettings::bufferbarChange() {
   if (updating_) return;
-  EngineLock lock;
-  state_.bufferSize = bufferbar_->value();
+  const int value = bufferbar_->value();
+  LockedChange([&] { state_.bufferSize = value; });
   FillControls();
 }
 
 void Tsettings::boardmodeClick() {
-  EngineLock lock;
-  state_.keyboardMode = boardmode_->checkedId();
+  const int mode = boardmode_->checkedId();
+  LockedChange([&] { state_.keyboardMode = mode; });
 }
 
 }  // namespace tamboro

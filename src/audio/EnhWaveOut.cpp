@@ -113,6 +113,32 @@ TEnhWaveOut::Entry TEnhWaveOut::TakeFreeBlock(uint32_t length) {
   return entry;
 }
 
+size_t TEnhWaveOut::BlocksPlaying() const {
+  if (!opened_) return 0;
+  return static_cast<size_t>(std::count_if(queue_.begin(), queue_.end(),
+                                           [this](const Entry& e) { return e.generation == generation_; }));
+}
+
+void TEnhWaveOut::Reserve(size_t count, uint32_t bytes) {
+  size_t ready = 0;
+  for (const Entry& entry : queue_) ready += entry.capacity >= bytes;
+  for (Entry& entry : free_) {
+    if (ready >= count) return;
+    if (entry.capacity < bytes) {
+      entry.block->data = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+      entry.capacity = bytes;
+    }
+    ++ready;
+  }
+  for (; ready < count; ++ready) {
+    Entry entry;
+    entry.block = std::make_unique<AudioBlock>();
+    entry.block->data = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+    entry.capacity = bytes;
+    free_.push_back(std::move(entry));
+  }
+}
+
 void TEnhWaveOut::Write(const void* data, int32_t length) {
   Entry entry = TakeFreeBlock(static_cast<uint32_t>(std::max(length, 0)));
   if (entry.block->length > 0) std::memcpy(entry.block->data.get(), data, entry.block->length);

@@ -93,6 +93,12 @@ class TEnhWaveOut : public QObject {
   AudioDevice& audioDevice() { return *audio_; }
   // Blocks written and not yet released.
   size_t QueueLength() const { return queue_.size(); }
+  // Blocks of the open stream still on the device: written to this opening and not yet
+  // reported done. Late notifications of an earlier opening leave it as it is.
+  size_t BlocksPlaying() const;
+  // Makes sure `count` copies of at least `bytes` bytes are ready for Write, so that writing
+  // blocks of that size allocates nothing; copies grown here are made now.
+  void Reserve(size_t count, uint32_t bytes);
 
  private:
   class Notifier;

@@ -37,16 +37,11 @@ class MetronomeOff {
 }  // namespace
 
 void ExportWav(EngineState& s, CommandHost& host, const std::string& path) {
-  // Each block is rendered under the engine lock and written without it.
-  EngineUnlocked unlocked;
+  // Each block is rendered under the engine lock, as the engine thread renders, and written
+  // without it.
   AtomicFileWriter file(path);
-  int64_t frameCount = 0;
-  int32_t sampleRate = 0;
-  {
-    EngineLock lock;
-    frameCount = static_cast<int64_t>(s.barLength) * s.barCount;
-    sampleRate = s.sampleRate;
-  }
+  const auto [frameCount, sampleRate] = LockedChange(
+      [&s] { return std::pair{static_cast<int64_t>(s.barLength) * s.barCount, s.sampleRate}; });
   // The length is known before the first frame, so the header carries its final sizes and
   // the file is written front to back (a pipe or a device can take it too).
   const auto header = PcmWaveHeader(static_cast<uint32_t>(sampleRate), 2,
@@ -58,7 +53,7 @@ void ExportWav(EngineState& s, CommandHost& host, const std::string& path) {
   for (int64_t written = 0; written < frameCount;) {
     int64_t frames = 0;
     {
-      EngineLock lock;
+      EngineLock lock(EngineLock::Holder::renderer);
       RenderBlock(s, host);
       frames = std::min<int64_t>(frameCount - written, BlockFrames(s));
       std::copy_n(s.mixBuffer.begin(), frames * 2, block.begin());

@@ -1,49 +1,75 @@
 #include "effects/Reverse.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
+#include <utility>
 
 #include "engine/EngineState.h"
 
 namespace tamboro {
 
-namespace {
-void ReleaseBuffers(TReverse& rv) noexcept {
-  rv.bufLeft.reset();
-  rv.bufRight.reset();
+ReverseBuffers MakeReverseBuffers(int frames) {
+  ReverseBuffers buffers;
+  if (frames <= 0 || frames > INT32_MAX / 2) return buffers;
+  const int32_t capacity = 2 * frames;
+  // A failed allocation leaves the effect without buffers, which makes it pass the mix
+  // unchanged instead of ending the program from a key press.
+  buffers.left.reset(new (std::nothrow) int32_t[capacity]());
+  buffers.right.reset(new (std::nothrow) int32_t[capacity]());
+  if (!buffers.left || !buffers.right) return {};
+  buffers.frames = capacity;
+  return buffers;
 }
-}  // namespace
 
-void ReversePrepare(EngineState& state, int frames) noexcept {
+void SwapReverseBuffers(EngineState& state, ReverseBuffers& buffers) noexcept {
   TReverse& rv = state.reverse;
-  ReleaseBuffers(rv);
+  rv.bufLeft.swap(buffers.left);
+  rv.bufRight.swap(buffers.right);
+  std::swap(rv.allocated, buffers.frames);
+  rv.capacity = 0;
+  rv.recording = false;
+  rv.pos = 0;
+}
+
+bool ReverseArm(EngineState& state, int frames) noexcept {
+  TReverse& rv = state.reverse;
   rv.capacity = 0;
   rv.pos = 0;
   rv.recording = false;
   rv.minStart = frames > 0 ? frames / 16 : 0;
-  if (frames <= 0 || frames > INT32_MAX / 2) return;
+  if (frames <= 0 || frames > INT32_MAX / 2) return true;
   const int32_t capacity = 2 * frames;
-  // Two bars of silence; a failed allocation leaves the effect without buffers, which makes
-  // it pass the mix unchanged instead of ending the program from a key press.
-  rv.bufLeft.reset(new (std::nothrow) int32_t[capacity]());
-  rv.bufRight.reset(new (std::nothrow) int32_t[capacity]());
-  if (!rv.bufLeft || !rv.bufRight) {
-    ReleaseBuffers(rv);
-    return;
-  }
+  if (rv.allocated < capacity) return false;
   rv.capacity = capacity;
   rv.recording = true;
+  return true;
+}
+
+void ReversePrepare(EngineState& state, int frames) {
+  if (ReverseArm(state, frames)) return;
+  ReverseBuffers buffers = MakeReverseBuffers(frames);
+  SwapReverseBuffers(state, buffers);
+  ReverseArm(state, frames);
 }
 
 void ReverseRelease(EngineState& state) noexcept {
   TReverse& rv = state.reverse;
   rv.recording = false;
-  if (rv.pos < rv.minStart) rv.pos = rv.minStart;
+  if (rv.pos >= rv.minStart) return;
+  // Kept buffers hold an older recording: what is played beyond this one is silence.
+  if (rv.capacity > 0) {
+    const int32_t end = std::min(rv.minStart, rv.capacity);
+    std::fill(rv.bufLeft.get() + rv.pos, rv.bufLeft.get() + end, 0);
+    std::fill(rv.bufRight.get() + rv.pos, rv.bufRight.get() + end, 0);
+  }
+  rv.pos = rv.minStart;
 }
 
 void ReverseProcess(EngineState& state, int32_t* left, int32_t* right, int count,
                     bool& active) noexcept {
   TReverse& rv = state.reverse;
-  if (!rv.bufLeft || !rv.bufRight) return;
+  if (rv.capacity == 0) return;
   for (int i = 0; i < count; ++i) {
     if (rv.recording) {
       rv.bufLeft[rv.pos] = left[i];
@@ -59,7 +85,7 @@ void ReverseProcess(EngineState& state, int32_t* left, int32_t* right, int count
       }
     }
   }
-  if (!active) ReleaseBuffers(rv);
+  if (!active) rv.capacity = 0;
 }
 
 }  // namespace tamboro

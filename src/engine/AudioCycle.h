@@ -1,7 +1,8 @@
 #pragma once
 // One turn of the audio cycle, run on the engine thread for every block the device hands
-// back, under the engine lock: the block rendered last goes to the device, then the next one
-// is rendered. The lamps follow the blocks as they are heard (LampMailbox).
+// back: the input that arrived since the last block is taken, the block rendered last goes to
+// the device, then the next one is rendered, all under the engine lock. The lamps follow the
+// blocks as they are heard (LampMailbox).
 
 #include "engine/Clock.h"
 #include "engine/EngineHost.h"
@@ -11,11 +12,17 @@
 
 namespace tamboro {
 
-// `handOver` queues mixBuffer's BlockFrames(state) frames on the device (it copies them).
-template <typename HandOver>
+// Blocks on the device at all times: three rendered blocks queued ahead of the one playing.
+constexpr uint32_t kBlocksInFlight = LampMailbox::kBlocksInFlight;
+
+// `takeInput` plays the notes that arrived (it sounds from the first frame of the block
+// rendered now); `handOver` queues mixBuffer's BlockFrames(state) frames on the device (it
+// copies them).
+template <typename TakeInput, typename HandOver>
 void AnswerFinishedBlock(EngineState& state, EngineHost& host, LampMailbox& lamps,
-                         HandOver&& handOver) {
-  EngineLock lock;
+                         TakeInput&& takeInput, HandOver&& handOver) {
+  EngineLock lock(EngineLock::Holder::renderer);
+  takeInput();
   lamps.Finished();
   handOver();
   lamps.Written(LampBits(host));

@@ -1,44 +1,56 @@
 #pragma once
 // The one lock of the engine state. The engine thread holds it while it answers a finished
-// block (input, hand-over, rendering); GUI handlers hold it around their changes of the state
-// and let go of it around anything that waits: a modal loop, file I/O, a wait for the engine
-// thread or the device. A thread that already holds it may ask for it again (a handler that
-// calls another); the lock is then kept, not taken twice.
+// block; every other thread holds it only around one change of the state: no event loop,
+// dialog, file, device, JACK or sound-server call inside, because the engine thread waits for
+// whatever the holder waits for, and three 128-frame blocks last 8.7 ms. Work that takes time
+// is prepared before the lock and swapped in under it. The lock is not re-entrant, and no code
+// lets go of a lock that its caller holds.
+//
+// Builds with TAMBORO_LOCK_CHECK (the debug builds) check the rule: a holder other than the
+// engine thread that waits while it holds the lock (a voluntary context switch: a file, a
+// device, another lock) or works on for more than kLongestHold of CPU time ends the program
+// with a message, as does taking the lock twice on one thread.
 
+#include <chrono>
 #include <mutex>
 
 namespace tamboro {
 
-// The mutex itself, for code that takes it plainly (std::unique_lock) on a thread that never
-// holds it through EngineLock.
+// The mutex itself, for tests that take it plainly.
 std::mutex& EngineMutex();
 
 // True when this thread holds the lock through an EngineLock.
 bool EngineLockHeld() noexcept;
 
-// Holds the engine lock for its lifetime, unless this thread holds it already.
 class EngineLock {
  public:
-  EngineLock();
+  enum class Holder {
+    change,    // a handler's change of the state: short, checked
+    renderer,  // the engine thread answering a block
+  };
+  static constexpr std::chrono::microseconds kLongestHold{1000};
+
+  explicit EngineLock(Holder holder = Holder::change);
   ~EngineLock();
   EngineLock(const EngineLock&) = delete;
   EngineLock& operator=(const EngineLock&) = delete;
 
  private:
-  bool taken_ = false;
+  Holder holder_;
+  long cpuStartNs_ = 0;
+  long waitsAtStart_ = 0;
+  std::chrono::steady_clock::time_point start_;
 };
 
-// Lets go of the engine lock for its lifetime when this thread holds it, and takes it again
-// at the end; does nothing on a thread that does not hold it.
-class EngineUnlocked {
- public:
-  EngineUnlocked() noexcept;
-  ~EngineUnlocked();
-  EngineUnlocked(const EngineUnlocked&) = delete;
-  EngineUnlocked& operator=(const EngineUnlocked&) = delete;
+// Runs `change` under the engine lock and returns what it returns.
+template <typename Change>
+decltype(auto) LockedChange(Change&& change) {
+  EngineLock lock;
+  return change();
+}
 
- private:
-  bool released_ = false;
-};
+// The longest hold of a change since the start, in wall-clock time, measured where the check is
+// built in (zero elsewhere). Reported at the end of a run for the record.
+std::chrono::microseconds LongestChangeHold() noexcept;
 
 }  // namespace tamboro

@@ -150,26 +150,19 @@ void WriteBeatFile(const std::string& path, const BeatRecord& beat) {
 bool LoadBeat(EngineState& state, EngineHost& host, const std::string& path) {
   std::optional<BeatRecord> beat;
   try {
-    EngineUnlocked unlocked;
     beat = ReadBeatFile(path);
   } catch (const TamboroError& error) {
     host.ShowMessage(error.what());
     return false;
   }
   if (!beat) return false;
-  EngineLock lock;
-  ApplyBeat(state, *beat);
+  LockedChange([&] { ApplyBeat(state, *beat); });
   return true;
 }
 
 bool SaveBeat(const EngineState& state, EngineHost& host, const std::string& path) {
-  BeatRecord beat;
-  {
-    EngineLock lock;
-    beat = BeatOfState(state);
-  }
+  const BeatRecord beat = LockedChange([&] { return BeatOfState(state); });
   try {
-    EngineUnlocked unlocked;
     WriteBeatFile(path, beat);
     return true;
   } catch (const std::system_error&) {

@@ -115,18 +115,16 @@ std::vector<uint8_t> BuildPadTrack(const EngineState& s, int pad) {
 
 void ExportMidi(const EngineState& s, const std::string& path) {
   // The file is made from the state under the engine lock and written without it.
-  std::vector<uint8_t> bytes;
-  {
-    EngineLock lock;
-    bytes = HeaderAndConductor(s.tempo);
+  const std::vector<uint8_t> bytes = LockedChange([&s] {
+    std::vector<uint8_t> file = HeaderAndConductor(s.tempo);
     for (int pad = 1; pad <= kPadCount; ++pad) {
       const std::vector<uint8_t> data = BuildPadTrack(s, pad);
-      Append(bytes, {'M', 'T', 'r', 'k'});
-      AppendBig32(bytes, static_cast<uint32_t>(data.size()));
-      bytes.insert(bytes.end(), data.begin(), data.end());
+      Append(file, {'M', 'T', 'r', 'k'});
+      AppendBig32(file, static_cast<uint32_t>(data.size()));
+      file.insert(file.end(), data.begin(), data.end());
     }
-  }
-  EngineUnlocked unlocked;
+    return file;
+  });
   ClearReadOnly(path);
   AtomicFileWriter file(path);
   file.Write(bytes.data(), bytes.size());

@@ -98,6 +98,8 @@ class AudioDevice {
     return std::max<uint32_t>(2, (2 * blockFrames_ + period - 1) / period);
   }
   void SetBlockFrames(uint32_t frames) { blockFrames_ = frames > 0 ? frames : 1; }
+  // What a stream holds before it starts to play: the same two blocks the server buffers.
+  uint32_t StartFrames() const { return 2 * blockFrames_; }
 
   // Underruns: periods the device filled with silence because the queue ran dry while it was
   // playing (the silence before the first block of an opening or after a reset is no gap).

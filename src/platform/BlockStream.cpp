@@ -15,7 +15,7 @@ constexpr int kPosterPriority = 65;
 
 // Invariants.
 // - The two rings: from Submit until its done notification every queued block is in exactly
-//   one place: the submitted ring (pushed by the GUI thread, popped by the playing thread),
+//   one place: the submitted ring (pushed by the engine thread, popped by the playing thread),
 //   current_ (the playing thread's), or the finished ring (pushed by the playing thread,
 //   popped by the poster). outstanding_ counts the blocks in these places, so it is at most
 //   kCapacity and neither ring is ever full when pushed to. Each block is posted as done once:
@@ -32,10 +32,16 @@ BlockStream::~BlockStream() {
   if (poster_.joinable()) Close();
 }
 
-void BlockStream::Open(QObject* target, uint32_t generation, uint16_t channels) {
+void BlockStream::Open(QObject* target, uint32_t generation, uint16_t channels,
+                       uint32_t startBytes) {
   target_ = target;
   generation_ = generation;
   channels_ = channels;
+  startBytes_ = startBytes;
+  started_ = false;
+  // Close emptied the ring: nothing is queued now.
+  poppedBytes_ = submittedBytes_.load(std::memory_order_relaxed);
+  poppedBlocks_ = submittedBlocks_.load(std::memory_order_relaxed);
   seenEpoch_ = resetEpoch_.load(std::memory_order_relaxed);
   finishedAny_ = false;
   playing_ = false;
@@ -51,6 +57,22 @@ void BlockStream::Submit(AudioBlock& block) {
   }
   outstanding_.fetch_add(1, std::memory_order_relaxed);
   submitted_.Push(&block);  // cannot fail: at most kCapacity blocks are outstanding
+  submittedBytes_.fetch_add(block.length, std::memory_order_release);
+  submittedBlocks_.fetch_add(1, std::memory_order_release);
+}
+
+// The counters grow after the push, so the playing thread never counts a block it cannot pop.
+bool BlockStream::PopSubmitted(AudioBlock*& block) noexcept {
+  if (!submitted_.Pop(block)) return false;
+  poppedBytes_ += block->length;
+  ++poppedBlocks_;
+  return true;
+}
+
+bool BlockStream::QueuedEnoughToStart() const noexcept {
+  const uint64_t bytes = submittedBytes_.load(std::memory_order_acquire) - poppedBytes_;
+  const uint64_t blocks = submittedBlocks_.load(std::memory_order_acquire) - poppedBlocks_;
+  return bytes >= startBytes_ || blocks >= kStartBlocks;
 }
 
 void BlockStream::Reset() { resetEpoch_.fetch_add(1, std::memory_order_release); }
@@ -70,6 +92,7 @@ void BlockStream::Render(uint8_t* out, size_t bytes, uint32_t volume) noexcept {
   if (epoch != seenEpoch_) {
     seenEpoch_ = epoch;
     playing_ = false;
+    started_ = false;
     if (current_ != nullptr && WrittenBefore(*current_, epoch)) {
       Finish(current_);
       current_ = nullptr;
@@ -77,15 +100,16 @@ void BlockStream::Render(uint8_t* out, size_t bytes, uint32_t volume) noexcept {
     for (const AudioBlock* const* front = submitted_.Front();
          front != nullptr && WrittenBefore(**front, epoch); front = submitted_.Front()) {
       AudioBlock* block = nullptr;
-      submitted_.Pop(block);
+      PopSubmitted(block);
       Finish(block);
     }
   }
+  if (!started_ && current_ == nullptr) started_ = QueuedEnoughToStart();
 
   size_t filled = 0;
-  while (filled < bytes) {
+  while (filled < bytes && started_) {
     if (current_ == nullptr) {
-      if (!submitted_.Pop(current_)) break;
+      if (!PopSubmitted(current_)) break;
       offset_ = 0;
     }
     const size_t n = std::min<size_t>(bytes - filled, current_->length - offset_);

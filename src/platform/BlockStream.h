@@ -27,8 +27,14 @@ class BlockStream {
   BlockStream& operator=(const BlockStream&) = delete;
 
   // Engine thread, before the playing thread starts: starts the poster thread. Done notifications
-  // of this opening go to `target` with `generation`.
-  void Open(QObject* target, uint32_t generation, uint16_t channels);
+  // of this opening go to `target` with `generation`. After the opening and after each reset the
+  // stream plays silence until `startBytes` are queued, or kStartBlocks blocks (a pipeline primed
+  // with short blocks): a playing thread that runs before the writer has queued its first blocks
+  // would otherwise play the first one and then a gap.
+  void Open(QObject* target, uint32_t generation, uint16_t channels, uint32_t startBytes = 0);
+
+  // Blocks that start the stream whatever their length: the engine primes with three.
+  static constexpr uint32_t kStartBlocks = 3;
 
   // Engine thread: queues a block. When kCapacity blocks are already outstanding the block is
   // not played and handed back as done at once.
@@ -57,6 +63,8 @@ class BlockStream {
 
  private:
   static bool WrittenBefore(const AudioBlock& block, uint32_t epoch) noexcept;
+  bool PopSubmitted(AudioBlock*& block) noexcept;
+  bool QueuedEnoughToStart() const noexcept;
   void Finish(AudioBlock* block) noexcept;
   void PostDone(const AudioBlock* block);
   void PostFinished();
@@ -73,6 +81,9 @@ class BlockStream {
   std::atomic<uint64_t> underruns_{0};
   std::atomic<uint64_t> silentBytes_{0};
   std::atomic<uint64_t> gaps_{0};
+  std::atomic<uint64_t> submittedBytes_{0};  // grows with every block pushed to the ring
+  std::atomic<uint64_t> submittedBlocks_{0};
+  uint32_t startBytes_ = 0;
 
   // Playing thread only.
   AudioBlock* current_ = nullptr;
@@ -80,6 +91,9 @@ class BlockStream {
   uint32_t seenEpoch_ = 0;
   bool finishedAny_ = false;
   bool playing_ = false;  // a whole call was filled with blocks since the opening or reset
+  bool started_ = false;  // the start threshold was met since the opening or reset
+  uint64_t poppedBytes_ = 0;
+  uint64_t poppedBlocks_ = 0;
 
   std::counting_semaphore<> wake_{0};
   std::atomic<bool> closing_{false};

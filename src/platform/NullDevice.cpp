@@ -34,7 +34,7 @@ bool NullDevice::Open(int deviceId, const AudioFormat& format, QObject* target, 
   generation_ = generation;
   const uint32_t periodFrames = PeriodFrames();
   period_.assign(size_t{periodFrames} * format.blockAlign, 0);
-  stream_.Open(target, generation, format.channels);
+  stream_.Open(target, generation, format.channels, StartFrames() * format.blockAlign);
   stop_.store(false, std::memory_order_relaxed);
   thread_ =
       std::thread([this, rate = format.samplesPerSec, periodFrames] { Run(rate, periodFrames); });

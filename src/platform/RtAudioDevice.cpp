@@ -84,7 +84,7 @@ bool RtAudioDevice::Open(int deviceId, const AudioFormat& format, QObject* targe
 bool RtAudioDevice::OpenWith(int api, int deviceId, const AudioFormat& format, QObject* target,
                              uint32_t generation, std::string& reason) {
   blockAlign_ = format.blockAlign;
-  stream_.Open(target, generation, format.channels);
+  stream_.Open(target, generation, format.channels, StartFrames() * format.blockAlign);
   std::unique_ptr<RtAudio> audio;
   try {
     audio = std::make_unique<RtAudio>(static_cast<RtAudio::Api>(api));

@@ -16,22 +16,20 @@ class BrokenKit : public AppTest {
     WriteBytes(appDir() / "sounds" / "kit0.kit", Bytes(kit.begin(), kit.end()));
     WhenModal<QMessageBox>([this](QWidget* box) {
       warnings_.push_back(box->findChild<QLabel*>("qt_msgbox_label")->text().toStdString());
-      // The output is primed before the kits load: blocks are answered while the box is up,
-      // before any groove has given the loop its timing.
-      playedDuringBox_ = device().InFlight() == 3 && device().CompleteNext();
-      Pump();
-      playedDuringBox_ = playedDuringBox_ && device().InFlight() == 3;
+      // The kits load before the output opens, so the engine thread never meets a half-loaded
+      // kit: nothing plays while the box is up.
+      closedDuringBox_ = !device().IsOpen() && device().InFlight() == 0;
       QTest::keyClick(box, Qt::Key_Enter);
     });
   }
   std::vector<std::string> warnings_;
-  bool playedDuringBox_ = false;
+  bool closedDuringBox_ = false;
 };
 
 TEST_F(BrokenKit, WarnsOfTheUnreadablePadAndFinishesTheStartUp) {
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_NE(warnings_[0].find("missing.wav"), std::string::npos) << warnings_[0];
-  EXPECT_TRUE(playedDuringBox_);
+  EXPECT_TRUE(closedDuringBox_);
   EXPECT_EQ(s().kitCount, 2);
   EXPECT_EQ(forms().debugwin->Lines().size(), 3);
   EXPECT_EQ(device().InFlight(), 3u);

@@ -130,6 +130,46 @@ TEST_F(BlockStreamTest, CountsAGapOnlyWhenTheQueueRunsDryWhilePlaying) {
   ASSERT_TRUE(WaitForDone(4));
 }
 
+// A device whose playing thread runs before the writer has queued its second block (a busy
+// machine, at the period that straddles the first block's end) must not play the first block
+// and then a gap: with a start threshold it waits, silent, until the queue holds enough.
+TEST(BlockStreamStart, TheFirstBlocksPlayBackToBackWhenTheWriterIsLate) {
+  test::EnsureCoreApplication();
+  Receiver receiver;
+  BlockStream stream;
+  stream.Open(&receiver, 1, 2, /*startBytes=*/2 * 40);
+  auto render = [&stream](size_t bytes) {
+    std::vector<uint8_t> out(bytes, 0xAA);
+    stream.Render(out.data(), out.size(), kFullVolume);
+    return out;
+  };
+  auto a = Filled(1, 40);
+  auto b = Filled(2, 40);
+  auto c = Filled(3, 40);
+  stream.Submit(*a);
+  EXPECT_EQ(render(32), Bytes({{0, 32}})) << "one block is not enough to start";
+  stream.Submit(*b);
+  EXPECT_EQ(render(32), Bytes({{1, 32}}));
+  EXPECT_EQ(render(32), Bytes({{1, 8}, {2, 24}}));
+  stream.Submit(*c);
+  EXPECT_EQ(render(32), Bytes({{2, 16}, {3, 16}}));
+  EXPECT_EQ(stream.Gaps(), 0u);
+
+  // A reset starts the count again; three short blocks start it too, as the engine primes.
+  stream.Reset();
+  std::vector<std::unique_ptr<AudioBlock>> primes;
+  for (uint8_t v : {4, 5, 6}) primes.push_back(Filled(v, 4));
+  EXPECT_EQ(render(8), Bytes({{0, 8}})) << "the reset handed the rest of c back";
+  stream.Submit(*primes[0]);
+  stream.Submit(*primes[1]);
+  EXPECT_EQ(render(8), Bytes({{0, 8}}));
+  stream.Submit(*primes[2]);
+  EXPECT_EQ(render(16), Bytes({{4, 4}, {5, 4}, {6, 4}, {0, 4}}));
+  EXPECT_EQ(stream.Gaps(), 0u);
+  stream.Close();
+  test::PumpPosted();
+}
+
 TEST_F(BlockStreamTest, ABlockIsDoneOnlyWhenItsLastByteHasBeenPlayed) {
   auto a = Filled(1, 64);
   stream_.Submit(*a);

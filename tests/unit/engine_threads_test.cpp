@@ -1,6 +1,6 @@
 // The engine state shared by the engine thread, which answers finished blocks, and the
-// threads that play on it (key handlers, MIDI notes), with the lamps and the pads read by the
-// GUI thread.
+// threads that play on it through the real recording rules (key handlers, MIDI notes), with the
+// lamps and the pads read by the GUI thread.
 // Built also under ThreadSanitizer (make tsan), where any unsynchronised access is a report.
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/EngineLock.h"
 #include "engine/Grooves.h"
 #include "engine/Mixer.h"
+#include "engine/Recording.h"
 #include "render_fixture.h"
 
 namespace tamboro {
@@ -26,25 +28,27 @@ namespace {
 using testing::MakeEngine;
 using testing::SetSample;
 
-// What a key handler does to the state, a different change each time.
-void PlayLikeAKey(EngineState& s, EngineHost& host, int i) {
+// What a key handler does to the state under the lock, a different change each time; the
+// reverse's buffers are made before, as the window makes them.
+void PlayLikeAKey(EngineState& s, EngineHost& host, int i, ReverseBuffers& buffers) {
   const int pad = 1 + i % kPadCount;
-  TriggerVoice(s, pad, 0.5);
-  s.beatGrid[pad - 1][(i * 37) % (s.barCount * s.ticksPerBar)] = static_cast<uint8_t>(pad);
+  const Hit hit = HitPad(s, pad, 0.5);
   switch (i % 8) {
     case 0:
-      s.tempo = 60 + i % 200;
-      ComputeTickLengths(s, host);
+      StepTempo(s, host, i % 16 < 8 ? 1 : -1);
+      CycleTempo(s, host);
       break;
     case 1:
       SelectGroove(s, host, i % kGrooveCount);
+      Flam(s, pad, hit.column);
       break;
     case 2:
       StutterStart(s, s.barLength, 128);
       s.stutterOn = !s.stutterOn;
       break;
     case 3:
-      ReversePrepare(s, s.barLength);
+      SwapReverseBuffers(s, buffers);
+      ReverseArm(s, s.barLength);
       s.reverseArmed = true;
       s.reverseReleased = i % 3 == 0;
       break;
@@ -52,9 +56,12 @@ void PlayLikeAKey(EngineState& s, EngineHost& host, int i) {
       s.flangerLeft.Setup(70, 31, 0.79);
       s.flangerRight.Setup(70, 32, 0.79);
       s.flangerOn = !s.flangerOn;
+      s.quantize = NextQuantize(s.quantize);
       break;
     case 5:
-      s.barCount = 1 + i % 4;
+      if (i % 3 == 0) RemoveBar(s);
+      if (i % 3 == 1) AddBar(s);
+      if (i % 3 == 2) CycleBars(s);
       s.delayOn = !s.delayOn;
       s.overdriveOn = !s.overdriveOn;
       break;
@@ -95,17 +102,14 @@ TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyUnderTheLock) {
 
   std::thread engine([&] {
     for (int block = 0; renderMore(block); ++block) {
-      EngineLock lock;
-      // MIDI notes are taken here, before the hand-over; one may switch a muted pad on.
-      if (block % 7 == 0) {
-        const int row = block % kPadCount;
-        TriggerVoice(*s, row + 1, 0.5);
-        if (!s->padEnabled[row]) lamps.PadsChanged();
-        s->padEnabled[row] = true;
-      }
-      AnswerFinishedBlock(*s, host, lamps, [&] {
-        std::copy_n(s->mixBuffer.begin(), 2 * s->bufferSize, played.begin());
-      });
+      // MIDI notes are taken before the hand-over; one may switch a muted pad on.
+      AnswerFinishedBlock(
+          *s, host, lamps,
+          [&] {
+            if (block % 7 == 0 && HitPad(*s, 1 + block % kPadCount, 0.5).padSwitchedOn)
+              lamps.PadsChanged();
+          },
+          [&] { std::copy_n(s->mixBuffer.begin(), 2 * s->bufferSize, played.begin()); });
       bool sound = false;
       for (int16_t v : played) sound = sound || v != 0;
       nonSilentBlocks += sound;
@@ -114,13 +118,16 @@ TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyUnderTheLock) {
     rendering = false;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  // The GUI thread's key handlers take the lock through their wrapper, and mute pads; code
+  // The GUI thread's key handlers take the lock around each change, and mute pads; code
   // beyond the handlers takes the mutex plainly.
   std::thread keys([&] {
     for (int i = 0; i < kKeys; ++i) {
-      EngineLock lock;
-      PlayLikeAKey(*s, host, i);
-      s->padEnabled[i % kPadCount] = false;
+      ReverseBuffers buffers = MakeReverseBuffers(i % 8 == 3 ? 2 * s->barLength : 0);
+      LockedChange([&] {
+        PlayLikeAKey(*s, host, i, buffers);
+        TogglePad(*s, 1 + i % kPadCount);
+        s->padEnabled[i % kPadCount] = false;
+      });
     }
     ++playersDone;
   });
@@ -140,8 +147,7 @@ TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyUnderTheLock) {
       lampSeen = true;
     }
     if (lamps.TakePadsChanged()) {
-      EngineLock lock;
-      shown = s->padEnabled;  // what the pictures would show
+      shown = LockedChange([&] { return s->padEnabled; });  // what the pictures would show
       ++padsShown;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -155,30 +161,35 @@ TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyUnderTheLock) {
   EXPECT_GT(padsShown + lamps.TakePadsChanged(), 0);
 }
 
-// A handler lets go of the lock around what waits and has it again afterwards; the engine
-// thread answers blocks meanwhile.
-TEST(EngineThreads, AHandlerLetsGoOfTheLockAroundAWait) {
-  SilentHost host;
-  auto s = MakeEngine(host, 0);
-  LampMailbox lamps;
-  EngineLock lock;
-  ASSERT_TRUE(EngineLockHeld());
-  {
-    EngineLock again;  // a handler calling another keeps the one lock
-    EXPECT_TRUE(EngineLockHeld());
-  }
-  ASSERT_TRUE(EngineLockHeld());
-  const int tickBefore = s->tickIndex;
-  {
-    EngineUnlocked unlocked;
-    EXPECT_FALSE(EngineLockHeld());
-    std::thread engine([&] {
-      for (int block = 0; block < 20; ++block) AnswerFinishedBlock(*s, host, lamps, [] {});
-    });
-    engine.join();
-  }
+// The lock is not re-entrant, and a change that waits or works long is caught where the check
+// is built in (the debug builds): the rule fails loudly instead of starving the sound.
+TEST(EngineLockDeathTest, ALockTakenTwiceOrHeldAcrossAWaitEndsTheProgram) {
+  EXPECT_DEATH(
+      {
+        EngineLock lock;
+        EngineLock again;
+      },
+      "taken twice");
+#ifdef TAMBORO_LOCK_CHECK
+  EXPECT_DEATH(LockedChange([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }),
+               "waited");
+  // 3 ms of the thread's own work, however busy the machine is.
+  EXPECT_DEATH(LockedChange([] {
+                 const auto cpu = [] {
+                   timespec t{};
+                   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+                   return t.tv_sec * 1000000000L + t.tv_nsec;
+                 };
+                 const long end = cpu() + 3000000;
+                 while (cpu() < end) {
+                 }
+               }),
+               "longer than a change may take");
+#endif
+  // A short change passes, and the engine thread's own holds are not a change's.
+  EXPECT_EQ(LockedChange([] { return 7; }), 7);
+  EngineLock renderer(EngineLock::Holder::renderer);
   EXPECT_TRUE(EngineLockHeld());
-  EXPECT_NE(s->tickIndex, tickBefore);
 }
 
 // The lamps reach the window when the block they belong to has been played: the blocks still

@@ -45,7 +45,7 @@ TEST_F(Reverse, WithoutBuffersTheSliceIsUnchanged) {
 
 // Full buffers end the recording even while the key is held: playback starts at once from the
 // last frame recorded; once it has ended the rest of the slice is the normal mix and the
-// buffers are gone.
+// buffers are idle, kept for the next use (rendering frees nothing).
 TEST_F(Reverse, FullBuffersPlayBackAtOnceThenTheMixReturns) {
   ReversePrepare(*s, 16);  // 32 frames
   std::vector<int32_t> left(80), right(80);
@@ -63,8 +63,8 @@ TEST_F(Reverse, FullBuffersPlayBackAtOnceThenTheMixReturns) {
     ASSERT_EQ(right[i], -want) << i;
   }
   EXPECT_FALSE(active);
-  EXPECT_FALSE(s->reverse.bufLeft);
-  EXPECT_FALSE(s->reverse.bufRight);
+  EXPECT_EQ(s->reverse.capacity, 0);
+  EXPECT_TRUE(s->reverse.bufLeft && s->reverse.bufRight);
 }
 
 TEST_F(Reverse, ReleaseRaisesAShortRecordingToTheShortest) {
@@ -111,7 +111,34 @@ TEST_F(ReverseInTheLoop, PressedAndReleasedWithinASixteenthPlaysASixteenthOfSile
     ASSERT_EQ(Right(out, j), want) << j;
   }
   EXPECT_FALSE(s->reverseActive);
-  EXPECT_FALSE(s->reverse.bufLeft);
+  EXPECT_EQ(s->reverse.capacity, 0);
+}
+
+// Buffers kept from an earlier reverse still hold its recording: a later one played back past
+// its own recording (up to the shortest reverse) plays silence there, not the old sound, and
+// arming it allocates nothing.
+TEST_F(Reverse, AReverseOnKeptBuffersPlaysSilenceBeyondItsRecording) {
+  ReversePrepare(*s, 1600);  // 3200 frames, shortest 100
+  std::vector<int32_t> left(3300, 9), right(3300, 9);
+  bool active = true;
+  ReverseProcess(*s, left.data(), right.data(), 3300, active);  // records 3200, plays 100 back
+  std::vector<int32_t> rest(3200, 0);
+  ReverseProcess(*s, rest.data(), rest.data(), 3200, active);
+  ASSERT_FALSE(active);
+  const int32_t* kept = s->reverse.bufLeft.get();
+
+  ASSERT_TRUE(ReverseArm(*s, 1600));
+  EXPECT_EQ(s->reverse.bufLeft.get(), kept);
+  std::vector<int32_t> l2(10, 5), r2(10, 5);
+  active = true;
+  ReverseProcess(*s, l2.data(), r2.data(), 10, active);
+  ReverseRelease(*s);
+  std::vector<int32_t> l3(100, 1), r3(100, 1);
+  ReverseProcess(*s, l3.data(), r3.data(), 100, active);
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(l3[i], i < 90 ? 0 : 5) << i;
+    ASSERT_EQ(r3[i], i < 90 ? 0 : 5) << i;
+  }
 }
 
 TEST_F(ReverseInTheLoop, HeldKeyRecordsFromTheNextSixteenthAndPlaysBackLastFrameFirst) {

@@ -1,0 +1,108 @@
+#include "engine/Recording.h"
+
+#include "engine/Grooves.h"
+#include "engine/Mixer.h"
+#include "engine/Rounding.h"
+
+namespace tamboro {
+
+Hit HitPad(EngineState& s, int pad, double velocity) noexcept {
+  Hit hit;
+  const int row = pad - 1;
+  const int loopTicks = s.barCount * s.ticksPerBar;
+  const int t = s.quantize > 0
+                    ? static_cast<int>(NearestQuotient(s.tickIndex, s.quantize)) * s.quantize
+                    : s.tickIndex;
+  // The bar playing may lie beyond a loop that was just shortened: the hit goes to its
+  // place modulo the loop, never into (or erasing) a bar outside it.
+  const int playingBar = s.barCount > 0 ? s.barIndex % s.barCount : s.barIndex;
+  int pos = t + playingBar * s.ticksPerBar;
+  int bar = s.ticksPerBar > 0 ? pos / s.ticksPerBar : 0;
+  if (bar > playingBar) {
+    s.noteCarriedOver = true;
+    if (pos >= loopTicks - 1) bar = 0;
+  }
+  if (s.barErasePending) {
+    const int first = bar * s.ticksPerBar;
+    for (int column = first; column < first + s.ticksPerBar && column < kGridColumns; ++column)
+      s.beatGrid[row][column] = kEmptyCell;
+    s.barErasePending = false;
+  }
+  if (!s.padEnabled[row]) {
+    s.padEnabled[row] = true;
+    hit.padSwitchedOn = true;
+  }
+  TriggerVoice(s, pad, velocity);
+  if (pos >= loopTicks) pos = 0;
+  s.beatGrid[row][pos] = static_cast<uint8_t>(pad);
+  hit.column = pos;
+  return hit;
+}
+
+void Flam(EngineState& s, int pad, int column) noexcept {
+  const int loopTicks = s.barCount * s.ticksPerBar;
+  int pos = column;
+  for (int grace = 0; grace < 2; ++grace) {
+    pos -= 2;
+    if (pos < 0) pos += loopTicks;
+    s.beatGrid[pad - 1][pos] = static_cast<uint8_t>(pad);
+  }
+}
+
+void TogglePad(EngineState& s, int pad) noexcept { s.padEnabled[pad - 1] = !s.padEnabled[pad - 1]; }
+
+void CopyFirstBar(EngineState& s, int bar) noexcept {
+  if (bar == 0) return;
+  for (int t = 0; t < s.ticksPerBar; ++t) {
+    const int column = bar * s.ticksPerBar + t;
+    if (column >= kGridColumns) break;
+    for (int r = 0; r < kPadCount; ++r) s.beatGrid[r][column] = s.beatGrid[r][t];
+  }
+}
+
+void RemoveBar(EngineState& s) noexcept {
+  if (s.barCount > 1) --s.barCount;
+}
+
+void AddBar(EngineState& s) noexcept {
+  if (s.barCount >= kMaxBars) return;
+  ++s.barCount;
+  CopyFirstBar(s, s.barCount - 1);
+}
+
+void CycleBars(EngineState& s) noexcept {
+  if (s.barCount > kMaxBars - 1) {
+    s.barCount = 1;
+  } else {
+    ++s.barCount;
+    CopyFirstBar(s, s.barCount - 1);
+  }
+}
+
+void StepTempo(EngineState& s, EngineHost& host, int step) {
+  if (step < 0 && s.tempo > 50) --s.tempo;
+  if (step > 0 && s.tempo < 500) ++s.tempo;
+  ComputeTickLengths(s, host);
+}
+
+void CycleTempo(EngineState& s, EngineHost& host) {
+  s.tempo = s.tempo > 199 ? 70 : s.tempo + 10;
+  ComputeTickLengths(s, host);
+}
+
+int32_t NextQuantize(int32_t quantize) noexcept {
+  switch (quantize) {
+    case 0:
+      return 8;
+    case 8:
+      return 16;
+    case 16:
+      return 32;
+    case 32:
+      return 0;
+    default:
+      return quantize;
+  }
+}
+
+}  // namespace tamboro

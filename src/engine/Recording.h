@@ -1,0 +1,46 @@
+#pragma once
+// The recording rules: what a hit, a flam, a mute and the loop's tempo, bar and quantize steps
+// do to the engine state. Keys, clicks and MIDI notes all come here, on whichever thread
+// delivers them, under the engine lock; the caller shows what changed. No Qt, no allocation.
+
+#include <cstdint>
+
+#include "engine/EngineHost.h"
+#include "engine/EngineState.h"
+
+namespace tamboro {
+
+struct Hit {
+  int column = 0;              // the grid column written
+  bool padSwitchedOn = false;  // the pad was muted: the hit switched it on
+};
+
+// Plays pad `pad` (1..9) at `velocity` and records it at the clock's position, rounded to the
+// quantize grid. The first hit of the pass erases the pad's row in the bar it lands in; a hit
+// rounded past the bar's end goes to the next bar (the loop's first at its end).
+Hit HitPad(EngineState& state, int pad, double velocity) noexcept;
+
+// A flam after HitPad wrote `column`: two grace notes 2 and 4 ticks before it, wrapping round
+// the loop.
+void Flam(EngineState& state, int pad, int column) noexcept;
+
+// Mutes or unmutes a pad.
+void TogglePad(EngineState& state, int pad) noexcept;
+
+// Copies the first bar's cells into bar `bar` (a new bar starts as a copy of the first).
+void CopyFirstBar(EngineState& state, int bar) noexcept;
+
+// One bar less or more, within 1..kMaxBars; the new bar is a copy of the first.
+void RemoveBar(EngineState& state) noexcept;
+void AddBar(EngineState& state) noexcept;
+// The bar label's click: one bar more, from kMaxBars back to 1.
+void CycleBars(EngineState& state) noexcept;
+
+// The tempo one down or up (50..500), and the tempo label's click (+10, above 200 back to 70).
+void StepTempo(EngineState& state, EngineHost& host, int step);
+void CycleTempo(EngineState& state, EngineHost& host);
+
+// The quantize step after `quantize`: 0 → 8 → 16 → 32 → 0; any other step stays.
+int32_t NextQuantize(int32_t quantize) noexcept;
+
+}  // namespace tamboro
