@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "files/BeatFileIcon.h"
+#include "platform/RegularFile.h"
 
 namespace tamboro {
 
@@ -25,9 +26,9 @@ QString DataHome() {
 // Writes `contents` unless the file already holds them; true when the file changed. The
 // old file stays whole when the write fails.
 bool WriteIfChanged(const QString& path, const QByteArray& contents) {
-  QFile existing(path);
-  if (existing.open(QIODevice::ReadOnly) && existing.readAll() == contents) return false;
-  existing.close();
+  // Only a regular file is read: a pipe under the name would block the start-up.
+  const std::optional<std::string> existing = ReadRegularFile(QFile::encodeName(path).toStdString());
+  if (existing && QByteArray::fromStdString(*existing) == contents) return false;
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;

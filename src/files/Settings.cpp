@@ -35,6 +35,7 @@ void WriteSetting(const std::string& settingsPath, const std::string& name, int3
 }
 
 std::string ReadTextSetting(const std::string& settingsPath, const std::string& name) {
+  if (IsSpecialFile(settingsPath)) return {};
   const QSettings ini(QString::fromStdString(settingsPath), QSettings::IniFormat);
   const QVariant stored = ini.value(KeyOf(name));
   // A comma outside quotes makes QSettings read a list; the text was all of it.

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "files/FileAssociation.h"
+#include "support/PipeWithoutWriter.h"
 #include "support/WavBuilder.h"
 
 namespace tamboro {
@@ -141,6 +142,15 @@ TEST_F(FileAssociationTest, OneStartWritesPackageEntryAndIcon) {
   EXPECT_EQ(DesktopValue(desktop, "Icon"), "application-x-tambo_beat_file");
   EXPECT_TRUE(testing::RunCommand("desktop-file-validate '" + entry().string() + "'"));
   EXPECT_EQ(Launch("/beats/my first beat.tambo"), "/beats/my first beat.tambo\n" + program + "\n");
+}
+
+// A pipe where the old desktop entry would be is never read (that would wait for a writer);
+// the entry is written in its place.
+TEST_F(FileAssociationTest, APipeUnderAnEntrysNameDoesNotHoldUpTheStart) {
+  fs::create_directories(entry().parent_path());
+  ASSERT_TRUE(testing::MakePipe(entry().string()));
+  const std::string program = MakeProgram("bin/tamboro");
+  EXPECT_TRUE(testing::ReturnsWithoutAWriter({entry().string()}, [&] { Register(program); }));
 }
 
 // The package installs the same type and icon system-wide that a portable run registers for

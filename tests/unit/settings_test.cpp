@@ -139,6 +139,10 @@ TEST(Settings, APipeUnderTheNameGivesTheDefaultsAtOnceAndIsNotWritten) {
   EXPECT_TRUE(testing::ReturnsWithoutAWriter(
       {path}, [&] { value = ReadSetting(path, "bufferSize", 1200); }));
   EXPECT_EQ(value, 1200);
+  std::string port = "unset";
+  EXPECT_TRUE(testing::ReturnsWithoutAWriter(
+      {path}, [&] { port = ReadTextSetting(path, "midiInput"); }));
+  EXPECT_EQ(port, "");
   EXPECT_TRUE(testing::ReturnsWithoutAWriter({path}, [&] { ExpectWriteRefused(path); }));
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);

@@ -1,0 +1,162 @@
+// When the sound is off and when it comes back: boss mode, dialogs, restarts, quitting from a
+// dialog, MIDI notes that arrive meanwhile, keys held while another window takes the keyboard,
+// and the lamps after SYNC. With the manual device, whose blocks finish when the test says so.
+
+#include <QAction>
+#include <QPushButton>
+#include <QSettings>
+#include <fstream>
+#include <functional>
+
+#include "AppFixture.h"
+#include "app/Tsettings.h"
+#include "platform/ManualMidiInput.h"
+
+namespace tamboro::testing {
+namespace {
+
+void Trigger(Tmainform& main, const char* item) {
+  QAction* action = main.findChild<QAction*>(item);
+  ASSERT_NE(action, nullptr) << item;
+  action->trigger();
+}
+
+class SoundOnAndOff : public AppTest {
+ protected:
+  void BeforeShow() override {
+    auto input = std::make_unique<ManualMidiInput>(std::vector<std::string>{});
+    midi_ = input.get();
+    main().AttachMidiInput(std::move(input));
+  }
+  // Settings opened from the menu and closed with its Ok button; `meanwhile` runs while the
+  // dialog is up.
+  void SettingsOk(std::function<void()> meanwhile = [] {}) {
+    WhenModal([meanwhile](QWidget* dialog) {
+      meanwhile();
+      QTest::mouseClick(dialog->findChild<QPushButton*>("okbtn"), Qt::LeftButton);
+    });
+    Trigger(main(), "Settings1");
+  }
+  void Boss() {
+    PressOn("bossbutton");
+    ReleaseOn("bossbutton");
+  }
+  // Plays `blocks` blocks through, the engine thread answering each one.
+  void Play(int blocks) {
+    for (int i = 0; i < blocks; ++i) CompleteBlock();
+  }
+  ManualMidiInput* midi_ = nullptr;
+};
+
+TEST_F(SoundOnAndOff, AMenuCommandInBossModeKeepsTheSoundOff) {
+  Play(4);
+  Boss();
+  ASSERT_TRUE(main().bossMode());
+  ASSERT_FALSE(device().IsOpen());
+  const int opened = device().OpenCalls();
+  SettingsOk();
+  Pump();
+  EXPECT_FALSE(device().IsOpen()) << "the sound came back behind the spreadsheet";
+  EXPECT_EQ(device().OpenCalls(), opened);
+  Click("excel");
+  Pump();
+  EXPECT_TRUE(device().IsOpen());
+  EXPECT_EQ(device().InFlight(), 3u);
+}
+
+// A restart over an open stream leaves that stream's blocks to come back late: they are not
+// answered, so three blocks stay in flight and the lamps keep pace with the sound.
+TEST_F(SoundOnAndOff, RestartingLeavesExactlyThreeBlocksInFlight) {
+  Play(4);
+  ASSERT_EQ(device().InFlight(), 3u);
+  for (int restart = 0; restart < 3; ++restart) {
+    main().RestartPlayback();
+    Pump();
+    EXPECT_EQ(device().InFlight(), 3u) << restart;
+    EXPECT_EQ(main().WaveOut().BlocksPlaying(), 3u) << restart;
+  }
+  Play(10);
+  EXPECT_EQ(device().InFlight(), 3u);
+}
+
+// Notes that arrive while a dialog has the sound off are dropped: they neither sound at once
+// when it comes back nor are recorded at the loop's start.
+TEST_F(SoundOnAndOff, MidiNotesWhileTheSoundIsOffAreDropped) {
+  s().metronomeOn = false;
+  Play(4);
+  ClearGrid(s());
+  SettingsOk([this] {
+    for (int i = 0; i < 3; ++i) midi_->Send({0x99, 36, 100});
+  });
+  Pump();
+  Play(6);
+  EXPECT_TRUE(Hits(7).empty());
+  EXPECT_EQ(VoicesOn(7), 0);
+  // A note while playing still plays.
+  midi_->Send({0x99, 36, 100});
+  Play(1);
+  EXPECT_EQ(Hits(7).size(), 1u);
+}
+
+// Quitting ends the dialog's event loop: its handler neither stores the settings nor brings
+// the sound back.
+TEST_F(SoundOnAndOff, AQuitFromInsideTheSettingsSavesNothingAndLeavesTheSoundOff) {
+  Play(4);
+  SettingsOk([this] { main().Quit1Click(); });
+  Pump();
+  EXPECT_FALSE(std::filesystem::exists(appDir() / "settings.ini"));
+  EXPECT_FALSE(device().IsOpen());
+}
+
+// A key held while a dialog takes the keyboard is released there: the window forgets it, so
+// the next press plays.
+TEST_F(SoundOnAndOff, AKeyHeldWhenAnotherWindowTakesTheKeyboardPlaysAgainAfter) {
+  s().metronomeOn = false;
+  Play(4);
+  Press(Qt::Key_Q);
+  ASSERT_EQ(main().heldKeyCount(), 1);
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(&main(), &deactivate);
+  EXPECT_EQ(main().heldKeyCount(), 0);
+  ClearVoices(s());
+  Press(Qt::Key_Q);
+  EXPECT_EQ(VoicesOn(1), 1) << "the press after the dialog made no sound";
+  Release(Qt::Key_Q);
+}
+
+// SYNC drops the three queued blocks with their sound: their lamps are not shown as heard. In
+// 128-frame blocks, a lamp that has just come on is still on in the three blocks queued.
+class SyncLamps : public SoundOnAndOff {
+ protected:
+  void BeforeShow() override {
+    std::ofstream(appDir() / "settings.ini") << "[Tamboro]\nbufferSize=128\nkeyboard=0\n";
+  }
+  void ShowLamps() {
+    QTimer* lampTimer = main().findChild<QTimer*>("lampTimer");
+    ASSERT_NE(lampTimer, nullptr);
+    QMetaObject::invokeMethod(lampTimer, "timeout", Qt::DirectConnection);
+  }
+  bool AnyLamp() { return Visible("blueled") || Visible("greenled") || Visible("yellowled"); }
+};
+
+TEST_F(SyncLamps, SyncDropsTheLampsOfTheBlocksItDrops) {
+  // The second beat's lamp (blue) comes on as its block is heard.
+  for (int block = 0; block < 400 && !Visible("blueled"); ++block) {
+    CompleteBlock();
+    ShowLamps();
+  }
+  ASSERT_TRUE(Visible("blueled"));
+  for (const char* lamp : {"blueled", "greenled", "yellowled"}) Component(lamp)->hide();
+  PressOn("syncbutton");
+  ReleaseOn("syncbutton");
+  Pump();  // the three dropped blocks came back and were answered
+  ShowLamps();
+  EXPECT_FALSE(AnyLamp()) << "a dropped block's lamps were shown as heard";
+  // The first block after SYNC is heard: the bar's first beat lights the green lamp.
+  CompleteBlock();
+  ShowLamps();
+  EXPECT_TRUE(Visible("greenled"));
+}
+
+}  // namespace
+}  // namespace tamboro::testing
