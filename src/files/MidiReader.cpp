@@ -76,6 +76,8 @@ class TrackReader {
     } else {
       ++at_;
     }
+    // Meta events leave the running status in force: the format says they end it, but some
+    // writers put a text or marker between notes that still rely on it.
     if (status == 0xFF) return Meta(tick);
     if (status == 0xF0 || status == 0xF7) {
       // A system exclusive message ends any running status.

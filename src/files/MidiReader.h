@@ -9,8 +9,8 @@
 
 namespace tamboro {
 
-// What a MIDI file holds for a beat: its notes (note on with a velocity) in file order of
-// their time, and its first tempo.
+// What a MIDI file holds for a beat: its notes (note on with a velocity) from every
+// track and channel, in the order of their times, and its first tempo.
 struct MidiNotes {
   struct Note {
     uint64_t tick;  // in the file's own ticks from the start
