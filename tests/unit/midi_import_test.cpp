@@ -194,6 +194,12 @@ TEST(MidiImport, NotesOfEveryChannelAndTrackAreReadInTimeOrder) {
   EXPECT_EQ(midi.notes[0].note, 60);
   EXPECT_EQ(midi.notes[1].tick, 10u);
   EXPECT_EQ(midi.notes[1].note, 38);
+
+  // A text between two notes leaves the running status in force.
+  const MidiNotes texted = Read(Smf(0, 96, {{0, 0x99, 36, 100, 0, 0xFF, 0x01, 1, 'x', 4, 38, 90}}));
+  ASSERT_EQ(texted.notes.size(), 2u);
+  EXPECT_EQ(texted.notes[1].tick, 4u);
+  EXPECT_EQ(texted.notes[1].note, 38);
 }
 
 struct Placement {
