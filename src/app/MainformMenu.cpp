@@ -14,9 +14,11 @@
 #include "app/Tmainform.h"
 #include "app/Tsettings.h"
 #include "audio/WavExport.h"
+#include "audio/WavStems.h"
 #include "engine/Startup.h"
 #include "files/BeatCommands.h"
 #include "files/MidiExport.h"
+#include "files/MidiImport.h"
 #include "files/Settings.h"
 
 namespace tamboro {
@@ -39,8 +41,10 @@ QStringList NameFilters(const std::string& filter) {
   return filters;
 }
 
-// The window's four file dialogs, known by their captions.
+// The window's file and folder dialogs, known by their captions.
 QString DialogName(const std::string& title) {
+  if (title == "Import MID") return "ImportMidiDlg";
+  if (title == "Export WAV stems") return "StemsDlg";
   if (title == "Export Wav") return "exportWavDlg";
   if (title == "Save Beat") return "SaveDlg";
   if (title == "Load Beat") return "LoadDlg";
@@ -86,11 +90,13 @@ void Tmainform::CreateMenu() {
   QMenu* file = menu("File1", "File");
   item(file, "Newbeat1", "New beat", &Tmainform::Newbeat1Click);
   item(file, "Loadbeat1", "Load beat", &Tmainform::Loadbeat1Click);
+  item(file, "ImportMID1", "Import MID...", &Tmainform::ImportMID1Click);
   separator(file, "N2");
   item(file, "Savebeat1", "Save beat", &Tmainform::Savebeat1Click);
   item(file, "Savebeatas1", "Save beat as...", &Tmainform::Savebeatas1Click);
   separator(file, "N1");
   item(file, "ExportWAV1", "Export WAV", &Tmainform::ExportWAV1Click);
+  item(file, "ExportWAVstems1", "Export WAV stems...", &Tmainform::ExportWAVstems1Click);
   item(file, "ExportMID1", "Export MID", &Tmainform::ExportMID1Click);
   separator(file, "N3");
   item(file, "Quit1", "Quit", &Tmainform::Quit1Click);
@@ -111,6 +117,8 @@ void Tmainform::Savebeat1Click() { tamboro::Savebeat1Click(*state_, *this); }
 void Tmainform::Savebeatas1Click() { tamboro::Savebeatas1Click(*state_, *this); }
 void Tmainform::ExportWAV1Click() { tamboro::ExportWAV1Click(*state_, *this); }
 void Tmainform::ExportMID1Click() { tamboro::ExportMID1Click(*state_, *this); }
+void Tmainform::ImportMID1Click() { tamboro::ImportMID1Click(*state_, *this); }
+void Tmainform::ExportWAVstems1Click() { tamboro::ExportWAVstems1Click(*state_, *this); }
 
 // The sound is off while the dialog is open, so the engine thread leaves the state alone.
 void Tmainform::Settings1Click() {
@@ -151,6 +159,15 @@ std::optional<std::string> Tmainform::AskOpenFileName(const FileDialogRequest& r
 
 std::optional<std::string> Tmainform::AskSaveFileName(const FileDialogRequest& request) {
   return AskFileName(this, request, QFileDialog::AcceptSave);
+}
+
+std::optional<std::string> Tmainform::AskFolderName(const std::string& title) {
+  QFileDialog dialog(this, QString::fromStdString(title));
+  dialog.setObjectName(DialogName(title));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }
 
 bool Tmainform::AskYesNo(const std::string& question) {

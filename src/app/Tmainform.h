@@ -110,6 +110,8 @@ class Tmainform : public QMainWindow, public CommandHost {
   void Savebeatas1Click();
   void ExportWAV1Click();
   void ExportMID1Click();
+  void ImportMID1Click();
+  void ExportWAVstems1Click();
   void Settings1Click();
   void ShowKeys1Click();
   void About1Click();
@@ -124,6 +126,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   // CommandHost.
   std::optional<std::string> AskOpenFileName(const FileDialogRequest& request) override;
   std::optional<std::string> AskSaveFileName(const FileDialogRequest& request) override;
+  std::optional<std::string> AskFolderName(const std::string& title) override;
   bool AskYesNo(const std::string& question) override;
   void SetBusyCursor(bool busy) override;
   std::vector<std::string> CommandLineParameters() override;

@@ -19,21 +19,6 @@ constexpr int kBytesPerFrame = 4;
 // mixBuffer is written as it lies in memory, which is the file's byte order only here.
 static_assert(std::endian::native == std::endian::little);
 
-// Switches the metronome off for its lifetime.
-class MetronomeOff {
- public:
-  explicit MetronomeOff(EngineState& state) : state_(state), saved_(state.metronomeOn) {
-    state_.metronomeOn = false;
-  }
-  ~MetronomeOff() { state_.metronomeOn = saved_; }
-  MetronomeOff(const MetronomeOff&) = delete;
-  MetronomeOff& operator=(const MetronomeOff&) = delete;
-
- private:
-  EngineState& state_;
-  bool saved_;
-};
-
 }  // namespace
 
 void ExportWav(EngineState& s, CommandHost& host, const std::string& path) {

@@ -11,6 +11,21 @@
 
 namespace tamboro {
 
+// Switches the metronome off for its lifetime.
+class MetronomeOff {
+ public:
+  explicit MetronomeOff(EngineState& state) : state_(state), saved_(state.metronomeOn) {
+    state_.metronomeOn = false;
+  }
+  ~MetronomeOff() { state_.metronomeOn = saved_; }
+  MetronomeOff(const MetronomeOff&) = delete;
+  MetronomeOff& operator=(const MetronomeOff&) = delete;
+
+ private:
+  EngineState& state_;
+  bool saved_;
+};
+
 // The menu command: silences, switches the metronome off, asks for a file (and before
 // overwriting), exports, then restores the metronome and restarts the sound. On an I/O
 // failure the partial file is removed, an older file of the name stays as it was, cursor,

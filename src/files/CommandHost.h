@@ -32,6 +32,9 @@ class CommandHost : public EngineHost {
   // overwriting (the commands ask themselves).
   virtual std::optional<std::string> AskSaveFileName(const FileDialogRequest& request) = 0;
 
+  // The folder dialog: the chosen folder, or nothing when the user cancels.
+  virtual std::optional<std::string> AskFolderName(const std::string& title) = 0;
+
   // A confirmation box with the question icon and the buttons Yes and No; true on Yes.
   virtual bool AskYesNo(const std::string& question) = 0;
 

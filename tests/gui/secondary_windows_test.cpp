@@ -225,9 +225,11 @@ TEST_F(SecondaryWindows, ShowKeysPlacesTheKeysWindowBesideTheMainWindow) {
 TEST_F(SecondaryWindows, MenuItemsHaveTheirCaptionsWithoutMnemonics) {
   const std::pair<const char*, const char*> items[] = {{"Newbeat1", "New beat"},
                                                        {"Loadbeat1", "Load beat"},
+                                                       {"ImportMID1", "Import MID..."},
                                                        {"Savebeat1", "Save beat"},
                                                        {"Savebeatas1", "Save beat as..."},
                                                        {"ExportWAV1", "Export WAV"},
+                                                       {"ExportWAVstems1", "Export WAV stems..."},
                                                        {"ExportMID1", "Export MID"},
                                                        {"Quit1", "Quit"},
                                                        {"Settings1", "Settings"},

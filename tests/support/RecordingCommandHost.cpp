@@ -41,6 +41,11 @@ std::optional<std::string> RecordingCommandHost::AskSaveFileName(const FileDialo
   return saveAnswer;
 }
 
+std::optional<std::string> RecordingCommandHost::AskFolderName(const std::string& title) {
+  calls.push_back("Folder " + title);
+  return folderAnswer;
+}
+
 bool RecordingCommandHost::AskYesNo(const std::string& question) {
   calls.push_back("Ask " + question);
   return yesNoAnswer;

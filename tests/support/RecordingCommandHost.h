@@ -20,11 +20,13 @@ class RecordingCommandHost : public CommandHost {
   // Answers of the dialogs (nothing: cancelled) and of the Yes/No question.
   std::optional<std::string> openAnswer;
   std::optional<std::string> saveAnswer;
+  std::optional<std::string> folderAnswer;
   bool yesNoAnswer = true;
   std::vector<std::string> parameters;
 
   // Every call in order: "StopSound", "Restart", "Rewind", "Busy on", "Busy off",
-  // "Open <title>", "Save <title>", "Ask <question>", "Message <text>", "Warning <text>",
+  // "Open <title>", "Save <title>",
+  // "Folder <title>", "Ask <question>", "Message <text>", "Warning <text>",
   // "Refresh <labels><pads>".
   std::vector<std::string> calls;
   std::vector<FileDialogRequest> dialogs;
@@ -40,6 +42,7 @@ class RecordingCommandHost : public CommandHost {
   void ShowMessage(const std::string& text) override { calls.push_back("Message " + text); }
   std::optional<std::string> AskOpenFileName(const FileDialogRequest& request) override;
   std::optional<std::string> AskSaveFileName(const FileDialogRequest& request) override;
+  std::optional<std::string> AskFolderName(const std::string& title) override;
   bool AskYesNo(const std::string& question) override;
   void SetBusyCursor(bool busy) override { calls.push_back(busy ? "Busy on" : "Busy off"); }
   void StopSound() override { calls.push_back("StopSound"); }

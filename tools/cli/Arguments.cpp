@@ -1,6 +1,7 @@
 #include "Arguments.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 
@@ -21,18 +22,41 @@ std::optional<BeatArguments> ParseBeatArguments(const std::vector<std::string>& 
     }
     if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end() || i + 1 >= args.size())
       return std::nullopt;
-    (arg == "-o" ? parsed.output : parsed.sounds) = args[++i];
+    const std::string& value = args[++i];
+    if (arg == "-o")
+      parsed.output = value;
+    else if (arg == "--sounds")
+      parsed.sounds = value;
+    else if (!parsed.options.emplace(arg, value).second)
+      return std::nullopt;
   }
   const bool needsOutput = std::find(allowed.begin(), allowed.end(), "-o") != allowed.end();
-  if (!haveBeat || (needsOutput && parsed.output.empty())) return std::nullopt;
+  // render writes either one file or its stems into a folder.
+  const bool outputGiven = !parsed.output.empty() || parsed.options.contains("--stems");
+  if (!haveBeat || (needsOutput && !outputGiven)) return std::nullopt;
   return parsed;
+}
+
+std::optional<int> NumberOption(const BeatArguments& args, const std::string& name, int min,
+                                int max, int absent) {
+  const auto found = args.options.find(name);
+  if (found == args.options.end()) return absent;
+  const std::string& text = found->second;
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < min || value > max)
+    return std::nullopt;
+  return value;
 }
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: tamboro-cli render BEAT -o OUT.wav [--sounds DIR]\n"
+    "       tamboro-cli render BEAT --stems DIR [--sounds DIR]\n"
     "       tamboro-cli midi BEAT -o OUT.mid\n"
+    "       tamboro-cli import-midi GROOVE.mid -o BEAT.tambo [--groove N] [--bars N] [--kit N]\n"
+    "                               [--quantize N]\n"
     "       tamboro-cli decode WAV [-o OUT.f32]\n"
     "       tamboro-cli info BEAT\n"
     "       tamboro-cli --help | --version\n";
@@ -53,7 +77,14 @@ int Help() {
                "          44100 Hz 16-bit stereo. The kits come from DIR, or else from the\n"
                "          \"sounds\" folder beside this program when there is one, or else from\n"
                "          $XDG_DATA_HOME/tamboro/sounds and then the installed kits.\n"
+               "          With --stems, one WAV file for each pad with a hit in the loop\n"
+               "          into DIR instead (padN-ROLE.wav, as \"Export WAV stems\" writes).\n"
                "  midi    writes what \"Export MID\" writes: a Standard MIDI File.\n"
+               "  import-midi  reads a Standard MIDI File (type 0 or 1) into a beat file, as\n"
+               "          \"Import MID\" does: groove N (0-9, default 0), kit N (0-9, default 0),\n"
+               "          N bars (1-16, default: enough for the last note), positions rounded\n"
+               "          to the nearest tick or to steps of N ticks (--quantize 8, 16, 32:\n"
+               "          sixteenths, eighths, quarters).\n"
                "  decode  decodes a sample file; prints rate, channels and value count and\n"
                "          writes the values as little-endian 32-bit floats.\n"
                "  info    prints the beat's settings, one name=value a line.\n"

@@ -9,6 +9,7 @@ namespace tamboro::cli {
 
 int RunRender(const std::vector<std::string>& args);
 int RunMidi(const std::vector<std::string>& args);
+int RunImportMidi(const std::vector<std::string>& args);
 int RunDecode(const std::vector<std::string>& args);
 int RunInfo(const std::vector<std::string>& args);
 

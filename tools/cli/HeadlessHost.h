@@ -19,6 +19,7 @@ class HeadlessHost : public CommandHost {
 
   void AnswerOpenDialog(const std::string& path) { openFileName_ = path; }
   void AnswerSaveDialog(const std::string& path) { saveFileName_ = path; }
+  void AnswerFolderDialog(const std::string& path) { folderName_ = path; }
 
   // The messages shown so far (the texts the window would show in message boxes).
   const std::vector<std::string>& messages() const { return messages_; }
@@ -36,6 +37,7 @@ class HeadlessHost : public CommandHost {
   std::optional<std::string> AskSaveFileName(const FileDialogRequest&) override {
     return saveFileName_;
   }
+  std::optional<std::string> AskFolderName(const std::string&) override { return folderName_; }
   bool AskYesNo(const std::string&) override { return true; }
   void SetBusyCursor(bool) override {}
   void StopSound() override {}
@@ -49,6 +51,7 @@ class HeadlessHost : public CommandHost {
   bool lamps_[3] = {false, false, false};
   std::optional<std::string> openFileName_;
   std::optional<std::string> saveFileName_;
+  std::optional<std::string> folderName_;
   std::vector<std::string> messages_;
 };
 

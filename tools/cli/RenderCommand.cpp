@@ -1,5 +1,6 @@
 // tamboro-cli render: the engine started as the window starts it, the beat loaded as
-// "Load beat" loads it, then "Export WAV" with no voice sounding.
+// "Load beat" loads it, then "Export WAV" (or, with --stems, "Export WAV stems") with no voice
+// sounding.
 
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "Commands.h"
 #include "HeadlessHost.h"
 #include "audio/WavExport.h"
+#include "audio/WavStems.h"
 #include "engine/Startup.h"
 
 namespace tamboro::cli {
@@ -27,8 +29,11 @@ std::string SoundsFolder(const std::string& folder) {
 }  // namespace
 
 int RunRender(const std::vector<std::string>& args) {
-  const auto parsed = ParseBeatArguments(args, {"-o", "--sounds"});
+  const auto parsed = ParseBeatArguments(args, {"-o", "--sounds", "--stems"});
   if (!parsed) return UsageError();
+  const auto stems = parsed->options.find("--stems");
+  const bool toStems = stems != parsed->options.end();
+  if (toStems == !parsed->output.empty()) return UsageError();
   auto state = std::make_unique<EngineState>();
   PrepareEngine(*state, ExecutableFolder());
   if (!parsed->sounds.empty()) {
@@ -44,8 +49,15 @@ int RunRender(const std::vector<std::string>& args) {
   if (!LoadCommandBeat(*state, host, parsed->beat)) return 1;
   // The window's voices of the moment would ring into the export; here none do.
   ClearVoices(*state);
-  host.AnswerSaveDialog(parsed->output);
-  ExportWAV1Click(*state, host);
+  if (toStems) {
+    // The folder is made when missing, as a file of -o would be.
+    std::filesystem::create_directories(stems->second);
+    host.AnswerFolderDialog(stems->second);
+    ExportWAVstems1Click(*state, host);
+  } else {
+    host.AnswerSaveDialog(parsed->output);
+    ExportWAV1Click(*state, host);
+  }
   return 0;
 }
 

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   try {
     if (command == "render") return RunRender(args);
     if (command == "midi") return RunMidi(args);
+    if (command == "import-midi") return RunImportMidi(args);
     if (command == "decode") return RunDecode(args);
     if (command == "info") return RunInfo(args);
   } catch (const std::exception& error) {

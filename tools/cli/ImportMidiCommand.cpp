@@ -1,0 +1,33 @@
+// tamboro-cli import-midi: a Standard MIDI File read into a beat file, as "Import MID" reads it,
+// on the groove, kit and bars given.
+
+#include <iostream>
+#include <memory>
+
+#include "Arguments.h"
+#include "Commands.h"
+#include "engine/Grooves.h"
+#include "files/MidiImport.h"
+
+namespace tamboro::cli {
+
+int RunImportMidi(const std::vector<std::string>& args) {
+  const auto parsed = ParseBeatArguments(args, {"-o", "--groove", "--bars", "--kit", "--quantize"});
+  if (!parsed) return UsageError();
+  const auto groove = NumberOption(*parsed, "--groove", 0, kGrooveCount - 1, 0);
+  const auto kit = NumberOption(*parsed, "--kit", 0, kMaxKits - 1, 0);
+  const auto bars = NumberOption(*parsed, "--bars", 1, kMaxBars, 0);
+  const auto quantize = NumberOption(*parsed, "--quantize", 0, 32, 0);
+  if (!groove || !kit || !bars || !quantize) return UsageError();
+  // The steps the window's quantize display offers.
+  if (*quantize != 0 && *quantize != 8 && *quantize != 16 && *quantize != 32) return UsageError();
+  auto state = std::make_unique<EngineState>();
+  BuildGrooveTable(*state);
+  const MidiImportResult result =
+      ImportMidiFile(parsed->beat, {*groove, *kit, *bars, *quantize}, state->grooves[*groove]);
+  for (const std::string& warning : ImportWarnings(result)) std::cerr << warning << '\n';
+  WriteBeatFile(parsed->output, result.beat);
+  return 0;
+}
+
+}  // namespace tamboro::cli
