@@ -131,9 +131,7 @@ class App:
         window. A busy machine can open the menu late, after the keys meant for it: then the
         menu is closed and opened again."""
         for attempt in range(3):
-            menu_bar_middle = self.top + (self.panel_top - self.top) // 2
-            self.xdo("mousemove", "--sync", self.left + 62, menu_bar_middle)
-            self.xdo("click", "1")
+            self.click_options()
             time.sleep(0.5 * (attempt + 1))
             self.xdo("key", "Down", "Return")
             try:
@@ -145,6 +143,13 @@ class App:
             raise RuntimeError("the settings dialog did not open: " + self.read_log())
         self.xdo("windowfocus", "--sync", dialog)
         return dialog
+
+    def click_options(self):
+        """A click on the menu bar's Options. (No --sync: xdotool waits for a move that never
+        comes when the pointer is there already.)"""
+        self.xdo("mousemove", self.left + 62, self.top + (self.panel_top - self.top) // 2)
+        time.sleep(0.1)
+        self.xdo("click", "1")
 
     def close_settings(self):
         """Escape closes the dialog (which stores the settings); the main window gets the keys
