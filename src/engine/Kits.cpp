@@ -7,11 +7,13 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include "audio/PCMWaveReader.h"
+#include "audio/SndFileReader.h"
 #include "audio/WaveChecks.h"
 #include "audio/WaveStream.h"
 #include "engine/KitPath.h"
@@ -19,6 +21,7 @@
 #include "files/FileAssociation.h"
 #include "platform/LittleEndian.h"
 #include "platform/RegularFile.h"
+#include "platform/WaveFormat.h"
 #include "platform/TamboroError.h"
 
 namespace tamboro {
@@ -106,21 +109,15 @@ struct SampleValues {
   int32_t channels = 0;  // of the file
 };
 
-SampleValues ReadSampleValues(const std::string& path) {
-  TFileWaveStream stream(path, nullptr);
-  TPCMWaveReader reader(stream);
+// Converts what `reader` gives, at most `room` frames of `channels`, a chunk at a time.
+template <class Reader>
+SampleValues ReadSampleValues(Reader& reader, int32_t rate, int32_t channels, int64_t room) {
   SampleValues values;
-  values.rate = ClampToInt32(stream.format().nSamplesPerSec);
-  reader.SetSizeHint(stream.fileSize());
-  // The chunks come interleaved by the reader's channels, which are the file's.
-  const int32_t channels = reader.pcmFormat().nChannels;
+  values.rate = rate;
   values.channels = channels;
   const int32_t kept = std::min(channels, 2);
   constexpr int32_t kChunkFrames = 4096;
   std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * channels);
-  // Kits hold plain PCM only, of which a file gives at most this many frames: the header's
-  // count, bounded by the bytes the file holds.
-  const int64_t room = reader.FrameRoom();
   auto data = std::make_unique_for_overwrite<int16_t[]>(static_cast<size_t>(room * kept));
   int16_t* to = data.get();
   for (int64_t frames = 0; frames < room;) {
@@ -135,6 +132,16 @@ SampleValues ReadSampleValues(const std::string& path) {
   values.length = ClampToInt32(to - data.get());
   values.data = std::move(data);
   return values;
+}
+
+SampleValues ReadWavValues(const std::string& path) {
+  TFileWaveStream stream(path, nullptr);
+  TPCMWaveReader reader(stream);
+  reader.SetSizeHint(stream.fileSize());
+  // The chunks come interleaved by the reader's channels, which are the file's. A file gives
+  // at most FrameRoom() frames: the header's count, bounded by the bytes the file holds.
+  return ReadSampleValues(reader, ClampToInt32(stream.format().nSamplesPerSec),
+                          reader.pcmFormat().nChannels, reader.FrameRoom());
 }
 
 }  // namespace
@@ -161,7 +168,10 @@ bool CheckWavFile(EngineHost& host, const std::string& path) {
     return false;
   }
   Skip(file, 4);
-  if (ReadWord(file) != 1) {
+  // Besides plain PCM, float and extensible WAV (what sox writes from a deep or many-channel
+  // file, and what a kit import writes for a sample at another level) decode exactly too.
+  const uint16_t tag = ReadWord(file);
+  if (tag != kWaveFormatPcm && tag != kWaveFormatIeeeFloat && tag != kWaveFormatExtensible) {
     host.ShowWarning(Quoted(path) + " appears to be a compressed WAV-file (ADPCM, MP3, Ogg, etc.)");
     return false;
   }
@@ -175,8 +185,21 @@ void LoadSample(EngineState& state, EngineHost& host, const std::string& path, i
   sample.length = 0;
   sample.data.reset();
   try {
-    if (!CheckWavFile(host, path)) return;
-    SampleValues values = ReadSampleValues(path);
+    SampleValues values;
+    if (IsRiffWave(path)) {
+      if (!CheckWavFile(host, path)) return;
+      values = ReadWavValues(path);
+    } else {
+      std::optional<TSndFileReader> reader;
+      try {
+        reader.emplace(path);
+      } catch (const TamboroError&) {
+        // Neither WAV nor anything libsndfile knows: the message a foreign file always had.
+        host.ShowWarning(Quoted(path) + " is not a valid WAV-file.");
+        return;
+      }
+      values = ReadSampleValues(*reader, reader->rate(), reader->channels(), reader->FrameRoom());
+    }
     sample.data = std::move(values.data);
     sample.length = values.length;
     sample.stereo = values.channels > 1;

@@ -13,7 +13,7 @@ namespace tamboro {
 // kitCount and kitNames.
 void LoadKits(EngineState& state, EngineHost& host);
 
-// (Re)loads sampleBank[entry] from a WAV file; problems are shown through host.ShowWarning.
+// (Re)loads sampleBank[entry] from a sample file (WAV, or a format libsndfile reads); problems are shown through host.ShowWarning.
 void LoadSample(EngineState& state, EngineHost& host, const std::string& path, int entry);
 
 // The header check of a sample file, with its messages.
