@@ -1,6 +1,8 @@
 #include "engine/Kits.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -92,6 +94,28 @@ std::string NextLine(std::istream& in) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
     line.pop_back();
   return line;
+}
+
+// The "choke 1 2 ..." lines after a kit's pads (lines older readers ignore): each puts the
+// pads it names, separated by blanks, in one group. A line with anything else in it is not a
+// choke line and is skipped.
+void ReadChokeGroups(std::istream& kit, std::array<uint8_t, kPadCount>& groups) {
+  groups.fill(0);
+  uint8_t group = 0;
+  for (std::string line; std::getline(kit, line);) {
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word != "choke") continue;
+    std::vector<int> pads;
+    bool valid = true;
+    while (valid && words >> word) {
+      valid = word.size() == 1 && word[0] >= '1' && word[0] <= '9';
+      if (valid) pads.push_back(word[0] - '1');
+    }
+    if (!valid || pads.size() < 2 || group == UINT8_MAX) continue;
+    ++group;
+    for (const int pad : pads) groups[pad] = group;
+  }
 }
 
 int16_t ToInt16(float value) {
@@ -214,6 +238,7 @@ void LoadSample(EngineState& state, EngineHost& host, const std::string& path, i
 
 void LoadKits(EngineState& state, EngineHost& host) {
   state.kitCount = 0;
+  state.chokeGroups = {};
   int entry = 0;
   for (const auto& [folder, name] : KitFiles(state.soundsFolders)) {
     if (state.kitCount == kMaxKits) break;
@@ -231,6 +256,7 @@ void LoadKits(EngineState& state, EngineHost& host) {
       ++entry;
       if (opened) LoadSample(state, host, ResolveKitPath(folder, NextLine(kit)), entry);
     }
+    ReadChokeGroups(kit, state.chokeGroups[static_cast<size_t>(state.kitCount - 1)]);
   }
   host.LogLine("Total number of Drumkits: " + std::to_string(state.kitCount));
 }

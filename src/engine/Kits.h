@@ -10,7 +10,7 @@ namespace tamboro {
 
 // Finds the kits of state.soundsFolders, folder after folder, each by file name (at most ten
 // in all), logs them and loads their samples, each relative to its kit's folder; sets
-// kitCount and kitNames.
+// kitCount, kitNames and chokeGroups.
 void LoadKits(EngineState& state, EngineHost& host);
 
 // (Re)loads sampleBank[entry] from a sample file (WAV, or a format libsndfile reads); problems are shown through host.ShowWarning.
