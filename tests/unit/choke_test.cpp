@@ -71,13 +71,13 @@ TEST_P(ChokeFade, CutsTheOpenHatWithAnExactLinearFade) {
   for (int k = 0; k < kChokeFadeFrames; ++k) {
     for (int side = 0; side < 2; ++side) {
       const int i = 2 * (kOnset + k) + side;
-      const int64_t faded = NearestQuotient(int64_t{openAlone[i]} * (kChokeFadeFrames - k),
-                                            kChokeFadeFrames);
+      const int64_t faded =
+          NearestQuotient(int64_t{openAlone[i]} * (kChokeFadeFrames - k), kChokeFadeFrames);
       ASSERT_EQ(cut[i] - closedAlone[i], faded) << "frame " << k << " side " << side;
       open = std::max(open, std::abs(openAlone[i]));
       if (k > 0) {
-        worstStep = std::max(worstStep, std::abs((cut[i] - closedAlone[i]) -
-                                                 (cut[i - 2] - closedAlone[i - 2])));
+        worstStep = std::max(
+            worstStep, std::abs((cut[i] - closedAlone[i]) - (cut[i - 2] - closedAlone[i - 2])));
         worstOpenStep = std::max(worstOpenStep, std::abs(openAlone[i] - openAlone[i - 2]));
       }
     }

@@ -19,9 +19,9 @@ using testing::TempDir;
 
 struct Format {
   const char* name;
-  const char* file;     // the name the sample gets, its extension telling sox the format
-  const char* options;  // sox's output options for it
-  const char* source;   // sox's options for the synthesized source
+  const char* file;           // the name the sample gets, its extension telling sox the format
+  const char* options;        // sox's output options for it
+  const char* source;         // sox's options for the synthesized source
   const char* decodeAs = "";  // sox's input options when the extension misleads it
 };
 
@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Format{"flac16", "a.flac", "-b 16", "-r 44100 -c 2"},
                       Format{"flac24_at_48k", "a.flac", "-b 24", "-r 48000 -c 1"},
                       Format{"flac8", "a.flac", "-b 8", "-r 22050 -c 1"},
-                      Format{"flac_named_wav", "a.wav", "-t flac -b 16", "-r 44100 -c 2", "-t flac"},
+                      Format{"flac_named_wav", "a.wav", "-t flac -b 16", "-r 44100 -c 2",
+                             "-t flac"},
                       Format{"flac_four_channels", "a.flac", "-b 16", "-r 44100 -c 4"},
                       Format{"aiff16", "a.aiff", "-b 16", "-r 44100 -c 2"},
                       Format{"aiff24", "a.aif", "-b 24", "-r 32000 -c 1"},

@@ -33,8 +33,10 @@ namespace {
 constexpr char kUsage[] =
     "usage: tamboro-cli render BEAT -o OUT.wav [--sounds DIR]\n"
     "       tamboro-cli midi BEAT -o OUT.mid\n"
-    "       tamboro-cli decode WAV [-o OUT.f32]\n"
+    "       tamboro-cli decode SAMPLE [-o OUT.f32]\n"
     "       tamboro-cli info BEAT\n"
+    "       tamboro-cli import-kit SOURCE [--to DIR] [--name NAME]\n"
+    "                  [--map PAD=INSTRUMENT,...] [--force]\n"
     "       tamboro-cli --help | --version\n";
 
 }  // namespace
@@ -54,9 +56,16 @@ int Help() {
                "          \"sounds\" folder beside this program when there is one, or else from\n"
                "          $XDG_DATA_HOME/tamboro/sounds and then the installed kits.\n"
                "  midi    writes what \"Export MID\" writes: a Standard MIDI File.\n"
-               "  decode  decodes a sample file; prints rate, channels and value count and\n"
-               "          writes the values as little-endian 32-bit floats.\n"
+               "  decode  decodes a sample file (WAV, FLAC, Ogg Vorbis, Opus, AIFF, CAF, W64);\n"
+               "          prints rate, channels and value count and writes the values as\n"
+               "          little-endian 32-bit floats.\n"
                "  info    prints the beat's settings, one name=value a line.\n"
+               "  import-kit  turns a Hydrogen drumkit (its folder, its drumkit.xml or a\n"
+               "          .h2drumkit archive) into a kit in DIR, or else in the first sounds\n"
+               "          folder (the user's own kits when installed). Prints the instrument\n"
+               "          each pad got; --map sets pads by hand (PAD 1-9, INSTRUMENT a name or\n"
+               "          a place in the drumkit's list, nothing to leave the pad empty);\n"
+               "          --force replaces a kit of the same name.\n"
                "\n"
                "Exit status: 0 done, 1 failed (the reason on stderr), 2 wrong usage.\n";
   return 0;

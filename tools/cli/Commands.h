@@ -11,5 +11,6 @@ int RunRender(const std::vector<std::string>& args);
 int RunMidi(const std::vector<std::string>& args);
 int RunDecode(const std::vector<std::string>& args);
 int RunInfo(const std::vector<std::string>& args);
+int RunImportKit(const std::vector<std::string>& args);
 
 }  // namespace tamboro::cli

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     if (command == "midi") return RunMidi(args);
     if (command == "decode") return RunDecode(args);
     if (command == "info") return RunInfo(args);
+    if (command == "import-kit") return RunImportKit(args);
   } catch (const std::exception& error) {
     std::cerr << error.what() << '\n';
     return 1;
