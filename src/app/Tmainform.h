@@ -106,6 +106,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   void Savebeatas1Click();
   void ExportWAV1Click();
   void ExportMID1Click();
+  void ImportKit1Click();  // MainformKitImport.cpp
   void Settings1Click();
   void ShowKeys1Click();
   void About1Click();

@@ -236,6 +236,26 @@ void LoadSample(EngineState& state, EngineHost& host, const std::string& path, i
   }
 }
 
+void SwapKits(EngineState& state, EngineState& loaded) noexcept {
+  for (int entry = 1; entry < kSampleBankSize; ++entry) {
+    std::swap(state.sampleBank[entry], loaded.sampleBank[entry]);
+  }
+  std::swap(state.kitNames, loaded.kitNames);
+  std::swap(state.kitCount, loaded.kitCount);
+  std::swap(state.chokeGroups, loaded.chokeGroups);
+  ClearVoices(state);
+}
+
+int KitPlace(const std::vector<std::string>& soundsFolders, const std::string& kitFile) {
+  const auto files = KitFiles(soundsFolders);
+  std::error_code error;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (std::filesystem::equivalent(files[i].first + files[i].second, kitFile, error))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
 void LoadKits(EngineState& state, EngineHost& host) {
   state.kitCount = 0;
   state.chokeGroups = {};

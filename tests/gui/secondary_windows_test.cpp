@@ -229,6 +229,7 @@ TEST_F(SecondaryWindows, MenuItemsHaveTheirCaptionsWithoutMnemonics) {
                                                        {"Savebeatas1", "Save beat as..."},
                                                        {"ExportWAV1", "Export WAV"},
                                                        {"ExportMID1", "Export MID"},
+                                                       {"ImportKit1", "Import kit..."},
                                                        {"Quit1", "Quit"},
                                                        {"Settings1", "Settings"},
                                                        {"ShowKeys1", "Show Keys"},
