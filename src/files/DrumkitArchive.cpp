@@ -46,7 +46,8 @@ void Refuse(archive* a, const std::string& path) {
 void ExtractDrumkitArchive(const std::string& path, const std::string& into) {
   std::unique_ptr<archive, ArchiveCloser> reader(archive_read_new());
   archive* a = reader.get();
-  archive_read_support_filter_all(a);
+  // gzip or nothing: no filter that would run an outside program on what a stranger sent.
+  archive_read_support_filter_gzip(a);
   archive_read_support_format_tar(a);
   archive_read_support_format_gnutar(a);
   if (archive_read_open_filename(a, path.c_str(), 1 << 16) != ARCHIVE_OK) Refuse(a, path);

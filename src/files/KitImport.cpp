@@ -1,8 +1,9 @@
 #include "files/KitImport.h"
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <QString>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -28,7 +29,16 @@ constexpr char kKitXml[] = "drumkit.xml";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// A folder that is removed with everything in it unless it was kept.
+// A text from the XML as one line of the kit file: line breaks and other control characters
+// become blanks.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return text;
+}
+
+// The import's work folder beside the target, removed with everything left in it at the end.
 class WorkFolder {
  public:
   explicit WorkFolder(const fs::path& beside) {
@@ -181,7 +191,7 @@ KitImportResult ImportInto(const fs::path& target, const KitImportRequest& reque
   const fs::path kitFolder = xmlPath.parent_path();
 
   KitImportResult result;
-  result.kitName = request.name.empty() ? kit.name : request.name;
+  result.kitName = OneLine(request.name.empty() ? kit.name : request.name);
   const std::string fileName = SafeFileName(result.kitName);
   const fs::path kitFile = target / (fileName + ".kit");
   const fs::path sampleFolder = target / fileName;
@@ -207,14 +217,21 @@ KitImportResult ImportInto(const fs::path& target, const KitImportRequest& reque
     const HydrogenInstrument& instrument = kit.instruments[pads[pad]];
     layers[pad] = FullVelocityLayer(instrument);
     if (layers[pad] == nullptr) continue;
-    if (!fs::is_regular_file(kitFolder / layers[pad]->fileName, error)) {
+    const fs::path name(layers[pad]->fileName);
+    if (name.is_absolute() || std::find(name.begin(), name.end(), "..") != name.end()) {
+      throw TamboroError("The sample " + Quoted(layers[pad]->fileName) + " of the instrument " +
+                         Quoted(instrument.name) + " lies outside the drumkit");
+    }
+    if (!fs::is_regular_file(kitFolder / name, error)) {
       throw TamboroError("The sample " + Quoted(layers[pad]->fileName) + " of the instrument " +
                          Quoted(instrument.name) + " is missing");
     }
   }
 
-  const fs::path newFolder = work.path() / fileName;
-  fs::create_directory(newFolder);
+  // The new kit in a folder of its own, so no name from the XML meets the work folder's others.
+  const fs::path newKit = work.path() / "kit";
+  const fs::path newFolder = newKit / fileName;
+  fs::create_directories(newFolder);
   std::string text = result.kitName + "\n";
   for (int pad = 0; pad < kKitPads; ++pad) {
     std::string line;
@@ -238,18 +255,18 @@ KitImportResult ImportInto(const fs::path& target, const KitImportRequest& reque
     text += line + "\n";
     result.mapping.push_back("pad " + std::to_string(pad + 1) + " " + PadRole(pad) + ": " + shown);
   }
-  result.logLine = "Hydrogen drumkit " + Quoted(kit.name) + " by " +
-                   (kit.author.empty() ? "an unnamed author" : kit.author) +
-                   ", licence: " + (kit.license.empty() ? "not given" : kit.license);
+  result.logLine = OneLine("Hydrogen drumkit " + Quoted(kit.name) + " by " +
+                           (kit.author.empty() ? "an unnamed author" : kit.author) +
+                           ", licence: " + (kit.license.empty() ? "not given" : kit.license));
   text += "# Imported from the " + result.logLine + "\n";
   for (const std::string& line : ChokeLines(kit.instruments, pads)) text += line + "\n";
-  WriteFile(work.path() / (fileName + ".kit"), text.data(), text.size());
+  WriteFile(newKit / (fileName + ".kit"), text.data(), text.size());
 
   // The samples first, so a kit file never names samples that are not there.
   const fs::path attic = work.path() / "replaced";
   fs::create_directory(attic);
   PutInPlace(newFolder, sampleFolder, attic);
-  PutInPlace(work.path() / (fileName + ".kit"), kitFile, attic);
+  PutInPlace(newKit / (fileName + ".kit"), kitFile, attic);
   result.kitFile = kitFile.string();
   return result;
 }

@@ -260,14 +260,36 @@ class ImportKitTest(unittest.TestCase):
             self.assertEqual(run("import-kit", *([kit] if usage else []), *usage).returncode, 2,
                              usage)
 
+    def test_without_to_the_kit_goes_where_the_program_reads_kits(self):
+        kit = self.make_kit("layers")
+        portable = self.path("portable")
+        os.makedirs(os.path.join(portable, "sounds"))
+        installed = self.path("installed", "bin")
+        os.makedirs(installed)
+        for folder in (portable, installed):
+            shutil.copy(CLI, folder)
+        env = dict(os.environ, XDG_DATA_HOME=self.path("data"))
+        for folder, kits in ((portable, os.path.join(portable, "sounds")),
+                             (installed, self.path("data", "tamboro", "sounds"))):
+            result = subprocess.run([os.path.join(folder, "tamboro-cli"), "import-kit", kit],
+                                    capture_output=True, text=True, env=env, timeout=120)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(sorted(os.listdir(kits)), ["Test Kit", "Test Kit.kit"])
+
     def test_a_name_becomes_a_safe_file_name(self):
-        kit = self.make_kit("layers", name="../../x/Kit: *one*")
+        kit = self.make_kit("layers", name="../../x/Kit:\n*one*")
         target = self.path("out")
         result = run("import-kit", kit, "--to", target)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(sorted(os.listdir(target)), ["_._.._x_Kit_ _one_", "_._.._x_Kit_ _one_.kit"])
         with open(os.path.join(target, "_._.._x_Kit_ _one_.kit")) as f:
             self.assertEqual(f.readline(), "../../x/Kit: *one*\n")
+        # Names that the import's own work folders have are kits like any other.
+        for name in ("source", "replaced", "kit"):
+            kit = self.make_kit("layers", folder="named-" + name, name=name)
+            result = run("import-kit", self.archive(kit, True), "--to", target)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(len(os.listdir(os.path.join(target, name))), 6, name)
 
     # bad input
 
@@ -291,6 +313,11 @@ class ImportKitTest(unittest.TestCase):
         nameless = self.make_kit("oldest", folder="nameless", name="")
         missing = self.make_kit("components", folder="missing")
         os.remove(os.path.join(missing, "snare.flac"))
+        outside = self.make_kit("oldest", folder="outside")
+        with open(os.path.join(outside, "drumkit.xml")) as f:
+            xml = f.read().replace("<filename>clap.flac", "<filename>../samples/clap.flac")
+        with open(os.path.join(outside, "drumkit.xml"), "w") as f:
+            f.write(xml)
 
         def member(name, kind=tarfile.REGTYPE, size=0, link=""):
             info = tarfile.TarInfo(name)
@@ -323,6 +350,8 @@ class ImportKitTest(unittest.TestCase):
             (foreign, "drumkit.xml is not a Hydrogen drumkit: its root element is <song>"),
             (nameless, "drumkit.xml gives the kit no name"),
             (missing, 'The sample "snare.flac" of the instrument "Snare" is missing'),
+            (outside, 'The sample "../samples/clap.flac" of the instrument "Hand Clap" lies '
+             "outside the drumkit"),
             (absolute, 'The archive entry "/tmp/evil.wav" has an absolute path'),
             (dotdot, 'The archive entry "Kit/../../evil.wav" leads out of its folder ("..")'),
             (symlink, 'The archive entry "Kit/link.wav" is a link'),
