@@ -3,6 +3,8 @@
 // kits are swapped in with one short step under it.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Tmainform.h"
 #include "engine/EngineLock.h"
@@ -45,25 +47,32 @@ void Tmainform::ImportKit1Click() {
   KitImportRequest request;
   request.source = *source;
   request.targetFolder = s.soundsFolders.front();
-  auto loaded = std::make_unique<EngineState>();
-  loaded->sampleRate = s.sampleRate;
-  loaded->soundsFolders = s.soundsFolders;
-  KitImportResult result;
+  const std::vector<std::string> folders = s.soundsFolders;
+  const int32_t sampleRate = s.sampleRate;
+  std::unique_ptr<EngineState> loaded;
+  std::string keyLine;
   {
     EngineUnlocked unlocked;
-    result = ImportKit(request);
+    const KitImportResult result = ImportKit(request);
     LogLine("Imported " + result.logLine + " as " + result.kitFile);
     for (const std::string& line : result.mapping) LogLine(line);
+    loaded = std::make_unique<EngineState>();
+    loaded->sampleRate = sampleRate;
+    loaded->soundsFolders = folders;
     LogOnlyHost host(*this);
     LoadKits(*loaded, host);
+    keyLine = KeyLine(result.kitName, KitPlace(folders, result.kitFile));
   }
   {
     EngineLock lock;
     SwapKits(s, *loaded);
   }
-  LogLine(KeyLine(result.kitName, KitPlace(s.soundsFolders, result.kitFile)));
+  {
+    EngineUnlocked unlocked;
+    loaded.reset();  // the old kits
+  }
+  LogLine(keyLine);
   RefreshDisplay(true, false);
-  // The old kits are freed here, outside the lock.
 }
 
 }  // namespace tamboro
