@@ -201,6 +201,27 @@ class ImportKitTest(unittest.TestCase):
                     self.assertEqual(len(ogg), len(reference_ogg))
                     self.assertLessEqual(max(abs(a - b) for a, b in zip(ogg, reference_ogg)), 1)
 
+    def test_the_mute_group_chokes_the_open_hat_in_a_render(self):
+        target = self.path("out")
+        result = run("import-kit", self.make_kit("components"), "--to", target)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # The open hat (pad 2) at column 0, cut by the closed hat (pad 1) at column 2.
+        cut = values(self.render(target, "cut.wav", beat_bytes(hits=[(2, 0), (1, 2)])))
+        closed = values(self.render(target, "closed.wav", beat_bytes(hits=[(1, 2)])))
+        open_hat = values(self.render(target, "open.wav", beat_bytes(hits=[(2, 0)])))
+        onset = next(i for i, v in enumerate(closed) if v != 0) // 2
+        self.assertGreater(onset, 0)
+        self.assertEqual(cut[:2 * onset], open_hat[:2 * onset])
+        self.assertNotEqual(cut[2 * onset:2 * (onset + 256)], closed[2 * onset:2 * (onset + 256)])
+        self.assertEqual(cut[2 * (onset + 256):], closed[2 * (onset + 256):])
+        # Without the group, the open hat rings on under the closed one.
+        with open(os.path.join(target, "Test Kit.kit")) as f:
+            lines = f.read().splitlines()
+        with open(os.path.join(target, "Test Kit.kit"), "w") as f:
+            f.write("\n".join(line for line in lines if not line.startswith("choke")) + "\n")
+        both = values(self.render(target, "both.wav", beat_bytes(hits=[(2, 0), (1, 2)])))
+        self.assertNotEqual(both[2 * (onset + 256):], closed[2 * (onset + 256):])
+
     def test_levels_are_applied_and_written_as_float(self):
         kit = self.make_kit("layers", extra="")
         with open(os.path.join(kit, "drumkit.xml")) as f:
