@@ -87,11 +87,12 @@ int32_t TSndFileReader::ReadFloats(float* destination, int32_t count) {
 }
 
 bool IsRiffWave(const std::string& path) {
-  std::FILE* file = OpenRegularFileStream(path);
-  if (file == nullptr) return true;  // the WAV path reports what is wrong with it
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return true;  // the WAV path reports what is wrong with it
   char head[12] = {};
-  const size_t got = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
+  const ssize_t read = ::pread(fd, head, sizeof head, 0);
+  ::close(fd);
+  const size_t got = read > 0 ? static_cast<size_t>(read) : 0;
   auto tagIs = [&](int at, const char* tag) {
     for (int i = 0; i < 4; ++i) {
       if (std::toupper(static_cast<unsigned char>(head[at + i])) != tag[i]) return false;
