@@ -2,11 +2,14 @@
 // decodes from them at their own depth, and a file that nothing reads costs only its pad.
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "engine/Kits.h"
+#include "engine/Rounding.h"
 #include "support/RecordingHost.h"
 #include "support/WavBuilder.h"
 
@@ -100,6 +103,39 @@ TEST_F(SampleFormats, OggVorbisGivesTheFloatsThatSoxDecodes) {
   for (int32_t i = 0; i < other.length; ++i)
     worst = std::max(worst, std::abs(other.data[i] - reference.data[i]));
   EXPECT_LE(worst, 1);
+}
+
+// sox writes no Opus: the file is made with libsndfile, whose decoded floats the pad holds,
+// each rounded as a float WAV's are.
+TEST_F(SampleFormats, OpusGivesTheDecodersFloats) {
+  const std::string opus = dir / "a.opus";
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 1;
+  info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+  SNDFILE* out = sf_open(opus.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+  std::vector<float> tone(4800);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(0.05f * i);
+  ASSERT_EQ(sf_writef_float(out, tone.data(), 4800), 4800);
+  sf_close(out);
+  SF_INFO readInfo{};
+  SNDFILE* in = sf_open(opus.c_str(), SFM_READ, &readInfo);
+  ASSERT_NE(in, nullptr);
+  std::vector<float> decoded(static_cast<size_t>(readInfo.frames));
+  ASSERT_EQ(sf_readf_float(in, decoded.data(), readInfo.frames), readInfo.frames);
+  sf_close(in);
+
+  const TSample& sample = Load(opus, 3);
+  ASSERT_TRUE(sample.loaded);
+  EXPECT_FALSE(sample.stereo);
+  EXPECT_EQ(sample.fileRate, 48000);
+  ASSERT_EQ(sample.length, readInfo.frames);
+  for (int32_t i = 0; i < sample.length; ++i) {
+    const int16_t expected =
+        static_cast<int16_t>(NearestProduct(std::clamp(decoded[i], -1.0f, 1.0f), 32767.0));
+    ASSERT_EQ(sample.data[i], expected) << i;
+  }
 }
 
 TEST_F(SampleFormats, ADamagedFlacFileIsAWarningAndASilentPad) {
