@@ -39,6 +39,8 @@ struct Case {
   bool stereo;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class ChokeFade : public ::testing::TestWithParam<Case> {
  protected:
   // Renders with the open hat (pad 2) hit at 0 unless `closedOnly`, and the closed hat (pad 1)

@@ -28,6 +28,8 @@ struct Format {
   const char* decodeAs = "";  // sox's input options when the extension misleads it
 };
 
+void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
+
 class SampleFormats : public ::testing::TestWithParam<Format> {
  protected:
   SampleFormats() {
