@@ -112,6 +112,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   void ExportMID1Click();
   void ImportMID1Click();
   void ExportWAVstems1Click();
+  void ImportKit1Click();  // MainformKitImport.cpp
   void Settings1Click();
   void ShowKeys1Click();
   void About1Click();
