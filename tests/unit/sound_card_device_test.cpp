@@ -65,20 +65,36 @@ class Child {
   ~Child() { Stop(SIGKILL); }
   bool Running() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
-  // Waits until the child ends by itself.
-  void Wait() {
-    if (pid_ <= 0) return;
-    waitpid(pid_, nullptr, 0);
+  // Waits until the child ends by itself; false when it had not ended after `seconds`, and
+  // was killed then.
+  bool Wait(int seconds = 30) {
+    if (pid_ <= 0) return true;
+    const bool ended = Reaped(seconds);
+    if (!ended) Stop(SIGKILL);
     pid_ = -1;
+    return ended;
   }
+  // Sends `signal`; a child that has not ended 10 s later is killed.
   void Stop(int signal) {
     if (pid_ <= 0) return;
     kill(pid_, signal);
-    waitpid(pid_, nullptr, 0);
+    if (!Reaped(10)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
     pid_ = -1;
   }
 
  private:
+  bool Reaped(int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
   pid_t pid_ = -1;
 };
 
@@ -296,7 +312,7 @@ TEST(JackDevice, PlaysAKnownSignalInOrderWithoutGaps) {
   })) << ReadText(path + "/recorder.log");
   player.StartSignal();
   ASSERT_TRUE(test::PumpUntil([&] { return player.Finished(); })) << player.Progress();
-  recorder.Wait();
+  ASSERT_TRUE(recorder.Wait()) << "jack_rec did not end: " << ReadText(path + "/recorder.log");
   out.Close();
   server.Stop(SIGTERM);
 
