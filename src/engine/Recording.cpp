@@ -5,6 +5,19 @@
 #include "engine/Rounding.h"
 
 namespace tamboro {
+namespace {
+
+// A new bar starts as a copy of the first.
+void CopyFirstBar(EngineState& s, int bar) noexcept {
+  if (bar == 0) return;
+  for (int t = 0; t < s.ticksPerBar; ++t) {
+    const int column = bar * s.ticksPerBar + t;
+    if (column >= kGridColumns) break;
+    for (int r = 0; r < kPadCount; ++r) s.beatGrid[r][column] = s.beatGrid[r][t];
+  }
+}
+
+}  // namespace
 
 Hit HitPad(EngineState& s, int pad, double velocity) noexcept {
   Hit hit;
@@ -62,15 +75,6 @@ void ClearBeat(EngineState& s) noexcept {
 bool Undo(EngineState& s) noexcept { return s.undo.Undo(s.beatGrid, s.barCount); }
 
 bool Redo(EngineState& s) noexcept { return s.undo.Redo(s.beatGrid, s.barCount); }
-
-void CopyFirstBar(EngineState& s, int bar) noexcept {
-  if (bar == 0) return;
-  for (int t = 0; t < s.ticksPerBar; ++t) {
-    const int column = bar * s.ticksPerBar + t;
-    if (column >= kGridColumns) break;
-    for (int r = 0; r < kPadCount; ++r) s.beatGrid[r][column] = s.beatGrid[r][t];
-  }
-}
 
 void RemoveBar(EngineState& s) noexcept {
   if (s.barCount <= 1) return;

@@ -37,9 +37,6 @@ void ClearBeat(EngineState& state) noexcept;
 bool Undo(EngineState& state) noexcept;
 bool Redo(EngineState& state) noexcept;
 
-// Copies the first bar's cells into bar `bar` (a new bar starts as a copy of the first).
-void CopyFirstBar(EngineState& state, int bar) noexcept;
-
 // One bar less or more, within 1..kMaxBars; the new bar is a copy of the first. A key that
 // changes nothing (at 1 or kMaxBars) is no step.
 void RemoveBar(EngineState& state) noexcept;
