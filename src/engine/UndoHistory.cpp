@@ -36,8 +36,13 @@ void UndoHistory::KeepAllRows(const BeatGrid& grid) noexcept {
 
 void UndoHistory::Swap(Step& step, BeatGrid& grid, int32_t& barCount) noexcept {
   std::swap(step.barCount, barCount);
-  for (int row = 0; row < kPadCount; ++row)
-    if (step.keptRows & (1u << row)) std::swap(step.rows[row], grid[row]);
+  for (int row = 0; row < kPadCount; ++row) {
+    if (!(step.keptRows & (1u << row))) continue;
+    // Whole-row copies: a byte-by-byte swap of the rows takes several times as long.
+    const auto other = step.rows[row];
+    step.rows[row] = grid[row];
+    grid[row] = other;
+  }
 }
 
 bool UndoHistory::Undo(BeatGrid& grid, int32_t& barCount) noexcept {
