@@ -50,6 +50,7 @@ QString DialogName(const std::string& title) {
   if (title == "Save Beat") return "SaveDlg";
   if (title == "Load Beat") return "LoadDlg";
   if (title == "Export MID") return "MidiDlg";
+  if (title == "Import Kit") return "ImportKitDlg";
   return {};
 }
 
@@ -99,6 +100,7 @@ void Tmainform::CreateMenu() {
   item(file, "ExportWAV1", "Export WAV", &Tmainform::ExportWAV1Click);
   item(file, "ExportWAVstems1", "Export WAV stems...", &Tmainform::ExportWAVstems1Click);
   item(file, "ExportMID1", "Export MID", &Tmainform::ExportMID1Click);
+  item(file, "ImportKit1", "Import kit...", &Tmainform::ImportKit1Click);
   separator(file, "N3");
   item(file, "Quit1", "Quit", &Tmainform::Quit1Click);
   QMenu* edit = menu("Edit1", "Edit");

@@ -112,6 +112,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   void ExportMID1Click();
   void ImportMID1Click();
   void ExportWAVstems1Click();
+  void ImportKit1Click();  // MainformKitImport.cpp
   void Undo1Click();
   void Redo1Click();
   void Settings1Click();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/PcmValue.h"
 #include "audio/WaveChecks.h"
 #include "platform/LittleEndian.h"
 #include "platform/codec/CodecRegistry.h"
@@ -34,20 +35,18 @@ uint32_t Load24(const uint8_t* p) {
 float SampleValue(const uint8_t* p, uint16_t tag, uint16_t bits) {
   switch (bits) {
     case 8:
-      return static_cast<float>(2.0 * p[0] / 255.0 - 1.0);
-    case 16: {
-      const int s = static_cast<int16_t>(GetLe16(p));
-      return static_cast<float>(s > 0 ? s / 32767.0 : s / 32768.0);
-    }
+      return PcmValue(p[0], 8);
+    case 16:
+      return PcmValue(static_cast<int16_t>(GetLe16(p)), 16);
     case 20: {
       int32_t v = static_cast<int32_t>(Load24(p) >> 4);
       if (v >= 524288) v -= 1048576;
-      return static_cast<float>(v > 0 ? v / 524287.0 : v / 524288.0);
+      return PcmValue(v, 20);
     }
     case 24: {
       int32_t v = static_cast<int32_t>(Load24(p));
       if (v >= 8388608) v -= 16777216;
-      return static_cast<float>(v > 0 ? v / 8388607.0 : v / 8388608.0);
+      return PcmValue(v, 24);
     }
     default: {
       uint32_t word;
@@ -57,7 +56,7 @@ float SampleValue(const uint8_t* p, uint16_t tag, uint16_t bits) {
         std::memcpy(&f, &word, 4);
         return f;
       }
-      return static_cast<float>(static_cast<int32_t>(word) / 2147483648.0);
+      return PcmValue(static_cast<int32_t>(word), 32);
     }
   }
 }

@@ -33,6 +33,7 @@ constexpr int kMixAccumulatorSize = 4101;
 constexpr int kMixBufferValues = 8193;      // int16 values: 4096 stereo frames and one spare
 constexpr int kSilenceBufferBytes = 1026;
 constexpr int kPrimingBlockBytes = 320;     // 80 silent frames
+constexpr int kChokeFadeFrames = 256;       // about 6 ms: long enough that a cut never clicks
 constexpr int kMetronomeSample = 0;         // `metronomeSample`: entry 0 of sampleBank
 
 // One slot of the voice pool.
@@ -42,6 +43,7 @@ struct TVoice {
   double position = 0.0;
   double step = 0.0;
   double velocity = 0.0;
+  int32_t fadeLeft = 0;  // frames of a choke's fade still to play; 0 while not choked
 };
 
 // One loaded sample; owns its 16-bit data, interleaved left, right when stereo.
@@ -80,6 +82,8 @@ struct EngineState {
   int32_t kitIndex = 0;
   int32_t kitCount = 0;
   std::array<std::string, kMaxKits> kitNames;
+  // Per kit and pad: its choke group, 0 for none. A hit stops the other pads of its group.
+  std::array<std::array<uint8_t, kPadCount>, kMaxKits> chokeGroups{};
   std::array<bool, kPadCount> padEnabled{};
   std::string appDir;  // folder of the executable, with a trailing '/'
 

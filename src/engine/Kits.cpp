@@ -1,17 +1,21 @@
 #include "engine/Kits.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include "audio/PCMWaveReader.h"
+#include "audio/SndFileReader.h"
 #include "audio/WaveChecks.h"
 #include "audio/WaveStream.h"
 #include "engine/KitPath.h"
@@ -19,6 +23,7 @@
 #include "files/FileAssociation.h"
 #include "platform/LittleEndian.h"
 #include "platform/RegularFile.h"
+#include "platform/WaveFormat.h"
 #include "platform/TamboroError.h"
 
 namespace tamboro {
@@ -91,6 +96,28 @@ std::string NextLine(std::istream& in) {
   return line;
 }
 
+// The "choke 1 2 ..." lines after a kit's pads (lines older readers ignore): each puts the
+// pads it names, separated by blanks, in one group. A line with anything else in it is not a
+// choke line and is skipped.
+void ReadChokeGroups(std::istream& kit, std::array<uint8_t, kPadCount>& groups) {
+  groups.fill(0);
+  uint8_t group = 0;
+  for (std::string line; std::getline(kit, line);) {
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word != "choke") continue;
+    std::vector<int> pads;
+    bool valid = true;
+    while (valid && words >> word) {
+      valid = word.size() == 1 && word[0] >= '1' && word[0] <= '9';
+      if (valid) pads.push_back(word[0] - '1');
+    }
+    if (!valid || pads.size() < 2 || group == UINT8_MAX) continue;
+    ++group;
+    for (const int pad : pads) groups[pad] = group;
+  }
+}
+
 int16_t ToInt16(float value) {
   // Float data may lie beyond -1..1 or be no number at all: clip instead of wrapping.
   if (std::isnan(value)) return 0;
@@ -106,21 +133,15 @@ struct SampleValues {
   int32_t channels = 0;  // of the file
 };
 
-SampleValues ReadSampleValues(const std::string& path) {
-  TFileWaveStream stream(path, nullptr);
-  TPCMWaveReader reader(stream);
+// Converts what `reader` gives, at most `room` frames of `channels`, a chunk at a time.
+template <class Reader>
+SampleValues ReadSampleValues(Reader& reader, int32_t rate, int32_t channels, int64_t room) {
   SampleValues values;
-  values.rate = ClampToInt32(stream.format().nSamplesPerSec);
-  reader.SetSizeHint(stream.fileSize());
-  // The chunks come interleaved by the reader's channels, which are the file's.
-  const int32_t channels = reader.pcmFormat().nChannels;
+  values.rate = rate;
   values.channels = channels;
   const int32_t kept = std::min(channels, 2);
   constexpr int32_t kChunkFrames = 4096;
   std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * channels);
-  // Kits hold plain PCM only, of which a file gives at most this many frames: the header's
-  // count, bounded by the bytes the file holds.
-  const int64_t room = reader.FrameRoom();
   auto data = std::make_unique_for_overwrite<int16_t[]>(static_cast<size_t>(room * kept));
   int16_t* to = data.get();
   for (int64_t frames = 0; frames < room;) {
@@ -135,6 +156,16 @@ SampleValues ReadSampleValues(const std::string& path) {
   values.length = ClampToInt32(to - data.get());
   values.data = std::move(data);
   return values;
+}
+
+SampleValues ReadWavValues(const std::string& path) {
+  TFileWaveStream stream(path, nullptr);
+  TPCMWaveReader reader(stream);
+  reader.SetSizeHint(stream.fileSize());
+  // The chunks come interleaved by the reader's channels, which are the file's. A file gives
+  // at most FrameRoom() frames: the header's count, bounded by the bytes the file holds.
+  return ReadSampleValues(reader, ClampToInt32(stream.format().nSamplesPerSec),
+                          reader.pcmFormat().nChannels, reader.FrameRoom());
 }
 
 }  // namespace
@@ -161,7 +192,10 @@ bool CheckWavFile(EngineHost& host, const std::string& path) {
     return false;
   }
   Skip(file, 4);
-  if (ReadWord(file) != 1) {
+  // Besides plain PCM, float and extensible WAV (what sox writes from a deep or many-channel
+  // file, and what a kit import writes for a sample at another level) decode exactly too.
+  const uint16_t tag = ReadWord(file);
+  if (tag != kWaveFormatPcm && tag != kWaveFormatIeeeFloat && tag != kWaveFormatExtensible) {
     host.ShowWarning(Quoted(path) + " appears to be a compressed WAV-file (ADPCM, MP3, Ogg, etc.)");
     return false;
   }
@@ -175,8 +209,21 @@ void LoadSample(EngineState& state, EngineHost& host, const std::string& path, i
   sample.length = 0;
   sample.data.reset();
   try {
-    if (!CheckWavFile(host, path)) return;
-    SampleValues values = ReadSampleValues(path);
+    SampleValues values;
+    if (IsRiffWave(path)) {
+      if (!CheckWavFile(host, path)) return;
+      values = ReadWavValues(path);
+    } else {
+      std::optional<TSndFileReader> reader;
+      try {
+        reader.emplace(path);
+      } catch (const TamboroError&) {
+        // Neither WAV nor anything libsndfile knows: the message a foreign file always had.
+        host.ShowWarning(Quoted(path) + " is not a valid WAV-file.");
+        return;
+      }
+      values = ReadSampleValues(*reader, reader->rate(), reader->channels(), reader->FrameRoom());
+    }
     sample.data = std::move(values.data);
     sample.length = values.length;
     sample.stereo = values.channels > 1;
@@ -189,8 +236,29 @@ void LoadSample(EngineState& state, EngineHost& host, const std::string& path, i
   }
 }
 
+void SwapKits(EngineState& state, EngineState& loaded) noexcept {
+  for (int entry = 1; entry < kSampleBankSize; ++entry) {
+    std::swap(state.sampleBank[entry], loaded.sampleBank[entry]);
+  }
+  std::swap(state.kitNames, loaded.kitNames);
+  std::swap(state.kitCount, loaded.kitCount);
+  std::swap(state.chokeGroups, loaded.chokeGroups);
+  ClearVoices(state);
+}
+
+int KitPlace(const std::vector<std::string>& soundsFolders, const std::string& kitFile) {
+  const auto files = KitFiles(soundsFolders);
+  std::error_code error;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (std::filesystem::equivalent(files[i].first + files[i].second, kitFile, error))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
 void LoadKits(EngineState& state, EngineHost& host) {
   state.kitCount = 0;
+  state.chokeGroups = {};
   int entry = 0;
   for (const auto& [folder, name] : KitFiles(state.soundsFolders)) {
     if (state.kitCount == kMaxKits) break;
@@ -208,6 +276,7 @@ void LoadKits(EngineState& state, EngineHost& host) {
       ++entry;
       if (opened) LoadSample(state, host, ResolveKitPath(folder, NextLine(kit)), entry);
     }
+    ReadChokeGroups(kit, state.chokeGroups[static_cast<size_t>(state.kitCount - 1)]);
   }
   host.LogLine("Total number of Drumkits: " + std::to_string(state.kitCount));
 }

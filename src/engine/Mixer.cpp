@@ -62,6 +62,23 @@ int16_t Clip(int32_t value) noexcept {
   return static_cast<int16_t>(std::clamp(value, kSampleMin, kSampleMax));
 }
 
+// Starts the fade of every sounding voice of the other pads in `pad`'s choke group of the
+// current kit. A pad never chokes itself, and a fade once started runs its course.
+void Choke(EngineState& state, int pad) noexcept {
+  if (state.kitIndex < 0 || state.kitIndex >= kMaxKits) return;
+  const std::array<uint8_t, kPadCount>& groups = state.chokeGroups[state.kitIndex];
+  const uint8_t group = groups[pad - 1];
+  if (group == 0) return;
+  const int first = 1 + kPadCount * state.kitIndex;
+  for (TVoice& voice : state.voices) {
+    const int other = voice.sampleIndex - first;
+    if (!voice.active || voice.fadeLeft > 0 || other < 0 || other >= kPadCount ||
+        other == pad - 1 || groups[other] != group)
+      continue;
+    voice.fadeLeft = kChokeFadeFrames;
+  }
+}
+
 }  // namespace
 
 bool SampleCanSound(const TSample& sample) noexcept {
@@ -75,6 +92,7 @@ void TriggerVoice(EngineState& state, int pad, double velocity) noexcept {
   if (sampleIndex < 0 || sampleIndex >= kSampleBankSize) return;
   const TSample& sample = state.sampleBank[sampleIndex];
   if (!SampleCanSound(sample)) return;
+  if (pad > 0) Choke(state, pad);
   for (TVoice& voice : state.voices) {
     if (voice.active) continue;
     voice = TVoice{true, sampleIndex, 0.0, static_cast<double>(sample.ratio), velocity};

@@ -93,15 +93,9 @@ void EndGrid(TVoice& voice, const GridRead& read) noexcept {
   if (read.ends) voice.active = false;
 }
 
-}  // namespace
-
-int32_t LastFrame(const TSample& sample) noexcept {
-  if (!sample.data) return -1;
-  return (sample.stereo ? sample.length / 2 : sample.length) - 1;
-}
-
-void PlayVoice(const EngineState& state, TVoice& voice, double gain, bool interpolateAlways,
-               SliceSums sums, int frames) noexcept {
+// The voice's next frames, as every voice plays them.
+void PlayFrames(const EngineState& state, TVoice& voice, double gain, bool interpolateAlways,
+                SliceSums sums, int frames) noexcept {
   const TSample& sample = state.sampleBank[voice.sampleIndex];
   const int32_t last = LastFrame(sample);
   // A voice whose sample was replaced by a shorter one under it stops without a sound
@@ -134,6 +128,49 @@ void PlayVoice(const EngineState& state, TVoice& voice, double gain, bool interp
   else
     loops.monoGrid(data, read, gain, sums.mono);
   EndGrid(voice, read);
+}
+
+// A choked voice: its frames as it would play them, each then scaled by what is left of a
+// linear fade, (fadeLeft - j) / kChokeFadeFrames for its j-th frame, and rounded to the
+// nearest integer (a tie to the even one) in integer arithmetic, so every version of the voice
+// loops gives the same values. The voice ends with its fade.
+void PlayFading(const EngineState& state, TVoice& voice, double gain, bool interpolateAlways,
+                SliceSums sums, int frames) noexcept {
+  const int n = std::min(frames, voice.fadeLeft);
+  const bool stereo = state.sampleBank[voice.sampleIndex].stereo;
+  int32_t own[2 * kChokeFadeFrames];
+  std::fill_n(own, stereo ? 2 * n : n, 0);
+  PlayFrames(state, voice, gain, interpolateAlways, SliceSums{own, own}, n);
+  for (int j = 0; j < n; ++j) {
+    const int64_t weight = voice.fadeLeft - j;
+    if (stereo) {
+      sums.stereo[2 * j] += static_cast<int32_t>(
+          NearestQuotient(int64_t{own[2 * j]} * weight, kChokeFadeFrames));
+      sums.stereo[2 * j + 1] += static_cast<int32_t>(
+          NearestQuotient(int64_t{own[2 * j + 1]} * weight, kChokeFadeFrames));
+    } else {
+      sums.mono[j] +=
+          static_cast<int32_t>(NearestQuotient(int64_t{own[j]} * weight, kChokeFadeFrames));
+    }
+  }
+  voice.fadeLeft -= n;
+  if (voice.fadeLeft == 0) voice.active = false;
+}
+
+}  // namespace
+
+int32_t LastFrame(const TSample& sample) noexcept {
+  if (!sample.data) return -1;
+  return (sample.stereo ? sample.length / 2 : sample.length) - 1;
+}
+
+void PlayVoice(const EngineState& state, TVoice& voice, double gain, bool interpolateAlways,
+               SliceSums sums, int frames) noexcept {
+  if (voice.fadeLeft > 0) {
+    PlayFading(state, voice, gain, interpolateAlways, sums, frames);
+  } else {
+    PlayFrames(state, voice, gain, interpolateAlways, sums, frames);
+  }
 }
 
 }  // namespace tamboro

@@ -16,6 +16,7 @@ namespace tamboro {
 struct MidiNote {
   uint8_t note = 0;
   uint8_t velocity = 0;
+  int64_t timeNs = 0;  // when it arrived, on the steady clock; 0 where nobody asked
 };
 
 // The note of a note-on with a velocity above 0, on any channel. False for every other

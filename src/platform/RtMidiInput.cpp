@@ -2,6 +2,8 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include <chrono>
+
 #include "platform/TamboroError.h"
 
 namespace tamboro {
@@ -11,8 +13,11 @@ struct RtMidiCallbacks {
   // On the back end's MIDI thread: nothing here may allocate, lock or wait.
   static void OnMessage(double, std::vector<unsigned char>* message, void* ring) {
     MidiNote note;
-    if (NoteOnOf(message->data(), message->size(), note))
-      static_cast<RtMidiInput::NoteRing*>(ring)->Push(note);
+    if (!NoteOnOf(message->data(), message->size(), note)) return;
+    note.timeNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count();
+    static_cast<RtMidiInput::NoteRing*>(ring)->Push(note);
   }
 
   // Errors of the calls made here are kept for the call to report. The MIDI thread's own
@@ -101,7 +106,14 @@ void RtMidiInput::Connect(const std::string& port) {
 std::string RtMidiInput::ConnectedPort() const { return connected_; }
 
 bool RtMidiInput::TakeNote(MidiNote& note) noexcept {
-  return ownNotes_.Pop(note) || connectionNotes_.Pop(note);
+  for (;;) {
+    int source = 0;
+    if (!ownNotes_.Pop(note)) {
+      if (!connectionNotes_.Pop(note)) return false;
+      source = 1;
+    }
+    if (!twins_.IsTwin(source, note)) return true;
+  }
 }
 
 }  // namespace tamboro

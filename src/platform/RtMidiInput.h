@@ -10,6 +10,7 @@
 
 #include "platform/MidiInput.h"
 #include "platform/SpscRing.h"
+#include "platform/TwinNotes.h"
 
 class RtMidiIn;
 
@@ -44,6 +45,7 @@ class RtMidiInput : public MidiInput {
   // Each ring has one producer at a time: its input's MIDI thread.
   NoteRing ownNotes_;
   NoteRing connectionNotes_;
+  TwinNotes twins_;  // the taking thread's
   std::unique_ptr<RtMidiIn> own_;
   std::unique_ptr<RtMidiIn> connection_;
   std::string connected_;

@@ -58,27 +58,6 @@ def write_user_kit(user_sounds):
     return tone
 
 
-def open_and_close_settings(app):
-    """Options, then its first item, Settings, with real clicks and keys; Escape closes the
-    dialog, which stores the settings. A busy machine can open the menu late, after the keys
-    meant for it: then the menu is closed and opened again."""
-    for attempt in range(3):
-        app.xdo("mousemove", "--sync", app.left + 62, app.top + (app.panel_top - app.top) // 2)
-        app.xdo("click", "1")
-        time.sleep(0.5 * (attempt + 1))
-        app.xdo("key", "Down", "Return")
-        try:
-            dialog = app.wait_window("Settings", timeout=5)
-            break
-        except RuntimeError:
-            app.xdo("key", "Escape")
-    else:
-        raise RuntimeError("the settings dialog did not open: " + app.read_log())
-    app.xdo("windowfocus", "--sync", dialog)
-    app.xdo("key", "Escape")
-    app.xdo("windowfocus", "--sync", app.main)
-
-
 def main(build):
     folder = xsession.temp_folder()
     display = None
@@ -128,7 +107,8 @@ def main(build):
         app = xsession.App(display, os.path.join(bin_dir, "tamboro"), folder, env=env)
         app.start_playing()
         assert not os.path.exists(config), "settings were written before the dialog closed"
-        open_and_close_settings(app)
+        app.open_settings()
+        app.close_settings()
         deadline = time.monotonic() + 10
         while not os.path.exists(settings) and time.monotonic() < deadline:
             time.sleep(0.1)

@@ -31,7 +31,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
 # fonts-liberation2 is added by hand; the others come from the binaries' libraries.
-for dependency in fonts-liberation2 libc6 libstdc++6 libqt6core6 libqt6widgets6 librtaudio6 libgsm1; do
+for dependency in fonts-liberation2 libc6 libstdc++6 libqt6core6 libqt6widgets6 librtaudio6 libgsm1 \
+    libsndfile1 libarchive13; do
   grep -qxF "$dependency" <<<"$names" || fail "Depends lacks $dependency: $depends"
 done
 description=$(field Description)

@@ -126,6 +126,37 @@ class App:
         self.panel_top = self.top + int(geometry["HEIGHT"]) - 390
         return self.main
 
+    def open_settings(self):
+        """Options, then its first item, Settings, with a real click and keys; the dialog's
+        window. A busy machine can open the menu late, after the keys meant for it: then the
+        menu is closed and opened again."""
+        for attempt in range(3):
+            self.click_options()
+            time.sleep(0.5 * (attempt + 1))
+            self.xdo("key", "Down", "Return")
+            try:
+                dialog = self.wait_window("Settings", timeout=5)
+                break
+            except RuntimeError:
+                self.xdo("key", "Escape")
+        else:
+            raise RuntimeError("the settings dialog did not open: " + self.read_log())
+        self.xdo("windowfocus", "--sync", dialog)
+        return dialog
+
+    def click_options(self):
+        """A click on the menu bar's Options. (No --sync: xdotool waits for a move that never
+        comes when the pointer is there already.)"""
+        self.xdo("mousemove", self.left + 62, self.top + (self.panel_top - self.top) // 2)
+        time.sleep(0.1)
+        self.xdo("click", "1")
+
+    def close_settings(self):
+        """Escape closes the dialog (which stores the settings); the main window gets the keys
+        again."""
+        self.xdo("key", "Escape")
+        self.xdo("windowfocus", "--sync", self.main)
+
     def click_panel(self, x, y):
         self.xdo("mousemove", "--sync", self.left + x, self.panel_top + y)
         self.xdo("click", "1")

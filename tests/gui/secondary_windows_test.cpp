@@ -225,6 +225,7 @@ TEST_F(SecondaryWindows, MenuItemsHaveTheirCaptionsWithoutMnemonics) {
                                                        {"ExportWAV1", "Export WAV"},
                                                        {"ExportWAVstems1", "Export WAV stems..."},
                                                        {"ExportMID1", "Export MID"},
+                                                       {"ImportKit1", "Import kit..."},
                                                        {"Quit1", "Quit"},
                                                        {"Settings1", "Settings"},
                                                        {"ShowKeys1", "Show Keys"},

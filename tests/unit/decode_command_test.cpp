@@ -41,6 +41,23 @@ TEST(DecodeCommand, PrintsFormatAndWritesTheFloats) {
   EXPECT_EQ(values[3], static_cast<float>(16384.0 / 32767));
 }
 
+TEST(DecodeCommand, AFlacFileGivesTheLineAndFloatsOfItsDecodedWav) {
+  if (!std::filesystem::exists(kCli)) GTEST_SKIP() << "tamboro-cli not built";
+  TempDir dir;
+  ASSERT_TRUE(testing::RunCommand("sox -n -D -r 48000 -c 2 -b 24 '" + (dir / "in.flac") +
+                                  "' synth 0.02 sine 300 whitenoise remix - norm -3"));
+  ASSERT_TRUE(testing::RunCommand("sox -D '" + (dir / "in.flac") + "' '" + (dir / "in.wav") + "'"));
+  ASSERT_EQ(RunDecode("'" + (dir / "in.flac") + "' -o '" + (dir / "flac.f32") + "'",
+                      dir / "flac.out"),
+            0);
+  ASSERT_EQ(RunDecode("'" + (dir / "in.wav") + "' -o '" + (dir / "wav.f32") + "'", dir / "wav.out"),
+            0);
+  const Bytes line = testing::ReadBytes(dir / "flac.out");
+  EXPECT_EQ(std::string(line.begin(), line.end()), "rate=48000 channels=2 count=1920\n");
+  EXPECT_EQ(testing::ReadBytes(dir / "flac.out"), testing::ReadBytes(dir / "wav.out"));
+  EXPECT_EQ(testing::ReadBytes(dir / "flac.f32"), testing::ReadBytes(dir / "wav.f32"));
+}
+
 TEST(DecodeCommand, FailureAndUsageStatuses) {
   if (!std::filesystem::exists(kCli)) GTEST_SKIP() << "tamboro-cli not built";
   TempDir dir;
@@ -48,6 +65,11 @@ TEST(DecodeCommand, FailureAndUsageStatuses) {
   EXPECT_EQ(RunDecode("'" + (dir / "bad.wav") + "'", dir / "out"), 1);
   const Bytes message = testing::ReadBytes(dir / "out");
   EXPECT_EQ(std::string(message.begin(), message.end()), "Error 13: Not a wave file!\n");
+  testing::WriteBytes(dir / "bad.ogg", {'O', 'g', 'g', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(RunDecode("'" + (dir / "bad.ogg") + "'", dir / "out"), 1);
+  const Bytes reason = testing::ReadBytes(dir / "out");
+  EXPECT_EQ(std::string(reason.begin(), reason.end()),
+            "Cannot read this sample file (File contains data in an unimplemented format.)\n");
   EXPECT_EQ(RunDecode("", dir / "out"), 2);
   EXPECT_EQ(RunDecode("a.wav b.wav", dir / "out"), 2);
   EXPECT_EQ(RunDecode("a.wav -o", dir / "out"), 2);

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/MidiInput.h"
 #include "platform/MidiInputFactory.h"
 #include "platform/TamboroError.h"
+#include "platform/TwinNotes.h"
 
 namespace tamboro {
 namespace {
@@ -56,6 +58,41 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"data_byte_out_of_range", {0x99, 0x80, 64}, false, 0, 0},
                       MessageCase{"velocity_out_of_range", {0x99, 36, 0x80}, false, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A controller connected to both of the input's ports sends each note to both: the second of
+// each pair is dropped, and nothing else is.
+struct TwinCase {
+  const char* what;
+  std::vector<std::tuple<int, uint8_t, uint8_t, int64_t>> taken;  // source, note, velocity, ms
+  std::vector<bool> twins;
+};
+
+TEST(TwinNotes, EachSourceIsTakenOnce) {
+  const std::vector<TwinCase> cases = {
+      {"a note from both", {{0, 38, 100, 0}, {1, 38, 100, 1}}, {false, true}},
+      {"the connection's copy first", {{1, 38, 100, 0}, {0, 38, 100, 0}}, {false, true}},
+      {"a roll from one source", {{0, 38, 100, 0}, {0, 38, 100, 1}, {0, 38, 100, 2}},
+       {false, false, false}},
+      {"a roll from both",
+       {{0, 38, 100, 0}, {1, 38, 100, 0}, {0, 38, 100, 3}, {1, 38, 100, 3}},
+       {false, true, false, true}},
+      {"another velocity", {{0, 38, 100, 0}, {1, 38, 90, 0}}, {false, false}},
+      {"another note", {{0, 38, 100, 0}, {1, 36, 100, 0}}, {false, false}},
+      {"too far apart", {{0, 38, 100, 0}, {1, 38, 100, 50}}, {false, false}},
+  };
+  for (const TwinCase& c : cases) {
+    TwinNotes twins;
+    std::vector<bool> got;
+    for (const auto& [source, key, velocity, ms] : c.taken) {
+      MidiNote note;
+      note.note = key;
+      note.velocity = velocity;
+      note.timeNs = 1'000'000'000 + ms * 1'000'000;
+      got.push_back(twins.IsTwin(source, note));
+    }
+    EXPECT_EQ(got, c.twins) << c.what;
+  }
+}
 
 TEST(MidiPorts, AreTheSameWhateverTheirAlsaNumbers) {
   EXPECT_TRUE(SamePort("nanoPAD2:nanoPAD2 MIDI 1 24:0", "nanoPAD2:nanoPAD2 MIDI 1 24:0"));

@@ -170,24 +170,29 @@ class SignalPlayer {
 };
 
 // Finds the signal's first frame and checks every frame of it, within `tolerance` (a server
-// that works in floating point may round the last bit), and the silence behind it.
-void ExpectSignal(const std::vector<int16_t>& samples, int tolerance) {
+// that works in floating point may round the last bit), and the silence behind it. Empty when
+// all is well, else what is wrong.
+std::string SignalFault(const std::vector<int16_t>& samples, int tolerance) {
   const size_t frames = samples.size() / 2;
   size_t start = 0;
   while (start < frames && samples[2 * start] == 0) ++start;
-  ASSERT_LE(start + kSignalFrames, frames)
-      << "recorded " << frames << " frames, signal from frame " << start;
+  if (start + kSignalFrames > frames)
+    return "recorded " + std::to_string(frames) + " frames, signal from frame " +
+           std::to_string(start);
   for (int k = 0; k < kSignalFrames; ++k) {
     const auto [left, right] = SignalFrame(k);
-    size_t silent = 0;  // a gap shows as silence where the signal should go on
-    while (start + k + silent < frames && samples[2 * (start + k + silent)] == 0) ++silent;
-    ASSERT_NEAR(samples[2 * (start + k)], left, tolerance)
-        << "signal frame " << k << ", followed by " << silent << " silent frames";
-    ASSERT_NEAR(samples[2 * (start + k) + 1], right, tolerance) << "signal frame " << k;
+    const int gotLeft = samples[2 * (start + k)];
+    const int gotRight = samples[2 * (start + k) + 1];
+    if (std::abs(gotLeft - left) > tolerance || std::abs(gotRight - right) > tolerance) {
+      size_t silent = 0;  // a gap shows as silence where the signal should go on
+      while (start + k + silent < frames && samples[2 * (start + k + silent)] == 0) ++silent;
+      return "signal frame " + std::to_string(k) + ", followed by " + std::to_string(silent) +
+             " silent frames";
+    }
   }
-  if (start + kSignalFrames < frames) {
-    EXPECT_EQ(samples[2 * (start + kSignalFrames)], 0) << "the signal ends where it should";
-  }
+  if (start + kSignalFrames < frames && samples[2 * (start + kSignalFrames)] != 0)
+    return "the signal does not end where it should";
+  return {};
 }
 
 class SoundCardDeviceTest : public ::testing::TestWithParam<const char*> {
@@ -225,28 +230,38 @@ class SoundCardDeviceTest : public ::testing::TestWithParam<const char*> {
   std::unique_ptr<Child> recorder_;
 };
 
+// A gap in the recording is the program's fault unless the device counted it: a queue that
+// ran dry while playing means this process was starved (a busy machine, a sanitizer build), and
+// the run is played again, at most three times. A gap the device did not count (a stream that
+// began before its blocks were queued, a lost or repeated block) fails at once.
 TEST_P(SoundCardDeviceTest, PlaysAKnownSignalInOrderWithoutGaps) {
   const std::string dir = dir_.path().toStdString();
-  const std::string recording = dir + "/recording.raw";
-  recorder_ = std::make_unique<Child>(
-      std::vector<std::string>{"parec", "--device=probe.monitor", "--rate=44100", "--channels=2",
-                               "--format=s16le", "--latency-msec=20"},
-      recording);
-  ASSERT_TRUE(WaitFor([] {
-    return Succeeds("test -n \"$(pactl list short source-outputs 2>/dev/null)\"");
-  })) << "parec did not connect";
-
   setenv("TAMBORO_AUDIO", GetParam(), 1);
-  TEnhWaveOut out(CreateAudioDeviceFromEnvironment());
-  ASSERT_EQ(out.audioDevice().Name(), GetParam());
-  SignalPlayer player(out);
-  player.StartSignal();
-  ASSERT_TRUE(player.Open());
-  ASSERT_TRUE(test::PumpUntil([&] { return player.Finished(); })) << player.Progress();
-  out.Close();
-  recorder_->Stop(SIGINT);
+  for (int attempt = 1;; ++attempt) {
+    const std::string recording = dir + "/recording" + std::to_string(attempt) + ".raw";
+    recorder_ = std::make_unique<Child>(
+        std::vector<std::string>{"parec", "--device=probe.monitor", "--rate=44100",
+                                 "--channels=2", "--format=s16le", "--latency-msec=20"},
+        recording);
+    ASSERT_TRUE(WaitFor([] {
+      return Succeeds("test -n \"$(pactl list short source-outputs 2>/dev/null)\"");
+    })) << "parec did not connect";
 
-  ExpectSignal(ReadSamples(recording), 0);
+    TEnhWaveOut out(CreateAudioDeviceFromEnvironment());
+    ASSERT_EQ(out.audioDevice().Name(), GetParam());
+    SignalPlayer player(out);
+    player.StartSignal();
+    ASSERT_TRUE(player.Open());
+    ASSERT_TRUE(test::PumpUntil([&] { return player.Finished(); })) << player.Progress();
+    out.Close();
+    recorder_->Stop(SIGINT);
+
+    const std::string fault = SignalFault(ReadSamples(recording), 0);
+    if (fault.empty()) return;
+    const uint64_t gaps = out.audioDevice().Gaps();
+    ASSERT_GT(gaps, 0u) << fault << ", with no underrun counted while playing";
+    ASSERT_LT(attempt, 3) << fault << ", " << gaps << " underruns counted in each of 3 runs";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SoundCardDeviceTest, ::testing::Values("pulse", "alsa", "auto"),
@@ -287,7 +302,7 @@ TEST(JackDevice, PlaysAKnownSignalInOrderWithoutGaps) {
 
   ASSERT_TRUE(Succeeds("sox '" + path + "/recording.wav' -t raw -e signed -b 16 '" + path +
                        "/recording.raw'"));
-  ExpectSignal(ReadSamples(path + "/recording.raw"), 1);
+  EXPECT_EQ(SignalFault(ReadSamples(path + "/recording.raw"), 1), "");
 }
 
 TEST(SoundCardDevice, WithoutAServerTheOpenFailsWithOneLineNamingTheDevice) {

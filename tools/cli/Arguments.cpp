@@ -57,8 +57,10 @@ constexpr char kUsage[] =
     "       tamboro-cli midi BEAT -o OUT.mid\n"
     "       tamboro-cli import-midi GROOVE.mid -o BEAT.tambo [--groove N] [--bars N] [--kit N]\n"
     "                               [--quantize N]\n"
-    "       tamboro-cli decode WAV [-o OUT.f32]\n"
+    "       tamboro-cli decode SAMPLE [-o OUT.f32]\n"
     "       tamboro-cli info BEAT\n"
+    "       tamboro-cli import-kit SOURCE [--to DIR] [--name NAME]\n"
+    "                  [--map PAD=INSTRUMENT,...] [--force]\n"
     "       tamboro-cli --help | --version\n";
 
 }  // namespace
@@ -85,9 +87,16 @@ int Help() {
                "          N bars (1-16, default: enough for the last note), positions rounded\n"
                "          to the nearest tick or to steps of N ticks (--quantize 8, 16, 32:\n"
                "          sixteenths, eighths, quarters).\n"
-               "  decode  decodes a sample file; prints rate, channels and value count and\n"
-               "          writes the values as little-endian 32-bit floats.\n"
+               "  decode  decodes a sample file (WAV, FLAC, Ogg Vorbis, Opus, AIFF, CAF, W64);\n"
+               "          prints rate, channels and value count and writes the values as\n"
+               "          little-endian 32-bit floats.\n"
                "  info    prints the beat's settings, one name=value a line.\n"
+               "  import-kit  turns a Hydrogen drumkit (its folder, its drumkit.xml or a\n"
+               "          .h2drumkit archive) into a kit in DIR, or else in the first sounds\n"
+               "          folder (the user's own kits when installed). Prints the instrument\n"
+               "          each pad got; --map sets pads by hand (PAD 1-9, INSTRUMENT a name or\n"
+               "          a place in the drumkit's list, nothing to leave the pad empty);\n"
+               "          --force replaces a kit of the same name.\n"
                "\n"
                "Exit status: 0 done, 1 failed (the reason on stderr), 2 wrong usage.\n";
   return 0;

@@ -12,5 +12,6 @@ int RunMidi(const std::vector<std::string>& args);
 int RunImportMidi(const std::vector<std::string>& args);
 int RunDecode(const std::vector<std::string>& args);
 int RunInfo(const std::vector<std::string>& args);
+int RunImportKit(const std::vector<std::string>& args);
 
 }  // namespace tamboro::cli

@@ -1,4 +1,4 @@
-// tamboro-cli decode: a WAV file through the sample reader; prints rate, channels and the
+// tamboro-cli decode: a sample file (WAV, FLAC, Ogg, AIFF, ...) through the sample reader; prints rate, channels and the
 // number of floats, and writes the floats as raw little-endian float32 with -o.
 
 #include <bit>
@@ -7,7 +7,7 @@
 
 #include "Arguments.h"
 #include "Commands.h"
-#include "audio/PCMWaveReader.h"
+#include "audio/SndFileReader.h"
 #include "files/AtomicFileWriter.h"
 
 namespace tamboro::cli {
@@ -47,7 +47,7 @@ int RunDecode(const std::vector<std::string>& args) {
   int32_t rate = 0;
   int32_t channels = 0;
   int32_t count = 0;
-  const std::unique_ptr<float[]> floats = LoadWaveAsFloat(parsed->wave, rate, channels, count);
+  const std::unique_ptr<float[]> floats = LoadSampleAsFloat(parsed->wave, rate, channels, count);
   if (!parsed->output.empty()) {
     AtomicFileWriter out(parsed->output);
     out.Write(floats.get(), static_cast<size_t>(count) * sizeof(float));

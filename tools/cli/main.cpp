@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     if (command == "import-midi") return RunImportMidi(args);
     if (command == "decode") return RunDecode(args);
     if (command == "info") return RunInfo(args);
+    if (command == "import-kit") return RunImportKit(args);
   } catch (const std::exception& error) {
     std::cerr << error.what() << '\n';
     return 1;

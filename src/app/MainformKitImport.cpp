@@ -1,0 +1,63 @@
+// File -> "Import kit...": a Hydrogen drumkit becomes a kit of the user's kit folder and plays
+// at once. The import and the loading of every kit run without the engine lock; the loaded
+// kits are swapped in with one short step under it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Tmainform.h"
+#include "engine/Kits.h"
+#include "files/KitImport.h"
+
+namespace tamboro {
+namespace {
+
+// Loading the kits again logs its warnings instead of showing them: each was shown when the
+// kit was first loaded.
+class LogOnlyHost : public SilentHost {
+ public:
+  explicit LogOnlyHost(EngineHost& window) : window_(window) {}
+  void LogLine(const std::string& line) override { window_.LogLine(line); }
+  void ShowWarning(const std::string& text) override { window_.LogLine(text); }
+
+ private:
+  EngineHost& window_;
+};
+
+// Which digit key the kit got, or why it has none.
+std::string KeyLine(const std::string& name, int place) {
+  if (place < 0) return "The kit \"" + name + "\" is not among the kits that are read";
+  if (place < kMaxKits)
+    return "The kit \"" + name + "\" plays on digit key " + std::to_string((place + 1) % 10);
+  return "The kit \"" + name + "\" is kit " + std::to_string(place + 1) +
+         " in file-name order, beyond the tenth: only ten kits are loaded, so it has no digit "
+         "key. Rename its .kit file to sort earlier, or move another kit away.";
+}
+
+}  // namespace
+
+void Tmainform::ImportKit1Click() {
+  EngineState& s = *state_;
+  const std::optional<std::string> source =
+      AskOpenFileName({"Import Kit", "",
+                       "Hydrogen drumkits (*.h2drumkit;drumkit.xml)|*.h2drumkit;drumkit.xml", ""});
+  if (!source || s.soundsFolders.empty()) return;
+  KitImportRequest request;
+  request.source = *source;
+  request.targetFolder = s.soundsFolders.front();
+  const KitImportResult result = ImportKit(request);
+  LogLine("Imported " + result.logLine + " as " + result.kitFile);
+  for (const std::string& line : result.mapping) LogLine(line);
+  auto loaded = std::make_unique<EngineState>();
+  loaded->sampleRate = s.sampleRate;
+  loaded->soundsFolders = s.soundsFolders;
+  LogOnlyHost host(*this);
+  LoadKits(*loaded, host);
+  Change([&] { SwapKits(s, *loaded); });
+  loaded.reset();  // the old kits, freed after the lock is let go
+  LogLine(KeyLine(result.kitName, KitPlace(s.soundsFolders, result.kitFile)));
+  RefreshDisplay(true, false);
+}
+
+}  // namespace tamboro

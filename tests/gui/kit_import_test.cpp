@@ -1,0 +1,95 @@
+// File -> "Import kit...": the imported kit plays at once, without a restart, and the log
+// window says which digit key it got or why it got none.
+
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include "AppFixture.h"
+#include "app/Tdebugwin.h"
+
+namespace tamboro::testing {
+namespace {
+
+// A Hydrogen drumkit of two instruments, each with a sample of one constant value.
+std::string WriteDrumkit(const std::filesystem::path& folder, const std::string& name) {
+  std::filesystem::create_directories(folder);
+  auto sample = [](int16_t value) {
+    Bytes data;
+    for (int frame = 0; frame < 300; ++frame) Append16(data, static_cast<uint16_t>(value));
+    return PcmWave(1, 44100, 16, data);
+  };
+  WriteBytes(folder / "kick.wav", sample(4321));
+  WriteBytes(folder / "snare.wav", sample(-1234));
+  const std::string xml =
+      "<drumkit_info xmlns=\"http://www.hydrogen-music.org/drumkit\"><name>" + name +
+      "</name><instrumentList>"
+      "<instrument><name>Kick</name><filename>kick.wav</filename></instrument>"
+      "<instrument><name>Snare</name><filename>snare.wav</filename></instrument>"
+      "</instrumentList></drumkit_info>";
+  WriteBytes(folder / "drumkit.xml", Bytes(xml.begin(), xml.end()));
+  return (folder / "drumkit.xml").string();
+}
+
+void Import(Tmainform& main, const std::string& path) {
+  WhenModal<QFileDialog>([path](QWidget* dialog) {
+    EXPECT_EQ(dialog->objectName(), "ImportKitDlg");
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(path));
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  QAction* action = main.findChild<QAction*>("ImportKit1");
+  ASSERT_NE(action, nullptr);
+  action->trigger();
+}
+
+using KitImport = AppTest;
+
+TEST_F(KitImport, TheKitIsLoadedAtOnceAndTheLogNamesItsKey) {
+  // "A new kit.kit" sorts before the fixture's "kit0.kit" and "kit1.kit".
+  Import(main(), WriteDrumkit(appDir() / "hydrogen", "A new kit"));
+  EXPECT_TRUE(std::filesystem::exists(appDir() / "sounds" / "A new kit.kit"));
+  ASSERT_EQ(s().kitCount, 3);
+  EXPECT_EQ(s().kitNames[0], "A new kit");
+  EXPECT_EQ(s().kitNames[1], "Kit 1");
+  const TSample& kick = s().sampleBank[7];  // kit 1, pad 7
+  ASSERT_TRUE(kick.loaded);
+  EXPECT_EQ(kick.length, 300);
+  EXPECT_EQ(kick.data[0], 4321);
+  EXPECT_EQ(s().sampleBank[8].data[0], -1234);
+  EXPECT_FALSE(s().sampleBank[1].loaded);
+  const QStringList lines = forms().debugwin->Lines();
+  EXPECT_TRUE(lines.contains("pad 7 kick: Kick (kick.wav)")) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines.last(), "The kit \"A new kit\" plays on digit key 1");
+}
+
+class TenKitsImport : public AppTest {
+  int KitCount() const override { return 10; }
+};
+
+TEST_F(TenKitsImport, AKitBeyondTheTenthIsWrittenAndTheLogSaysWhyItHasNoKey) {
+  Import(main(), WriteDrumkit(appDir() / "hydrogen", "zz last"));
+  EXPECT_TRUE(std::filesystem::exists(appDir() / "sounds" / "zz last.kit"));
+  EXPECT_EQ(s().kitCount, 10);
+  EXPECT_EQ(s().kitNames[9], "Kit 10");
+  const QStringList lines = forms().debugwin->Lines();
+  EXPECT_TRUE(
+      lines.last().startsWith("The kit \"zz last\" is kit 11 in file-name order, beyond "
+                              "the tenth: only ten kits are loaded"))
+      << lines.last().toStdString();
+}
+
+TEST_F(KitImport, ARefusedImportShowsItsMessageAndChangesNothing) {
+  const std::string xml = WriteDrumkit(appDir() / "hydrogen", "");
+  std::string shown;
+  WhenModal<QMessageBox>([&shown](QWidget* box) {
+    shown = static_cast<QMessageBox*>(box)->text().toStdString();
+    static_cast<QMessageBox*>(box)->accept();
+  });
+  Import(main(), xml);
+  EXPECT_EQ(shown, "drumkit.xml gives the kit no name");
+  EXPECT_EQ(s().kitCount, 2);
+}
+
+}  // namespace
+}  // namespace tamboro::testing
