@@ -48,7 +48,7 @@ TEST_F(FileMenu, TheFileMenuHasImportAfterLoadAndStemsAfterExportWav) {
     names << action->objectName();
   EXPECT_EQ(names.join(' '),
             "Newbeat1 Loadbeat1 ImportMID1 N2 Savebeat1 Savebeatas1 N1 ExportWAV1 "
-            "ExportWAVstems1 ExportMID1 N3 Quit1");
+            "ExportWAVstems1 ExportMID1 ImportKit1 N3 Quit1");
 }
 
 TEST_F(FileMenu, ImportMidReplacesTheBeatAndWarnsOfNotesOfNoPad) {
