@@ -221,7 +221,7 @@ void Tmainform::buttonUp(QWidget* Sender) {
   EngineState& s = *state_;
   if (Sender == clearbutton_) {
     clearbutton_->show();
-    Change([&s] { ClearGrid(s); });
+    Change([&s] { ClearBeat(s); });
   } else if (Sender == bossbutton_) {
     bossbutton_->show();
     EnterBossMode();

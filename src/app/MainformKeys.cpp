@@ -146,6 +146,8 @@ void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
     } else if (Key == vk::kOem6) {
       AddBar(s);
       RefreshDisplay(true, false);
+    } else if (Key == vk::kBack) {
+      StepHistory((Shift & ssShift) != 0);
     }
   }
 

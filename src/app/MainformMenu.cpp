@@ -15,6 +15,7 @@
 #include "app/Tsettings.h"
 #include "audio/WavExport.h"
 #include "audio/WavStems.h"
+#include "engine/Recording.h"
 #include "engine/Startup.h"
 #include "files/BeatCommands.h"
 #include "files/MidiExport.h"
@@ -102,6 +103,9 @@ void Tmainform::CreateMenu() {
   item(file, "ImportKit1", "Import kit...", &Tmainform::ImportKit1Click);
   separator(file, "N3");
   item(file, "Quit1", "Quit", &Tmainform::Quit1Click);
+  QMenu* edit = menu("Edit1", "Edit");
+  item(edit, "Undo1", "Undo", &Tmainform::Undo1Click);
+  item(edit, "Redo1", "Redo", &Tmainform::Redo1Click);
   QMenu* options = menu("Options1", "Options");
   item(options, "Settings1", "Settings", &Tmainform::Settings1Click);
   CreateMidiMenu(options);
@@ -121,6 +125,19 @@ void Tmainform::ExportWAV1Click() { tamboro::ExportWAV1Click(*state_, *this); }
 void Tmainform::ExportMID1Click() { tamboro::ExportMID1Click(*state_, *this); }
 void Tmainform::ImportMID1Click() { tamboro::ImportMID1Click(*state_, *this); }
 void Tmainform::ExportWAVstems1Click() { tamboro::ExportWAVstems1Click(*state_, *this); }
+
+void Tmainform::Undo1Click() {
+  Change([this] { StepHistory(false); });
+}
+
+void Tmainform::Redo1Click() {
+  Change([this] { StepHistory(true); });
+}
+
+// Under the lock. The bar label follows a step of the bar count.
+void Tmainform::StepHistory(bool redo) {
+  if (redo ? Redo(*state_) : Undo(*state_)) RefreshDisplay(true, false);
+}
 
 // The sound is off while the dialog is open, so the engine thread leaves the state alone.
 void Tmainform::Settings1Click() {

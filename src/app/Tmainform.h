@@ -113,6 +113,8 @@ class Tmainform : public QMainWindow, public CommandHost {
   void ImportMID1Click();
   void ExportWAVstems1Click();
   void ImportKit1Click();  // MainformKitImport.cpp
+  void Undo1Click();
+  void Redo1Click();
   void Settings1Click();
   void ShowKeys1Click();
   void About1Click();
@@ -150,6 +152,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   void ConnectStoredMidiPort();
   void SwitchEffectOn(uint16_t Key);
   void TapTempo();
+  void StepHistory(bool redo);  // Backspace, Edit -> Undo, Redo
   void RegisterHeldKey(uint16_t Key);
   void ShowLamps();
   void ShowUnderruns();

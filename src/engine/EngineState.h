@@ -15,21 +15,20 @@
 #include "effects/Flanger.h"
 #include "effects/Reverse.h"
 #include "effects/Stutter.h"
+#include "engine/BeatGrid.h"
+#include "engine/UndoHistory.h"
 
 namespace tamboro {
 
-constexpr int kPadCount = 9;
 constexpr int kMaxKits = 10;
 constexpr int kVoiceCount = 128;
 constexpr int kSampleBankSize = 1 + kPadCount * kMaxKits;  // 91; entry 0 is the metronome
 constexpr int kGrooveCount = 10;
-constexpr int kGridColumns = 2048;
 constexpr int kMaxTicksPerBar = 128;
 constexpr int kMaxBars = 16;
 constexpr int kMinBufferSize = 128;
 constexpr int kMaxBufferSize = 4096;
 constexpr int kDefaultBufferSize = 1200;
-constexpr uint8_t kEmptyCell = 255;
 constexpr int kMixAccumulatorSize = 4101;
 constexpr int kMixBufferValues = 8193;      // int16 values: 4096 stereo frames and one spare
 constexpr int kSilenceBufferBytes = 1026;
@@ -114,7 +113,8 @@ struct EngineState {
   std::array<TVoice, kVoiceCount> voices{};
   std::array<TSample, kSampleBankSize> sampleBank;
   std::array<TGroove, kGrooveCount> grooves;
-  std::array<std::array<uint8_t, kGridColumns>, kPadCount> beatGrid{};
+  BeatGrid beatGrid{};
+  UndoHistory undo;  // of beatGrid and barCount (engine/Recording.h records the steps)
   TDelay delayLeft;
   TDelay delayRight;
   TFlanger flangerLeft;

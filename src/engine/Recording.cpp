@@ -5,6 +5,19 @@
 #include "engine/Rounding.h"
 
 namespace tamboro {
+namespace {
+
+// A new bar starts as a copy of the first.
+void CopyFirstBar(EngineState& s, int bar) noexcept {
+  if (bar == 0) return;
+  for (int t = 0; t < s.ticksPerBar; ++t) {
+    const int column = bar * s.ticksPerBar + t;
+    if (column >= kGridColumns) break;
+    for (int r = 0; r < kPadCount; ++r) s.beatGrid[r][column] = s.beatGrid[r][t];
+  }
+}
+
+}  // namespace
 
 Hit HitPad(EngineState& s, int pad, double velocity) noexcept {
   Hit hit;
@@ -22,6 +35,8 @@ Hit HitPad(EngineState& s, int pad, double velocity) noexcept {
     s.noteCarriedOver = true;
     if (pos >= loopTicks - 1) bar = 0;
   }
+  s.undo.Begin(s.barCount);
+  s.undo.KeepRow(s.beatGrid, row);
   if (s.barErasePending) {
     const int first = bar * s.ticksPerBar;
     for (int column = first; column < first + s.ticksPerBar && column < kGridColumns; ++column)
@@ -51,31 +66,36 @@ void Flam(EngineState& s, int pad, int column) noexcept {
 
 void TogglePad(EngineState& s, int pad) noexcept { s.padEnabled[pad - 1] = !s.padEnabled[pad - 1]; }
 
-void CopyFirstBar(EngineState& s, int bar) noexcept {
-  if (bar == 0) return;
-  for (int t = 0; t < s.ticksPerBar; ++t) {
-    const int column = bar * s.ticksPerBar + t;
-    if (column >= kGridColumns) break;
-    for (int r = 0; r < kPadCount; ++r) s.beatGrid[r][column] = s.beatGrid[r][t];
-  }
+void ClearBeat(EngineState& s) noexcept {
+  s.undo.Begin(s.barCount);
+  s.undo.KeepAllRows(s.beatGrid);
+  for (auto& row : s.beatGrid) row.fill(kEmptyCell);
 }
 
+bool Undo(EngineState& s) noexcept { return s.undo.Undo(s.beatGrid, s.barCount); }
+
+bool Redo(EngineState& s) noexcept { return s.undo.Redo(s.beatGrid, s.barCount); }
+
 void RemoveBar(EngineState& s) noexcept {
-  if (s.barCount > 1) --s.barCount;
+  if (s.barCount <= 1) return;
+  s.undo.Begin(s.barCount);
+  --s.barCount;
 }
 
 void AddBar(EngineState& s) noexcept {
   if (s.barCount >= kMaxBars) return;
+  s.undo.Begin(s.barCount);
+  s.undo.KeepAllRows(s.beatGrid);
   ++s.barCount;
   CopyFirstBar(s, s.barCount - 1);
 }
 
 void CycleBars(EngineState& s) noexcept {
   if (s.barCount > kMaxBars - 1) {
+    s.undo.Begin(s.barCount);
     s.barCount = 1;
   } else {
-    ++s.barCount;
-    CopyFirstBar(s, s.barCount - 1);
+    AddBar(s);
   }
 }
 

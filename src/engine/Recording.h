@@ -1,7 +1,9 @@
 #pragma once
-// The recording rules: what a hit, a flam, a mute and the loop's tempo, bar and quantize steps
-// do to the engine state. Keys, clicks and MIDI notes all come here, on whichever thread
-// delivers them, under the engine lock; the caller shows what changed. No Qt, no allocation.
+// The recording rules: what a hit, a flam, a mute, CLEAR, undo and the loop's tempo, bar and
+// quantize steps do to the engine state. Keys, clicks and MIDI notes all come here, on whichever
+// thread delivers them, under the engine lock; the caller shows what changed. Every change of
+// the grid or the bar count is recorded here as one step of the state's undo history. No Qt, no
+// allocation.
 
 #include <cstdint>
 
@@ -21,16 +23,22 @@ struct Hit {
 Hit HitPad(EngineState& state, int pad, double velocity) noexcept;
 
 // A flam after HitPad wrote `column`: two grace notes 2 and 4 ticks before it, wrapping round
-// the loop.
+// the loop. They belong to the hit's undo step, which keeps the pad's row.
 void Flam(EngineState& state, int pad, int column) noexcept;
 
 // Mutes or unmutes a pad.
 void TogglePad(EngineState& state, int pad) noexcept;
 
-// Copies the first bar's cells into bar `bar` (a new bar starts as a copy of the first).
-void CopyFirstBar(EngineState& state, int bar) noexcept;
+// The CLEAR button: every cell empty, as one step.
+void ClearBeat(EngineState& state) noexcept;
 
-// One bar less or more, within 1..kMaxBars; the new bar is a copy of the first.
+// Undoes the last step, or does the last one undone again: the grid's cells and the bar count
+// come back as they were, while the loop plays on. False when there is none.
+bool Undo(EngineState& state) noexcept;
+bool Redo(EngineState& state) noexcept;
+
+// One bar less or more, within 1..kMaxBars; the new bar is a copy of the first. A key that
+// changes nothing (at 1 or kMaxBars) is no step.
 void RemoveBar(EngineState& state) noexcept;
 void AddBar(EngineState& state) noexcept;
 // The bar label's click: one bar more, from kMaxBars back to 1.

@@ -28,6 +28,7 @@ bool NamesBeatFile(const std::string& text) {
 void Newbeat1Click(EngineState& s, CommandHost& host) {
   ClearVoices(s);
   ClearGrid(s);
+  s.undo.Clear();
   s.currentBeatFile.clear();
   s.padEnabled.fill(true);
   s.tempo = 100;

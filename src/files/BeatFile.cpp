@@ -77,6 +77,7 @@ BeatRecord BeatOfState(const EngineState& s) {
 
 void ApplyBeat(EngineState& s, const BeatRecord& beat) {
   s.beatGrid = beat.beatGrid;
+  s.undo.Clear();  // another beat: its own history
   s.tempo = beat.tempo;
   s.barCount = beat.barCount;
   s.quantize = beat.quantize;

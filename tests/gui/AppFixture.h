@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
@@ -90,6 +93,24 @@ void WhenModal(std::function<void(QWidget*)> act) {
       act(modal);
     else
       WhenModal<T>(std::move(act));
+  });
+}
+
+// Chooses the window's menu item of that name.
+inline void Trigger(Tmainform& main, const char* item) {
+  QAction* action = main.findChild<QAction*>(item);
+  ASSERT_NE(action, nullptr) << item;
+  action->trigger();
+}
+
+// Types `path` into the next file dialog named `name` and accepts it.
+inline void AnswerFileDialog(const char* name, const std::string& path) {
+  WhenModal<QFileDialog>([name, path](QWidget* dialog) {
+    EXPECT_EQ(dialog->objectName(), name);
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(path));
+    QTest::keyClick(edit, Qt::Key_Return);
   });
 }
 

@@ -1,9 +1,6 @@
 // The File menu through the window: its dialogs and boxes answer the beat commands, and the
 // sound stops and comes back around them.
 
-#include <QFileDialog>
-#include <QLineEdit>
-
 #include "AppFixture.h"
 #include "audio/WavStems.h"
 
@@ -11,23 +8,6 @@ namespace tamboro::testing {
 namespace {
 
 using FileMenu = AppTest;
-
-void Trigger(Tmainform& main, const char* item) {
-  QAction* action = main.findChild<QAction*>(item);
-  ASSERT_NE(action, nullptr) << item;
-  action->trigger();
-}
-
-// Types `path` into the next file dialog named `name` and accepts it.
-void AnswerFileDialog(const char* name, const std::string& path) {
-  WhenModal<QFileDialog>([name, path](QWidget* dialog) {
-    EXPECT_EQ(dialog->objectName(), name);
-    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(edit, nullptr);
-    edit->setText(QString::fromStdString(path));
-    QTest::keyClick(edit, Qt::Key_Return);
-  });
-}
 
 TEST_F(FileMenu, SaveAsAndLoadBringTheBeatBack) {
   s().beatGrid[4][12] = 5;
@@ -68,7 +48,7 @@ TEST_F(FileMenu, TheFileMenuHasImportAfterLoadAndStemsAfterExportWav) {
     names << action->objectName();
   EXPECT_EQ(names.join(' '),
             "Newbeat1 Loadbeat1 ImportMID1 N2 Savebeat1 Savebeatas1 N1 ExportWAV1 "
-            "ExportWAVstems1 ExportMID1 N3 Quit1");
+            "ExportWAVstems1 ExportMID1 ImportKit1 N3 Quit1");
 }
 
 TEST_F(FileMenu, ImportMidReplacesTheBeatAndWarnsOfNotesOfNoPad) {

@@ -83,6 +83,21 @@ TEST_F(MidiPads, ANoteIsPlayedRightBeforeTheNextBlockIsRendered) {
   EXPECT_NE(s().mixBuffer[0], 0);
 }
 
+TEST_F(MidiPads, BackspaceTakesBackANoteWithTheEraseItMadeAndShiftBackspaceRedoesIt) {
+  Quiet();
+  s().beatGrid[6][101] = 7;  // an old take, off the quantize grid
+  s().barErasePending = true;
+  Note(36);
+  CompleteBlock();
+  const std::vector<int> noted = Hits(7);
+  ASSERT_EQ(noted.size(), 1u);
+  ASSERT_NE(noted[0], 101);
+  Hit(Qt::Key_Backspace);
+  EXPECT_EQ(Hits(7), std::vector<int>{101});
+  Hit(Qt::Key_Backspace, Qt::ShiftModifier);
+  EXPECT_EQ(Hits(7), noted);
+}
+
 TEST_F(MidiPads, VelocityIsTheNotesOver128AndSixtyFourSoundsLikeAKey) {
   Hit(Qt::Key_Q);
   const std::vector<double> key = TakeOf(1).velocities;

@@ -17,12 +17,6 @@ namespace {
 
 using SecondaryWindows = AppTest;
 
-void Trigger(Tmainform& main, const char* item) {
-  QAction* action = main.findChild<QAction*>(item);
-  ASSERT_NE(action, nullptr) << item;
-  action->trigger();
-}
-
 QAbstractButton* Button(QWidget* dialog, const QString& text) {
   for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
     if (b->text() == text) return b;

@@ -15,12 +15,6 @@
 namespace tamboro::testing {
 namespace {
 
-void Trigger(Tmainform& main, const char* item) {
-  QAction* action = main.findChild<QAction*>(item);
-  ASSERT_NE(action, nullptr) << item;
-  action->trigger();
-}
-
 class SoundOnAndOff : public AppTest {
  protected:
   void BeforeShow() override {

@@ -9,7 +9,7 @@
 namespace tamboro::artwork {
 namespace {
 
-enum class Group { none, groove, kit, drum, modifier, effect, tap, quantize, tempo, bars };
+enum class Group { none, groove, kit, drum, modifier, effect, tap, quantize, tempo, bars, undo };
 
 QColor ColourOf(Group group) {
   switch (group) {
@@ -31,6 +31,8 @@ QColor ColourOf(Group group) {
       return QColor(60, 126, 224);
     case Group::bars:
       return QColor(210, 86, 168);
+    case Group::undo:
+      return QColor(96, 104, 120);
     case Group::none:
       break;
   }
@@ -60,7 +62,7 @@ std::vector<std::vector<Key>> KeyboardRows() {
   AddRun(rows[1], 0, QStringLiteral("`"), Group::none);
   AddRun(rows[1], 1, QStringLiteral("1234567890"), Group::kit);
   AddRun(rows[1], 11, QStringLiteral("-="), Group::none);
-  rows[1].push_back({13, 1.25, QString(), Group::none});
+  rows[1].push_back({13, 1.25, QStringLiteral("Back"), Group::undo});
 
   rows[2].push_back({0, 1.5, QStringLiteral("Tab"), Group::none});
   AddRun(rows[2], 1.5, QStringLiteral("QWE"), Group::drum);
@@ -110,7 +112,7 @@ void DrawKey(QPainter& painter, const QRectF& box, const QString& label, Group g
 // column push the meaning onto a line of its own under them. Returns the entry's height.
 qreal DrawLegendEntry(QPainter& painter, qreal top, Group group, const QString& keys,
                       const QString& meaning) {
-  constexpr qreal kLine = 15, kKeysLeft = 28, kMeaningLeft = 104;
+  constexpr qreal kLine = 14, kKeysLeft = 28, kMeaningLeft = 104;
   DrawKey(painter, QRectF(8, top + 1, 13, 13), QString(), group);
   const QFont bold = CaptionFont(10.5, true);
   painter.setFont(bold);
@@ -123,7 +125,7 @@ qreal DrawLegendEntry(QPainter& painter, qreal top, Group group, const QString& 
   painter.setFont(FitFont(CaptionFont(10.5, false), meaning, meaningBox.width() - 4));
   painter.setPen(QColor(64, 68, 76));
   painter.drawText(meaningBox, Qt::AlignLeft | Qt::AlignVCenter, meaning);
-  return (ownLine ? 2 * kLine : kLine) + 2;
+  return (ownLine ? 2 * kLine : kLine) + 1;
 }
 
 }  // namespace
@@ -166,7 +168,8 @@ void PaintKeysDiagram(QPainter& painter, const QRectF& rect) {
                 {Group::tap, "Caps Lock", "tap tempo"},
                 {Group::quantize, "Esc", "change quantization"},
                 {Group::tempo, "<  >", "tempo down / up"},
-                {Group::bars, "[  ]", "bars down / up"}};
+                {Group::bars, "[  ]", "bars down / up"},
+                {Group::undo, "Backspace", "undo (shift = redo)"}};
   qreal y = keyboardCase.bottom() + 9;
   for (const auto& entry : legend)
     y += DrawLegendEntry(painter, y, entry.group, QString::fromLatin1(entry.keys),

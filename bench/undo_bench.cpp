@@ -1,0 +1,50 @@
+// What the undo history adds under the engine lock: a hit that records its step (one row kept),
+// and the heaviest steps, CLEAR (every row kept) with its undo and redo.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/EngineHost.h"
+#include "engine/EngineState.h"
+#include "engine/Grooves.h"
+#include "engine/Recording.h"
+
+namespace {
+
+std::unique_ptr<tamboro::EngineState> Loop(tamboro::EngineHost& host) {
+  auto s = std::make_unique<tamboro::EngineState>();
+  tamboro::ApplyStartValues(*s);
+  tamboro::BuildGrooveTable(*s);
+  tamboro::ClearGrid(*s);
+  tamboro::SelectGroove(*s, host, 0);
+  s->quantize = 0;
+  return s;
+}
+
+// One iteration is one hit, erasing its pad's row in the bar.
+void BM_HitRecordingItsStep(benchmark::State& state) {
+  tamboro::SilentHost host;
+  auto s = Loop(host);
+  int tick = 0;
+  for (auto _ : state) {
+    s->tickIndex = tick = (tick + 1) % 128;
+    s->barErasePending = true;
+    benchmark::DoNotOptimize(tamboro::HitPad(*s, 1 + tick % tamboro::kPadCount, 0.5));
+  }
+}
+BENCHMARK(BM_HitRecordingItsStep);
+
+// One iteration is CLEAR, its undo and its redo.
+void BM_ClearUndoRedo(benchmark::State& state) {
+  tamboro::SilentHost host;
+  auto s = Loop(host);
+  for (auto _ : state) {
+    tamboro::ClearBeat(*s);
+    tamboro::Undo(*s);
+    tamboro::Redo(*s);
+    benchmark::DoNotOptimize(s->beatGrid);
+  }
+}
+BENCHMARK(BM_ClearUndoRedo);
+
+}  // namespace
