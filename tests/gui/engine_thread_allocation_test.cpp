@@ -1,6 +1,6 @@
 // The engine thread's whole cycle allocates and frees nothing while playing: each block
 // answered (MIDI notes taken, the block handed over, the next one rendered), the device's done
-// notifications it receives, and REC-N-REV from its press to its end. This executable counts
+// notifications it receives, REC-N-REV from its press to its end, and blocks grown by a restart. This executable counts
 // every call of the C allocator made on the engine thread (the sanitizer build has an
 // allocator of its own and skips this).
 
@@ -124,10 +124,21 @@ TEST_F(EngineThreadAllocation, PlayingKeysMidiEffectsAndReverseAllocateNothingTh
     Release(Qt::Key_N);
     ReverseOnce(300);
   }
-  // The engine thread did take the notes meanwhile: the kick's note is in the grid.
-  EXPECT_FALSE(LockedChange([this] { return Hits(7).empty(); }));
   counting = false;
   EXPECT_EQ(engineCalls.load(), 0) << "allocator calls on the engine thread while playing";
+  // The engine thread did take the notes meanwhile: the kick's note is in the grid.
+  EXPECT_FALSE(LockedChange([this] { return Hits(7).empty(); }));
+
+  // Larger blocks after a restart (as the settings dialog makes): the copies they need are
+  // made while the output opens, not while it plays.
+  main().StopSound();
+  s().bufferSize = 1024;
+  main().RestartPlayback();
+  counting = true;
+  Hit(Qt::Key_Q);
+  Play(500);
+  counting = false;
+  EXPECT_EQ(engineCalls.load(), 0) << "allocator calls on the engine thread with larger blocks";
 #endif
 }
 
