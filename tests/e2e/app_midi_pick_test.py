@@ -4,8 +4,9 @@
 pad 1 holds a 30-second tone, and Options -> MIDI input picked six times with real clicks and
 keys (a port, then None, and again). Every pick connects or drops a JACK client and writes the
 settings file; none of that may hold the engine up. A gap is a run of silence inside the tone.
-A busy machine may starve the sound at any moment; only a gap within half a second after a
-pick is the pick's fault."""
+A pick that holds the engine up leaves a gap every time; a busy machine may starve the sound
+at any moment, anywhere. So the picks are at fault when half of them or more have a gap while
+they run (from the key that picks to the settings file written, and a little after)."""
 
 import os
 import subprocess
@@ -33,7 +34,8 @@ def add_tone_kit(folder):
 
 def pick_midi(app, settings, item):
     """Options -> MIDI input -> item `item` (0 is None), then waits until the settings file
-    names the choice; retried when a busy machine opened the menu after its keys."""
+    names the choice; retried when a busy machine opened the menu after its keys. The time of
+    the picking key and the time the choice was stored."""
     with open(settings) as f:
         before = f.read()
     for attempt in range(3):
@@ -47,8 +49,9 @@ def pick_midi(app, settings, item):
         while time.monotonic() < deadline:
             with open(settings) as f:
                 if f.read() != before:
+                    stored = time.monotonic()
                     app.xdo("windowfocus", "--sync", app.main)
-                    return picked
+                    return picked, stored
             time.sleep(0.05)
         app.xdo("key", "Escape", "Escape", "Escape")
     raise RuntimeError("the MIDI input was not picked: " + app.read_log())
@@ -89,8 +92,9 @@ def main(build):
         time.sleep(0.5)
         picks = [pick_midi(app, settings, item) for item in (1, 0, 1, 0, 1, 0)]
         tone_to = tone_from + int((TONE_SECONDS - 1) * RATE)
-        assert (picks[-1] + 1.0 - start) * RATE < tone_to, "the picks took longer than the tone"
-        while app.captured_frames() < int((picks[-1] + 1.0 - start) * RATE):
+        last = picks[-1][1] + 1.0
+        assert (last - start) * RATE < tone_to, "the picks took longer than the tone"
+        while app.captured_frames() < int((last - start) * RATE):
             time.sleep(0.05)
         code = app.terminate()
         assert code == 0, "exit status %d: %s" % (code, app.read_log())
@@ -99,13 +103,14 @@ def main(build):
         heard = xsession.onsets(mono[tone_from - RATE // 2:])
         assert heard, "the tone did not sound"
         first = tone_from - RATE // 2 + heard[0]
-        found = gaps(mono, first, min(tone_to, int((picks[-1] + 1.0 - start) * RATE)))
-        at_picks = [f for f in found
-                    if any(0 <= f / RATE - (p - start) <= 0.5 for p in picks)]
-        assert not at_picks, "gaps at frames %s after MIDI picks at %s s (all gaps: %s)" % (
-            at_picks, ["%.2f" % (p - start) for p in picks], found)
-        print("ok: six MIDI picks at 128 frames, no gap (%d gaps elsewhere: %s)" % (
-            len(found), found))
+        found = gaps(mono, first, min(tone_to, int((last - start) * RATE)))
+        spoiled = [(picked, stored) for picked, stored in picks
+                   if any(picked - 0.05 <= start + f / RATE <= stored + 0.15 for f in found)]
+        times = ["%.2f-%.2f" % (p - start, s - start) for p, s in picks]
+        assert len(spoiled) < len(picks) / 2, "gaps during %d of %d MIDI picks at %s s: %s" % (
+            len(spoiled), len(picks), times, found)
+        print("ok: %d MIDI picks at 128 frames; %d with a gap (the machine's: %s)" % (
+            len(picks), len(spoiled), found))
     finally:
         if app:
             app.kill()

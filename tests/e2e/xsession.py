@@ -145,9 +145,9 @@ class App:
         return dialog
 
     def click_options(self):
-        """A click on the menu bar's Options. (No --sync: xdotool waits for a move that never
-        comes when the pointer is there already.)"""
-        self.xdo("mousemove", self.left + 62, self.top + (self.panel_top - self.top) // 2)
+        """A click on the menu bar's Options, the third menu (File, Edit, Options, Help). (No
+        --sync: xdotool waits for a move that never comes when the pointer is there already.)"""
+        self.xdo("mousemove", self.left + 104, self.top + (self.panel_top - self.top) // 2)
         time.sleep(0.1)
         self.xdo("click", "1")
 
