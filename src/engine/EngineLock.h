@@ -28,7 +28,13 @@ class EngineLock {
     change,    // a handler's change of the state: short, checked
     renderer,  // the engine thread answering a block
   };
+  // About 1 ms of work; a sanitizer build runs unoptimised and instrumented, some ten times
+  // slower, and is given ten times as long.
+#ifdef __SANITIZE_ADDRESS__
+  static constexpr std::chrono::microseconds kLongestHold{10000};
+#else
   static constexpr std::chrono::microseconds kLongestHold{1000};
+#endif
 
   explicit EngineLock(Holder holder = Holder::change);
   ~EngineLock();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/EngineLock.h"
 #include "files/AtomicFileWriter.h"
 #include "files/CommandSteps.h"
 #include "files/FileAssociation.h"
@@ -113,18 +112,16 @@ std::vector<uint8_t> BuildPadTrack(const EngineState& s, int pad) {
   return track;
 }
 
+// The sound is off (ExportMID1Click, or the command line's one thread): the state is read
+// without the lock.
 void ExportMidi(const EngineState& s, const std::string& path) {
-  // The file is made from the state under the engine lock and written without it.
-  const std::vector<uint8_t> bytes = LockedChange([&s] {
-    std::vector<uint8_t> file = HeaderAndConductor(s.tempo);
-    for (int pad = 1; pad <= kPadCount; ++pad) {
-      const std::vector<uint8_t> data = BuildPadTrack(s, pad);
-      Append(file, {'M', 'T', 'r', 'k'});
-      AppendBig32(file, static_cast<uint32_t>(data.size()));
-      file.insert(file.end(), data.begin(), data.end());
-    }
-    return file;
-  });
+  std::vector<uint8_t> bytes = HeaderAndConductor(s.tempo);
+  for (int pad = 1; pad <= kPadCount; ++pad) {
+    const std::vector<uint8_t> data = BuildPadTrack(s, pad);
+    Append(bytes, {'M', 'T', 'r', 'k'});
+    AppendBig32(bytes, static_cast<uint32_t>(data.size()));
+    bytes.insert(bytes.end(), data.begin(), data.end());
+  }
   ClearReadOnly(path);
   AtomicFileWriter file(path);
   file.Write(bytes.data(), bytes.size());

@@ -173,14 +173,14 @@ TEST(EngineLockDeathTest, ALockTakenTwiceOrHeldAcrossAWaitEndsTheProgram) {
 #ifdef TAMBORO_LOCK_CHECK
   EXPECT_DEATH(LockedChange([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }),
                "waited");
-  // 3 ms of the thread's own work, however busy the machine is.
+  // Twice the longest hold of the thread's own work, however busy the machine is.
   EXPECT_DEATH(LockedChange([] {
                  const auto cpu = [] {
                    timespec t{};
                    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
                    return t.tv_sec * 1000000000L + t.tv_nsec;
                  };
-                 const long end = cpu() + 3000000;
+                 const long end = cpu() + 2000L * EngineLock::kLongestHold.count();
                  while (cpu() < end) {
                  }
                }),
