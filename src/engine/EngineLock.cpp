@@ -1,7 +1,8 @@
 #include "engine/EngineLock.h"
 
+#include <fcntl.h>
 #include <pthread.h>
-#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -26,10 +27,19 @@ long ThreadCpuNs() {
   return t.tv_sec * 1000000000L + t.tv_nsec;
 }
 
-long ThreadWaits() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  return usage.ru_nvcsw;
+// Nanoseconds this thread has been runnable but waiting for a core (the kernel's schedstat);
+// -1 where the kernel does not say.
+long ThreadQueuedNs() {
+  const int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[128];
+  const ssize_t length = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (length <= 0) return -1;
+  text[length] = '\0';
+  long long cpu = 0;
+  long long queued = 0;
+  return std::sscanf(text, "%lld %lld", &cpu, &queued) == 2 ? static_cast<long>(queued) : -1;
 }
 #endif
 
@@ -59,7 +69,7 @@ EngineLock::EngineLock(Holder holder) : holder_(holder) {
   held = true;
 #ifdef TAMBORO_LOCK_CHECK
   if (holder_ == Holder::change) {
-    waitsAtStart_ = ThreadWaits();
+    waitsAtStart_ = ThreadQueuedNs();
     cpuStartNs_ = ThreadCpuNs();
     start_ = std::chrono::steady_clock::now();
   }
@@ -69,18 +79,22 @@ EngineLock::EngineLock(Holder holder) : holder_(holder) {
 EngineLock::~EngineLock() {
 #ifdef TAMBORO_LOCK_CHECK
   if (holder_ == Holder::change) {
-    // Preemption by a busy machine is not the holder's fault: only its own work and its own
-    // waits count against it.
+    // Preemption by a busy machine is not the holder's fault: only its own work and the time
+    // it slept (waiting for a file, a device, another thread) count against it. A moment's
+    // wait for a lock inside the toolkit is no fault either.
     const long long cpuUs = (ThreadCpuNs() - cpuStartNs_) / 1000;
-    const bool waited = ThreadWaits() != waitsAtStart_;
+    const long queuedNs = ThreadQueuedNs();
     const long long wallUs = std::chrono::duration_cast<std::chrono::microseconds>(
                                  std::chrono::steady_clock::now() - start_)
                                  .count();
+    const bool known = queuedNs >= 0 && waitsAtStart_ >= 0;
+    const long long sleptUs = known ? wallUs - cpuUs - (queuedNs - waitsAtStart_) / 1000 : 0;
+    const bool waited = sleptUs > kLongestHold.count();
     long long longest = longestHoldUs.load(std::memory_order_relaxed);
     while (wallUs > longest &&
            !longestHoldUs.compare_exchange_weak(longest, wallUs, std::memory_order_relaxed)) {
     }
-    if (waited) Fail("the holder waited for something while it held the lock", wallUs);
+    if (waited) Fail("the holder waited for something while it held the lock", sleptUs);
     if (cpuUs > kLongestHold.count()) Fail("held for longer than a change may take", cpuUs);
   }
 #endif

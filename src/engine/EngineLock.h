@@ -7,9 +7,9 @@
 // lets go of a lock that its caller holds.
 //
 // Builds with TAMBORO_LOCK_CHECK (the debug builds) check the rule: a holder other than the
-// engine thread that waits while it holds the lock (a voluntary context switch: a file, a
-// device, another lock) or works on for more than kLongestHold of CPU time ends the program
-// with a message, as does taking the lock twice on one thread.
+// engine thread that sleeps while it holds the lock (waiting for a file, a device, another
+// thread) or works on, each for more than kLongestHold, ends the program with a message, as
+// does taking the lock twice on one thread.
 
 #include <chrono>
 #include <mutex>

@@ -171,7 +171,7 @@ TEST(EngineLockDeathTest, ALockTakenTwiceOrHeldAcrossAWaitEndsTheProgram) {
       },
       "taken twice");
 #ifdef TAMBORO_LOCK_CHECK
-  EXPECT_DEATH(LockedChange([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }),
+  EXPECT_DEATH(LockedChange([] { std::this_thread::sleep_for(2 * EngineLock::kLongestHold); }),
                "waited");
   // Twice the longest hold of the thread's own work, however busy the machine is.
   EXPECT_DEATH(LockedChange([] {
