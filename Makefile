@@ -31,7 +31,7 @@ sanitize: deps
 # not take GCC's target pragmas): no Qt, which TSan cannot see into.
 TSAN_DIR := $(BUILD_DIR)-tsan
 TSAN_SOURCES := tests/unit/engine_threads_test.cpp \
-	$(filter-out src/engine/Kits.cpp src/engine/Startup.cpp,$(wildcard src/engine/*.cpp)) \
+	$(filter-out src/commands/Kits.cpp src/commands/Startup.cpp,$(wildcard src/engine/*.cpp)) \
 	$(wildcard src/effects/*.cpp)
 
 tsan: deps $(TSAN_DIR)/engine_threads_test

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "commands/KitImport.h"
+#include "commands/Kits.h"
 #include "engine/EngineState.h"
-#include "engine/Kits.h"
-#include "files/KitImport.h"
 
 namespace tamboro {
 namespace {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "audio/PCMWaveReader.h"
+#include "formats/PCMWaveReader.h"
 
 namespace {
 

@@ -10,7 +10,7 @@ set(TAMBORO_ICONS ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 # prefix, also one chosen only at `cmake --install` time.
 file(RELATIVE_PATH TAMBORO_DATA_FROM_BIN
   "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}")
-set_property(SOURCE src/files/Locations.cpp APPEND PROPERTY
+set_property(SOURCE src/commands/Locations.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS "TAMBORO_DATA_FROM_BIN=\"${TAMBORO_DATA_FROM_BIN}\"")
 
 install(TARGETS tamboro tamboro-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

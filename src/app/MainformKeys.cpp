@@ -11,7 +11,7 @@
 #include "app/Tkeyform.h"
 #include "app/Tmainform.h"
 #include "effects/Reverse.h"
-#include "effects/Stutter.h"
+#include "engine/EffectKeys.h"
 #include "engine/Grooves.h"
 #include "engine/Recording.h"
 
@@ -25,7 +25,21 @@ constexpr int kHeldKeySlots = 16;
 // A live hit from a key sounds at half the full level, as a MIDI note of velocity 64 does.
 constexpr double kKeyVelocity = 0.5;
 
+bool IsEffectKey(uint16_t key) {
+  return key == kStutterKey || key == kReverseKey || key == kFlangerKey;
+}
+
+HeldEffect HeldEffectOfKey(uint16_t key) {
+  return key == kStutterKey   ? HeldEffect::kStutter
+         : key == kReverseKey ? HeldEffect::kReverse
+                              : HeldEffect::kFlanger;
+}
+
 }  // namespace
+
+TPicture* Tmainform::EffectButtonOfKey(uint16_t Key) const {
+  return Key == kStutterKey ? vbtn_ : Key == kReverseKey ? bbtn_ : nbtn_;
+}
 
 bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
@@ -60,9 +74,7 @@ void Tmainform::ArmReverseWithNewBuffers() {
   ReverseBuffers buffers = MakeReverseBuffers(frames);
   Change([&] {
     SwapReverseBuffers(*state_, buffers);
-    ReverseArm(*state_, frames);
-    state_->reverseArmed = true;
-    state_->reverseActive = false;
+    EffectDown(*state_, HeldEffect::kReverse);
   });
 }
 
@@ -121,7 +133,7 @@ void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
   }
 
   if (!padKey) {
-    if (Key == kStutterKey || Key == kReverseKey || Key == kFlangerKey) {
+    if (IsEffectKey(Key)) {
       effectCandidate = true;
     } else if (Key >= '0' && Key <= '9') {
       s.kitIndex = Key == '0' ? 9 : Key - '1';
@@ -173,26 +185,11 @@ void Tmainform::PlayPad(int pad, uint16_t& Key, TShiftState Shift) {
 }
 
 void Tmainform::SwitchEffectOn(uint16_t Key) {
-  EngineState& s = *state_;
   RegisterHeldKey(Key);
-  if (Key == kStutterKey) {
-    StutterStart(s, s.barLength, 128);
-    s.stutterOn = true;
-    vbtn_->hide();
-  } else if (Key == kReverseKey) {
-    if (ReverseArm(s, s.barLength)) {
-      s.reverseArmed = true;
-      s.reverseActive = false;
-    } else {
-      reverseBuffersWanted_ = s.barLength;  // made after the change, outside the lock
-    }
-    bbtn_->hide();
-  } else {
-    s.flangerLeft.Setup(70, 31, 0.79);
-    s.flangerRight.Setup(70, 32, 0.79);
-    s.flangerOn = true;
-    nbtn_->hide();
+  if (!EffectDown(*state_, HeldEffectOfKey(Key))) {
+    reverseBuffersWanted_ = state_->barLength;  // made after the change, outside the lock
   }
+  EffectButtonOfKey(Key)->hide();
 }
 
 void Tmainform::RegisterHeldKey(uint16_t Key) {
@@ -217,22 +214,15 @@ void Tmainform::TapTempo() {
 }
 
 void Tmainform::FormKeyUp(uint16_t& Key, TShiftState) {
-  EngineState& s = *state_;
   for (int32_t& slot : heldKeys_) {
     if (slot == Key) {
       slot = -1;
       --heldKeyCount_;
     }
   }
-  if (Key == kReverseKey) {
-    s.reverseReleased = true;
-    bbtn_->show();
-  } else if (Key == kFlangerKey) {
-    s.flangerOn = false;
-    nbtn_->show();
-  } else if (Key == kStutterKey) {
-    s.stutterOn = false;
-    vbtn_->show();
+  if (IsEffectKey(Key)) {
+    EffectUp(*state_, HeldEffectOfKey(Key));
+    EffectButtonOfKey(Key)->show();
   }
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/Tmainform.h"
-#include "engine/Kits.h"
-#include "files/KitImport.h"
+#include "commands/KitImport.h"
+#include "commands/Kits.h"
 
 namespace tamboro {
 namespace {

@@ -13,14 +13,13 @@
 #include "app/Tkeyform.h"
 #include "app/Tmainform.h"
 #include "app/Tsettings.h"
-#include "audio/WavExport.h"
-#include "audio/WavStems.h"
+#include "commands/BeatCommands.h"
+#include "commands/MidiCommands.h"
+#include "commands/Settings.h"
+#include "commands/Startup.h"
+#include "commands/WavExport.h"
+#include "commands/WavStems.h"
 #include "engine/Recording.h"
-#include "engine/Startup.h"
-#include "files/BeatCommands.h"
-#include "files/MidiExport.h"
-#include "files/MidiImport.h"
-#include "files/Settings.h"
 
 namespace tamboro {
 namespace {

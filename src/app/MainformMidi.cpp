@@ -7,9 +7,9 @@
 
 #include "app/HandlerGuard.h"
 #include "app/Tmainform.h"
+#include "commands/Settings.h"
 #include "engine/Recording.h"
-#include "files/PadNotes.h"
-#include "files/Settings.h"
+#include "formats/PadNotes.h"
 #include "platform/MidiInput.h"
 #include "platform/TamboroError.h"
 

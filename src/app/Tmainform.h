@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "app/EngineThread.h"
-#include "audio/EnhWaveOut.h"
+#include "commands/CommandHost.h"
 #include "engine/EngineLock.h"
 #include "engine/EngineState.h"
 #include "engine/LampMailbox.h"
-#include "files/CommandHost.h"
+#include "platform/EnhWaveOut.h"
 #include "platform/KeyMapping.h"
 
 class QAction;
@@ -151,6 +151,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   void CreateMidiMenu(QMenu* options);
   void ConnectStoredMidiPort();
   void SwitchEffectOn(uint16_t Key);
+  TPicture* EffectButtonOfKey(uint16_t Key) const;
   void TapTempo();
   void StepHistory(bool redo);  // Backspace, Edit -> Undo, Redo
   void RegisterHeldKey(uint16_t Key);

@@ -8,7 +8,7 @@
 #include "app/Forms.h"
 #include "app/QuitSignals.h"
 #include "app/Tmainform.h"
-#include "files/AtomicFileWriter.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/AudioDeviceFactory.h"
 #include "platform/MidiInputFactory.h"
 

@@ -127,7 +127,7 @@ struct EngineState {
   std::string keyMap;        // letters of pads 1..9
   std::string settingsPath;
   // Where the kits and the metronome are read from, in order, each ending in '/'; and
-  // whether this run is installed rather than a portable copy (see files/Locations.h).
+  // whether this run is installed rather than a portable copy (see commands/Locations.h).
   std::vector<std::string> soundsFolders;
   bool installed = false;
   std::string currentBeatFile;

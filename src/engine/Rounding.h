@@ -12,7 +12,15 @@
 #include <emmintrin.h>
 #endif
 
+// A file compiled for other instructions (the vector voice loops) sets TAMBORO_ISA, so that
+// its copies of these helpers have names of their own: the linker can then never hand one of
+// them to code that every machine runs.
+#ifndef TAMBORO_ISA
+#define TAMBORO_ISA baseline
+#endif
+
 namespace tamboro {
+inline namespace TAMBORO_ISA {
 
 // Adding 1.5 × 2^52 to |x| < 2^51 leaves no fraction bits, so the addition itself rounds half
 // to even (the build never reassociates x + c - c away).
@@ -199,4 +207,5 @@ inline int32_t NearestOfTwoProducts(double x, double u, double y, double v, doub
   return NearestOfTwoProductsNearAHalf(x, u, y, v, w);
 }
 
+}  // namespace TAMBORO_ISA
 }  // namespace tamboro

@@ -1,6 +1,6 @@
-// The voice loops in four lanes of AVX2. No include guard: VoiceLoopsAvx2.cpp includes this
-// file once per version, each time inside the version's own namespace and target region, with
-// TAMBORO_FMA_LOOPS 1 for the version that rounds products with fused multiply-adds.
+// The voice loops in four lanes of AVX2. VoiceLoopsAvx2.cpp and VoiceLoopsFma.cpp include this
+// file inside their version's own namespace, with TAMBORO_FMA_LOOPS 1 for the version that
+// rounds products with fused multiply-adds.
 
 namespace {
 

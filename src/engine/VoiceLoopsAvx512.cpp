@@ -1,7 +1,8 @@
 // The voice loops in eight lanes of AVX-512, every product rounded by one fused multiply-add
 // (but the flanger's blend, whose doubles must be those of the scalar rule).
-// Compiled in its own namespace and target region, so nothing built for these instructions is
-// shared with code that every machine runs; the choice is made at run time (InstructionSet.h).
+// Compiled for AVX-512 alone (VoiceLoops.cmake), in a namespace of its own, so nothing built for
+// these instructions is shared with code that every machine runs; the choice is made at run
+// time (InstructionSet.h).
 // Masked loads, gathers and stores do the last frames of a read with the same arithmetic as
 // the rest, and never touch memory beyond them.
 
@@ -18,8 +19,6 @@
 
 #include "engine/Rounding.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl,avx2,fma")
 namespace tamboro::avx512_loops {
 namespace {
 
@@ -301,7 +300,6 @@ void Blend(int32_t* buffer, const double* wet, int count, double dry, double mix
 
 }  // namespace
 }  // namespace tamboro::avx512_loops
-#pragma GCC pop_options
 
 namespace tamboro {
 

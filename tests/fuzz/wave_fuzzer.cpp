@@ -9,7 +9,7 @@
 #include <exception>
 #include <string>
 
-#include "audio/PCMWaveReader.h"
+#include "formats/PCMWaveReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/tamboro-fuzz-" + std::to_string(getpid()) + ".wav";

@@ -2,7 +2,7 @@
 // sound stops and comes back around them.
 
 #include "AppFixture.h"
-#include "audio/WavStems.h"
+#include "commands/WavStems.h"
 
 namespace tamboro::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "AppFixture.h"
-#include "files/Settings.h"
+#include "commands/Settings.h"
 #include "platform/ManualMidiInput.h"
 
 namespace tamboro::testing {

@@ -4,7 +4,7 @@
 #include <QMenuBar>
 
 #include "AppFixture.h"
-#include "files/BeatFile.h"
+#include "formats/BeatFile.h"
 
 namespace tamboro::testing {
 namespace {

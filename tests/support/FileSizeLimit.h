@@ -5,7 +5,7 @@
 
 #include <sys/resource.h>
 
-#include "files/AtomicFileWriter.h"
+#include "platform/AtomicFileWriter.h"
 
 namespace tamboro::testing {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/CommandHost.h"
 #include "engine/EngineState.h"
-#include "files/CommandHost.h"
 
 namespace tamboro::testing {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <system_error>
 
-#include "files/AtomicFileWriter.h"
+#include "platform/AtomicFileWriter.h"
 #include "support/FileSizeLimit.h"
 #include "support/WavBuilder.h"
 

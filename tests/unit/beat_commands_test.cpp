@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "commands/BeatCommands.h"
 #include "engine/Grooves.h"
-#include "files/BeatCommands.h"
-#include "files/BeatFile.h"
+#include "formats/BeatFile.h"
 #include "render_fixture.h"
 #include "support/RecordingCommandHost.h"
 #include "support/WavBuilder.h"

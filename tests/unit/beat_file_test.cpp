@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <random>
 
-#include "files/BeatFile.h"
+#include "formats/BeatFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/PipeWithoutWriter.h"
 #include "support/RecordingCommandHost.h"

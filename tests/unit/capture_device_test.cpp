@@ -7,9 +7,9 @@
 #include <iterator>
 #include <vector>
 
-#include "audio/EnhWaveOut.h"
 #include "platform/CaptureDevice.h"
 #include "platform/CaptureWavFile.h"
+#include "platform/EnhWaveOut.h"
 #include "support/AudioTestSupport.h"
 
 namespace tamboro {

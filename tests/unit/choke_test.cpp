@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/Kits.h"
+#include "commands/Kits.h"
 #include "engine/Mixer.h"
 #include "engine/Rounding.h"
 #include "render_fixture.h"

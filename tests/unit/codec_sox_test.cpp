@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/PCMWaveReader.h"
+#include "formats/PCMWaveReader.h"
 #include "support/WavBuilder.h"
 
 namespace tamboro {

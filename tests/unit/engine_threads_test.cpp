@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "effects/Reverse.h"
-#include "effects/Stutter.h"
 #include "engine/AudioCycle.h"
+#include "engine/EffectKeys.h"
 #include "engine/EngineLock.h"
 #include "engine/Grooves.h"
 #include "engine/Mixer.h"
@@ -43,19 +43,21 @@ void PlayLikeAKey(EngineState& s, EngineHost& host, int i, ReverseBuffers& buffe
       Flam(s, pad, hit.column);
       break;
     case 2:
-      StutterStart(s, s.barLength, 128);
-      s.stutterOn = !s.stutterOn;
+      if (!s.stutterOn)
+        EffectDown(s, HeldEffect::kStutter);
+      else
+        EffectUp(s, HeldEffect::kStutter);
       break;
     case 3:
       SwapReverseBuffers(s, buffers);
-      ReverseArm(s, s.barLength);
-      s.reverseArmed = true;
-      s.reverseReleased = i % 3 == 0;
+      EffectDown(s, HeldEffect::kReverse);
+      if (i % 3 == 0) EffectUp(s, HeldEffect::kReverse);
       break;
     case 4:
-      s.flangerLeft.Setup(70, 31, 0.79);
-      s.flangerRight.Setup(70, 32, 0.79);
-      s.flangerOn = !s.flangerOn;
+      if (!s.flangerOn)
+        EffectDown(s, HeldEffect::kFlanger);
+      else
+        EffectUp(s, HeldEffect::kFlanger);
       s.quantize = NextQuantize(s.quantize);
       break;
     case 5:

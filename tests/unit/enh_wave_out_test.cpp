@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/EnhWaveOut.h"
+#include "platform/EnhWaveOut.h"
 #include "platform/ManualDevice.h"
 #include "support/AudioTestSupport.h"
 

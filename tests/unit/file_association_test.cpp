@@ -9,7 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "files/FileAssociation.h"
+#include "commands/FileAssociation.h"
+#include "platform/ReadOnlyFile.h"
 #include "support/PipeWithoutWriter.h"
 #include "support/WavBuilder.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "files/HydrogenKit.h"
+#include "commands/HydrogenKit.h"
 #include "platform/TamboroError.h"
 
 namespace tamboro {

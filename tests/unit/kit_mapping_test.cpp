@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "files/KitMapping.h"
+#include "commands/KitMapping.h"
 
 namespace tamboro {
 namespace {

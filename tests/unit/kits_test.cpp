@@ -1,6 +1,6 @@
 // Kit and sample loading from a sounds folder made in the test.
 
-#include "engine/Kits.h"
+#include "commands/Kits.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -5,8 +5,9 @@
 #include <random>
 #include <sstream>
 
-#include "files/BeatFile.h"
-#include "files/MidiExport.h"
+#include "commands/MidiCommands.h"
+#include "formats/BeatFile.h"
+#include "formats/MidiExport.h"
 #include "render_fixture.h"
 #include "support/FileSizeLimit.h"
 #include "support/RecordingCommandHost.h"

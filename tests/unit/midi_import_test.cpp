@@ -2,10 +2,11 @@
 
 #include <filesystem>
 
-#include "audio/WavExport.h"
-#include "files/BeatFile.h"
-#include "files/MidiExport.h"
-#include "files/MidiImport.h"
+#include "commands/MidiCommands.h"
+#include "commands/WavExport.h"
+#include "formats/BeatFile.h"
+#include "formats/MidiExport.h"
+#include "formats/MidiImport.h"
 #include "platform/TamboroError.h"
 #include "render_fixture.h"
 #include "support/RecordingCommandHost.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "audio/EnhWaveOut.h"
+#include "platform/EnhWaveOut.h"
 #include "platform/NullDevice.h"
 #include "support/AudioTestSupport.h"
 

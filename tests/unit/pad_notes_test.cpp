@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "files/PadNotes.h"
+#include "formats/PadNotes.h"
 
 namespace tamboro {
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/Kits.h"
+#include "commands/Kits.h"
 #include "engine/Rounding.h"
 #include "support/RecordingHost.h"
 #include "support/WavBuilder.h"

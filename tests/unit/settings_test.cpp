@@ -1,6 +1,6 @@
 // The settings file: defaults, stored values, refused writes.
 
-#include "files/Settings.h"
+#include "commands/Settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/Startup.h"
+#include "commands/Startup.h"
 #include "platform/TamboroError.h"
 #include "support/PipeWithoutWriter.h"
 #include "support/WavBuilder.h"

@@ -10,7 +10,7 @@
 #include <set>
 #include <utility>
 
-#include "engine/Kits.h"
+#include "commands/Kits.h"
 #include "support/WavBuilder.h"
 
 namespace tamboro {

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "audio/EnhWaveOut.h"
 #include "platform/AudioDeviceFactory.h"
+#include "platform/EnhWaveOut.h"
 #include "support/AudioTestSupport.h"
 
 extern char** environ;

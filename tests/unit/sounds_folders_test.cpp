@@ -8,9 +8,9 @@
 #include <fstream>
 #include <optional>
 
-#include "engine/Kits.h"
-#include "engine/Startup.h"
-#include "files/Locations.h"
+#include "commands/Kits.h"
+#include "commands/Locations.h"
+#include "commands/Startup.h"
 #include "support/RecordingHost.h"
 #include "support/WavBuilder.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "audio/WavExport.h"
+#include "commands/WavExport.h"
 #include "render_fixture.h"
 #include "support/FileSizeLimit.h"
 #include "support/RecordingCommandHost.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <set>
 
-#include "audio/WavExport.h"
-#include "audio/WavStems.h"
+#include "commands/WavExport.h"
+#include "commands/WavStems.h"
 #include "render_fixture.h"
 #include "support/RecordingCommandHost.h"
 #include "support/WavBuilder.h"

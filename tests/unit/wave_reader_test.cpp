@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/PCMWaveReader.h"
+#include "formats/PCMWaveReader.h"
 #include "platform/TamboroError.h"
 #include "support/WavBuilder.h"
 

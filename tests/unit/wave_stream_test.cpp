@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "audio/WaveStream.h"
+#include "formats/WaveStream.h"
 #include "platform/TamboroError.h"
 #include "support/WavBuilder.h"
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "files/BeatCommands.h"
-#include "files/BeatFile.h"
+#include "commands/BeatCommands.h"
+#include "formats/BeatFile.h"
 
 namespace tamboro::cli {
 

@@ -7,8 +7,8 @@
 
 #include "Arguments.h"
 #include "Commands.h"
-#include "audio/SndFileReader.h"
-#include "files/AtomicFileWriter.h"
+#include "formats/SndFileReader.h"
+#include "platform/AtomicFileWriter.h"
 
 namespace tamboro::cli {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/CommandHost.h"
 #include "engine/EngineState.h"
-#include "files/CommandHost.h"
 
 namespace tamboro::cli {
 

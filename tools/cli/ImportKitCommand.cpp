@@ -6,8 +6,8 @@
 
 #include "Arguments.h"
 #include "Commands.h"
-#include "files/KitImport.h"
-#include "files/Locations.h"
+#include "commands/KitImport.h"
+#include "commands/Locations.h"
 
 namespace tamboro::cli {
 

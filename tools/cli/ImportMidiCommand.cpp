@@ -7,7 +7,7 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "engine/Grooves.h"
-#include "files/MidiImport.h"
+#include "formats/MidiImport.h"
 
 namespace tamboro::cli {
 

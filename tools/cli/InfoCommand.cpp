@@ -6,7 +6,7 @@
 
 #include "Arguments.h"
 #include "Commands.h"
-#include "files/BeatFile.h"
+#include "formats/BeatFile.h"
 
 namespace tamboro::cli {
 

@@ -6,8 +6,8 @@
 #include "CommandBeat.h"
 #include "Commands.h"
 #include "HeadlessHost.h"
-#include "engine/Startup.h"
-#include "files/MidiExport.h"
+#include "commands/MidiCommands.h"
+#include "commands/Startup.h"
 
 namespace tamboro::cli {
 

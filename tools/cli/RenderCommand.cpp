@@ -10,9 +10,9 @@
 #include "CommandBeat.h"
 #include "Commands.h"
 #include "HeadlessHost.h"
-#include "audio/WavExport.h"
-#include "audio/WavStems.h"
-#include "engine/Startup.h"
+#include "commands/Startup.h"
+#include "commands/WavExport.h"
+#include "commands/WavStems.h"
 
 namespace tamboro::cli {
 

@@ -8,7 +8,7 @@
 
 #include "Arguments.h"
 #include "Commands.h"
-#include "files/AtomicFileWriter.h"
+#include "platform/AtomicFileWriter.h"
 
 int main(int argc, char** argv) {
   using namespace tamboro::cli;

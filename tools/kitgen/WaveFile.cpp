@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/WaveStream.h"
+#include "formats/WaveStream.h"
 #include "platform/WaveFormat.h"
 
 namespace kitgen {

@@ -1,0 +1,95 @@
+#include "commands/BeatCommands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "commands/CommandSteps.h"
+#include "engine/Grooves.h"
+#include "formats/BeatFile.h"
+
+namespace tamboro {
+
+namespace {
+
+constexpr char kBeatFilter[] = "Beats (*.tambo)|*.tambo|All files (*.*)|*.*";
+
+// A beat double-clicked in a file manager arrives with a lower-case extension.
+bool NamesBeatFile(const std::string& text) {
+  constexpr std::string_view extension = ".tambo";
+  const auto found =
+      std::search(text.begin(), text.end(), extension.begin(), extension.end(),
+                  [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  return found != text.end();
+}
+
+}  // namespace
+
+void Newbeat1Click(EngineState& s, CommandHost& host) {
+  ClearVoices(s);
+  ClearGrid(s);
+  s.undo.Clear();
+  s.currentBeatFile.clear();
+  s.padEnabled.fill(true);
+  s.tempo = 100;
+  s.barCount = 1;
+  s.quantize = 8;
+  s.metronomeOn = true;
+  s.grooveIndex = 0;
+  s.kitIndex = 0;
+  s.overdriveOn = false;
+  s.delayOn = true;
+  s.stutterOn = false;
+  s.reverseActive = false;
+  s.reverseArmed = false;
+  s.reverseReleased = false;
+  s.flangerOn = false;
+  s.barErasePending = true;
+  SelectGroove(s, host, 0);
+  host.RefreshDisplay(true, true);
+}
+
+void Loadbeat1Click(EngineState& s, CommandHost& host) {
+  WithSoundStopped(host, [&] {
+    const auto path = host.AskOpenFileName({"Load Beat", "tambo", kBeatFilter, s.currentBeatFile});
+    if (path) {
+      BusyCursor busy(host);
+      s.currentBeatFile = *path;
+      LoadBeat(s, host, s.currentBeatFile);
+    }
+    s.barErasePending = true;
+    SelectGroove(s, host, s.grooveIndex);
+    host.RefreshDisplay(true, true);
+  });
+}
+
+void Savebeatas1Click(EngineState& s, CommandHost& host) {
+  WithSoundStopped(host, [&] {
+    const auto path = host.AskSaveFileName({"Save Beat", "tambo", kBeatFilter, "Groovy.tambo"});
+    if (!path || !MayOverwrite(host, *path)) return;
+    BusyCursor busy(host);
+    s.currentBeatFile = *path;
+    SaveBeat(s, host, s.currentBeatFile);
+  });
+}
+
+void Savebeat1Click(EngineState& s, CommandHost& host) {
+  if (s.currentBeatFile.empty()) {
+    Savebeatas1Click(s, host);
+    return;
+  }
+  BusyCursor busy(host);
+  SaveBeat(s, host, s.currentBeatFile);
+}
+
+void OpenCommandLineBeat(EngineState& s, CommandHost& host) {
+  const std::vector<std::string> parameters = host.CommandLineParameters();
+  if (parameters.empty()) return;
+  // File names here are case-sensitive, so the parameters of a path split at its blanks are
+  // joined back unchanged.
+  std::string text = parameters.front();
+  for (std::size_t i = 1; i < parameters.size(); ++i) text += " " + parameters[i];
+  if (NamesBeatFile(text)) LoadBeat(s, host, text);
+}
+
+}  // namespace tamboro

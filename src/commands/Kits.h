@@ -1,0 +1,33 @@
+#pragma once
+// Drum kits and sample loading from the sounds folders (see commands/Locations.h).
+
+#include <string>
+#include <vector>
+
+#include "engine/EngineHost.h"
+#include "engine/EngineState.h"
+
+namespace tamboro {
+
+// Finds the kits of state.soundsFolders, folder after folder, each by file name (at most ten
+// in all), logs them and loads their samples, each relative to its kit's folder; sets
+// kitCount, kitNames and chokeGroups.
+void LoadKits(EngineState& state, EngineHost& host);
+
+// Puts the kits that LoadKits loaded into `loaded` (a state of its own, loaded without the
+// engine lock) in place of those of `state`, and stops every voice, whose sample may now be
+// another: swaps, so `loaded` takes the old kits away to be freed outside the lock. Allocates
+// nothing; the caller holds the engine lock. The metronome stays.
+void SwapKits(EngineState& state, EngineState& loaded) noexcept;
+
+// The place (0-based) of the kit file `kitFile` among the kits of `soundsFolders` in the
+// order LoadKits takes them, past the ten it loads too; -1 when it is none of them.
+int KitPlace(const std::vector<std::string>& soundsFolders, const std::string& kitFile);
+
+// (Re)loads sampleBank[entry] from a sample file (WAV, or a format libsndfile reads); problems are shown through host.ShowWarning.
+void LoadSample(EngineState& state, EngineHost& host, const std::string& path, int entry);
+
+// The header check of a sample file, with its messages.
+bool CheckWavFile(EngineHost& host, const std::string& path);
+
+}  // namespace tamboro

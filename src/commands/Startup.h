@@ -1,0 +1,25 @@
+#pragma once
+// The engine's part of the program's start-up, shared by the main window and the
+// command-line tool, so both start the engine the same way.
+
+#include <string>
+
+#include "engine/EngineHost.h"
+#include "engine/EngineState.h"
+
+namespace tamboro {
+
+// Start values, groove table, pads on, appDir, the settings file and the sounds folders of
+// this way of running (commands/Locations.h), the two stored settings
+// (bufferSize clamped to 128..4096, keyboard outside 0..2 replaced by 0), keyMap, and the
+// version of the mixer's loops for this CPU.
+void PrepareEngine(EngineState& state, const std::string& appDir);
+
+// keyMap of a keyboard layout: 0 "QWEASDZXC", 1 "AZEQSDWXC", 2 "QWEASDYXC".
+const char* KeyMapOfLayout(int keyboardMode);
+
+// Creates the delays and flangers, clears voices and grid, loads the metronome (from the
+// first sounds folder that has one) and the kits; an installed run logs its folders.
+void LoadSounds(EngineState& state, EngineHost& host);
+
+}  // namespace tamboro

@@ -1,0 +1,82 @@
+#include "commands/WavStems.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "commands/CommandSteps.h"
+#include "commands/WavExport.h"
+
+namespace tamboro {
+
+namespace {
+
+constexpr std::array<const char*, kPadCount> kPadRoles = {"hihat-closed", "hihat-open", "tom-low",
+                                                          "tom-floor",    "cowbell",    "sidestick",
+                                                          "kick",         "snare",      "clap"};
+
+// Lets one pad alone play for the object's lifetime, from silence; the pad switches come back
+// at its end.
+class PadSolo {
+ public:
+  PadSolo(EngineState& state, int pad) : state_(state), saved_(state.padEnabled) {
+    state_.padEnabled.fill(false);
+    state_.padEnabled[pad - 1] = saved_[pad - 1];
+    ClearVoices(state_);
+  }
+  ~PadSolo() { state_.padEnabled = saved_; }
+  PadSolo(const PadSolo&) = delete;
+  PadSolo& operator=(const PadSolo&) = delete;
+
+ private:
+  EngineState& state_;
+  std::array<bool, kPadCount> saved_;
+};
+
+std::string StemPath(const std::string& folder, int pad) {
+  return (std::filesystem::path(folder) / StemFileName(pad)).string();
+}
+
+}  // namespace
+
+std::vector<int> PadsWithHits(const EngineState& s) {
+  std::array<bool, kPadCount + 1> played{};
+  const int columns = std::clamp(s.barCount * s.ticksPerBar, 0, kGridColumns);
+  for (const auto& row : s.beatGrid)
+    for (int column = 0; column < columns; ++column)
+      if (row[column] >= 1 && row[column] <= kPadCount) played[row[column]] = true;
+  std::vector<int> pads;
+  for (int pad = 1; pad <= kPadCount; ++pad)
+    if (played[pad]) pads.push_back(pad);
+  return pads;
+}
+
+std::string StemFileName(int pad) {
+  return "pad" + std::to_string(pad) + "-" + kPadRoles[pad - 1] + ".wav";
+}
+
+void ExportStems(EngineState& s, CommandHost& host, const std::string& folder) {
+  for (int pad : PadsWithHits(s)) {
+    PadSolo solo(s, pad);
+    ExportWav(s, host, StemPath(folder, pad));
+  }
+}
+
+void ExportWAVstems1Click(EngineState& s, CommandHost& host) {
+  WithSoundStopped(host, [&] {
+    MetronomeOff metronomeOff(s);
+    const auto folder = host.AskFolderName("Export WAV stems");
+    if (!folder) return;
+    const std::vector<int> pads = PadsWithHits(s);
+    std::error_code error;
+    const bool replaces = std::any_of(pads.begin(), pads.end(), [&](int pad) {
+      return std::filesystem::exists(StemPath(*folder, pad), error);
+    });
+    if (replaces && !host.AskYesNo("Are you sure you want to overwrite the stems in this folder?"))
+      return;
+    BusyCursor busy(host);
+    ExportStems(s, host, *folder);
+  });
+}
+
+}  // namespace tamboro
