@@ -2,6 +2,9 @@
 // match the engine state, the label, quantize, button and switch handlers, boss mode, and
 // the beat lamps and message boxes the engine asks for.
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QCoreApplication>
 #include <QMessageBox>
 
@@ -282,6 +285,9 @@ void Tmainform::ShowUnderruns() {
 
 void Tmainform::LogLine(const std::string& line) {
   if (debugwin_) debugwin_->LogLine(QString::fromStdString(line));
+  // The log window has no command that shows it; TAMBORO_LOG lets its lines be read.
+  static const bool toStderr = std::getenv("TAMBORO_LOG") != nullptr;
+  if (toStderr) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void Tmainform::ShowWarning(const std::string& text) {

@@ -243,7 +243,10 @@ void SwapKits(EngineState& state, EngineState& loaded) noexcept {
   std::swap(state.kitNames, loaded.kitNames);
   std::swap(state.kitCount, loaded.kitCount);
   std::swap(state.chokeGroups, loaded.chokeGroups);
-  ClearVoices(state);
+  // The metronome's sample stays, so its click plays on through the swap.
+  for (TVoice& voice : state.voices) {
+    if (voice.sampleIndex != kMetronomeSample) voice = TVoice{false, -1, 0.0, 0.0, 0.0};
+  }
 }
 
 int KitPlace(const std::vector<std::string>& soundsFolders, const std::string& kitFile) {

@@ -15,9 +15,10 @@ namespace tamboro {
 void LoadKits(EngineState& state, EngineHost& host);
 
 // Puts the kits that LoadKits loaded into `loaded` (a state of its own, loaded without the
-// engine lock) in place of those of `state`, and stops every voice, whose sample may now be
-// another: swaps, so `loaded` takes the old kits away to be freed outside the lock. Allocates
-// nothing; the caller holds the engine lock. The metronome stays.
+// engine lock) in place of those of `state`, and stops every voice of a kit sound, whose
+// sample may now be another: swaps, so `loaded` takes the old kits away to be freed outside
+// the lock. Allocates nothing; the caller holds the engine lock. The metronome and its
+// sounding clicks stay.
 void SwapKits(EngineState& state, EngineState& loaded) noexcept;
 
 // The place (0-based) of the kit file `kitFile` among the kits of `soundsFolders` in the

@@ -36,42 +36,6 @@ def write_groove(path):
     song.save(path)
 
 
-def choose(app, item, caption):
-    """Opens File with a click, goes down to its `item`th entry and takes it; returns the
-    dialog it opens. A busy machine can open the menu late, after the keys meant for it: then
-    the menu is closed and opened again."""
-    for attempt in range(3):
-        app.xdo("mousemove", "--sync", app.left + 18, app.top + (app.panel_top - app.top) // 2)
-        app.xdo("click", "1")
-        time.sleep(0.5 * (attempt + 1))
-        app.xdo("key", *["Down"] * item, "Return")
-        try:
-            return app.wait_window(caption, timeout=5)
-        except RuntimeError:
-            app.xdo("key", "Escape")
-    raise RuntimeError("the dialog %r did not open: %s" % (caption, app.read_log()))
-
-
-def answer(app, dialog, path):
-    """Types the path into the dialog's name field and accepts it."""
-    app.xdo("windowfocus", "--sync", dialog)
-    app.xdo("key", "ctrl+a")
-    app.xdo("type", "--delay", "5", path)
-    time.sleep(0.3)
-    app.xdo("key", "Return")
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        visible = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""],
-                                 env=dict(os.environ, DISPLAY=app.display.name),
-                                 capture_output=True, text=True).stdout.split()
-        if dialog not in visible:
-            return
-        # A completion list took the first Return.
-        app.xdo("key", "Return")
-        time.sleep(0.5)
-    raise RuntimeError("the dialog stayed open: " + app.read_log())
-
-
 def wait_files(folder, names, timeout=30):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -97,9 +61,10 @@ def main(build):
         os.mkdir(window_stems)
         app = xsession.App(display, os.path.join(build, "tamboro"), folder)
         app.start_playing()
-        answer(app, choose(app, IMPORT_MID, "Import MID"), groove)
+        app.answer_file_dialog(app.choose_file_item(IMPORT_MID, "Import MID"), groove)
         app.xdo("windowfocus", "--sync", app.main)
-        answer(app, choose(app, EXPORT_STEMS, "Export WAV stems"), window_stems)
+        app.answer_file_dialog(app.choose_file_item(EXPORT_STEMS, "Export WAV stems"),
+                               window_stems)
         wait_files(window_stems, STEMS)
         code = app.terminate()
         assert code == 0, "exit status %d: %s" % (code, app.read_log())

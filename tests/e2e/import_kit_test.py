@@ -14,6 +14,9 @@ import tarfile
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from hydrogen_kits import archive, kit_xml  # noqa: E402
+
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 CLI = os.path.join(BUILD, "tamboro-cli")
 
@@ -70,29 +73,6 @@ MAPPING = [
 ]
 
 
-def instrument_xml(schema, index, name, sample, mute_group):
-    escaped = name.replace('"', "&quot;")
-    head = (f"<instrument><id>{index}</id><name>{escaped}</name>"
-            f"<volume>1</volume><gain>1</gain><muteGroup>{mute_group}</muteGroup>")
-    soft = "<layer><filename>soft.wav</filename><min>0</min><max>0.5</max><gain>1</gain></layer>"
-    full = f"<layer><filename>{sample}</filename><min>0.5</min><max>1</max><gain>1</gain></layer>"
-    if schema == "oldest":
-        return head + f"<filename>{sample}</filename></instrument>"
-    if schema == "layers":
-        return head + soft + full + "</instrument>"
-    return (head + "<instrumentComponent><component_id>0</component_id><gain>1</gain>" + soft +
-            full + "</instrumentComponent></instrument>")
-
-
-def kit_xml(schema, name="Test Kit", instruments=INSTRUMENTS, extra=""):
-    namespace = "" if schema == "oldest" else ' xmlns="http://www.hydrogen-music.org/drumkit"'
-    body = "".join(instrument_xml(schema, i, n, f, 1 if "Hat" in n else -1)
-                   for i, (n, f, _) in enumerate(instruments))
-    return (f'<?xml version="1.0" encoding="UTF-8"?>\n<drumkit_info{namespace}>'
-            f"<name>{name}</name><author>Jo Doe</author><license>CC0</license>{extra}"
-            f"<instrumentList>{body}</instrumentList></drumkit_info>\n")
-
-
 class ImportKitTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp()
@@ -116,15 +96,8 @@ class ImportKitTest(unittest.TestCase):
         kit = self.path("src-" + schema, folder)
         shutil.copytree(self.samples, kit)
         with open(os.path.join(kit, "drumkit.xml"), "w") as f:
-            f.write(kit_xml(schema, **xml))
+            f.write(kit_xml(schema, INSTRUMENTS, **xml))
         return kit
-
-    def archive(self, kit, compressed):
-        out = kit + (".h2drumkit" if compressed else ".tar")
-        flags = "czf" if compressed else "cf"
-        subprocess.run(["tar", flags, out, "-C", os.path.dirname(kit), os.path.basename(kit)],
-                       check=True)
-        return out
 
     def render(self, sounds, name, beat_data=BEAT):
         beat = self.path("beat.tambo")
@@ -165,8 +138,8 @@ class ImportKitTest(unittest.TestCase):
         self.assertGreater(max(reference_ogg), 1000)
         for schema in ("oldest", "layers", "components"):
             kit = self.make_kit(schema)
-            for source in (kit, os.path.join(kit, "drumkit.xml"), self.archive(kit, True),
-                           self.archive(kit, False)):
+            for source in (kit, os.path.join(kit, "drumkit.xml"), archive(kit, True),
+                           archive(kit, False)):
                 with self.subTest(schema=schema, source=os.path.basename(source)):
                     target = self.path("out", schema, os.path.basename(source))
                     result = run("import-kit", source, "--to", target)
@@ -308,7 +281,7 @@ class ImportKitTest(unittest.TestCase):
         # Names that the import's own work folders have are kits like any other.
         for name in ("source", "replaced", "kit"):
             kit = self.make_kit("layers", folder="named-" + name, name=name)
-            result = run("import-kit", self.archive(kit, True), "--to", target)
+            result = run("import-kit", archive(kit, True), "--to", target)
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertEqual(len(os.listdir(os.path.join(target, name))), 6, name)
 

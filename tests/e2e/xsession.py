@@ -151,6 +151,42 @@ class App:
         time.sleep(0.1)
         self.xdo("click", "1")
 
+    def choose_file_item(self, item, caption):
+        """Opens File (the first menu) with a click, goes down to its `item`th entry and takes
+        it; returns the dialog it opens. A busy machine can open the menu late, after the keys
+        meant for it: then the menu is closed and opened again."""
+        for attempt in range(3):
+            self.xdo("mousemove", "--sync", self.left + 18,
+                     self.top + (self.panel_top - self.top) // 2)
+            self.xdo("click", "1")
+            time.sleep(0.5 * (attempt + 1))
+            self.xdo("key", *["Down"] * item, "Return")
+            try:
+                return self.wait_window(caption, timeout=5)
+            except RuntimeError:
+                self.xdo("key", "Escape")
+        raise RuntimeError("the dialog %r did not open: %s" % (caption, self.read_log()))
+
+    def answer_file_dialog(self, dialog, path):
+        """Types the path into the file dialog's name field and accepts it; returns once the
+        dialog is gone."""
+        self.xdo("windowfocus", "--sync", dialog)
+        self.xdo("key", "ctrl+a")
+        self.xdo("type", "--delay", "5", path)
+        time.sleep(0.3)
+        self.xdo("key", "Return")
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            visible = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""],
+                                     env=dict(os.environ, DISPLAY=self.display.name),
+                                     capture_output=True, text=True).stdout.split()
+            if dialog not in visible:
+                return
+            # A completion list took the first Return.
+            self.xdo("key", "Return")
+            time.sleep(0.5)
+        raise RuntimeError("the dialog stayed open: " + self.read_log())
+
     def close_settings(self):
         """Escape closes the dialog (which stores the settings); the main window gets the keys
         again."""

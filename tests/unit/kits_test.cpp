@@ -129,6 +129,46 @@ TEST_F(KitsTest, UnreadableKitKeepsItsNumber) {
   EXPECT_TRUE(state->sampleBank[19].loaded);
 }
 
+TEST_F(KitsTest, SwappingKitsStopsTheKitVoicesAndLetsTheMetronomePlayOn) {
+  WriteWave("hit.wav", Stereo16(10));
+  WriteKit("a.kit", "Old", "hit.wav");
+  LoadKits(*state, host);
+  LoadSample(*state, host, soundsPrefix() + "hit.wav", kMetronomeSample);
+  const int16_t* metronome = state->sampleBank[kMetronomeSample].data.get();
+  WriteKit("b.kit", "New", "hit.wav");
+  auto loaded = std::make_unique<EngineState>();
+  loaded->sampleRate = state->sampleRate;
+  loaded->soundsFolders = state->soundsFolders;
+  LoadKits(*loaded, host);
+
+  ClearVoices(*state);  // as the start leaves them
+  const TVoice click{true, kMetronomeSample, 12.5, 1.0, 0.8, 0};
+  state->voices[0] = TVoice{true, 3, 4.0, 1.0, 1.0, 0};
+  state->voices[5] = click;
+  state->voices[7] = TVoice{true, 9, 2.0, 0.5, 1.0, 100};  // a choke's fade
+  SwapKits(*state, *loaded);
+
+  EXPECT_EQ(state->kitCount, 2);
+  EXPECT_EQ(state->kitNames[1], "New");
+  EXPECT_TRUE(state->sampleBank[18].loaded);
+  EXPECT_EQ(loaded->kitCount, 1);  // the old kits, to be freed by the caller
+  EXPECT_EQ(state->sampleBank[kMetronomeSample].data.get(), metronome);
+  for (int i = 0; i < kVoiceCount; ++i) {
+    const TVoice& voice = state->voices[static_cast<size_t>(i)];
+    if (i == 5) {
+      EXPECT_TRUE(voice.active);
+      EXPECT_EQ(voice.sampleIndex, click.sampleIndex);
+      EXPECT_EQ(voice.position, click.position);
+      EXPECT_EQ(voice.step, click.step);
+      EXPECT_EQ(voice.velocity, click.velocity);
+    } else {
+      EXPECT_FALSE(voice.active) << i;
+      EXPECT_EQ(voice.sampleIndex, -1) << i;
+      EXPECT_EQ(voice.fadeLeft, 0) << i;
+    }
+  }
+}
+
 // ---- one sample ----
 
 TEST_F(KitsTest, StereoSampleKeepsItsValuesAndRate) {
