@@ -26,21 +26,18 @@ sanitize: deps
 	cmake --build $(BUILD_DIR)-asan -j$(JOBS)
 	cd $(BUILD_DIR)-asan && ctest --output-on-failure -j$(JOBS) --timeout 600 -L 'unit|gui'
 
-# The engine state shared by the engine thread and the key handlers, under ThreadSanitizer.
-# Only the engine's own sources are built, with clang (its plain C++ mixer loops: clang does
-# not take GCC's target pragmas): no Qt, which TSan cannot see into.
+# The engine thread, the key handlers, MIDI input and the start-up under ThreadSanitizer, built
+# with clang (which keeps the vector loops: they have per-file flags) from every layer below
+# the window: Qt's widgets, which TSan cannot see into, stay out.
 TSAN_DIR := $(BUILD_DIR)-tsan
-TSAN_SOURCES := tests/unit/engine_threads_test.cpp \
-	$(filter-out src/commands/Kits.cpp src/commands/Startup.cpp,$(wildcard src/engine/*.cpp)) \
-	$(wildcard src/effects/*.cpp)
+TSAN_TESTS := engine_threads_test startup_threads_test
 
-tsan: deps $(TSAN_DIR)/engine_threads_test
-	TSAN_OPTIONS="halt_on_error=1 exitcode=66" $(TSAN_DIR)/engine_threads_test
-
-$(TSAN_DIR)/engine_threads_test: $(TSAN_SOURCES) $(wildcard src/engine/*.h src/effects/*.h tests/unit/*.h)
-	mkdir -p $(TSAN_DIR)
-	clang++ -std=c++20 -fsanitize=thread -O1 -g -ffp-contract=off -DTAMBORO_NO_SIMD -Isrc -Itests/unit \
-		$(TSAN_SOURCES) -lgtest -lgtest_main -pthread -o $@
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBORO_TSAN=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(TSAN_DIR) -j$(JOBS) --target $(TSAN_TESTS)
+	for test in $(TSAN_TESTS); do \
+		TSAN_OPTIONS="halt_on_error=1 exitcode=66" $(TSAN_DIR)/tests/$$test || exit 1; done
 
 bench: build
 	./$(BUILD_DIR)/tamboro-bench

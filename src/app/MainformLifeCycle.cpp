@@ -15,13 +15,12 @@
 #include "app/TPicture.h"
 #include "app/Tintroform.h"
 #include "app/Tmainform.h"
-#include "commands/BeatCommands.h"
 #include "commands/FileAssociation.h"
+#include "commands/MidiPlaying.h"
 #include "commands/Startup.h"
 #include "engine/AudioCycle.h"
 #include "engine/Clock.h"
 #include "engine/EngineLock.h"
-#include "engine/Grooves.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/NoMidiInput.h"
@@ -126,13 +125,7 @@ void Tmainform::FormShow() {
   // Qt paints every widget through the window's backing store: no flicker to switch off.
   // Everything loads before the output opens, so the engine thread starts on a whole state and
   // nothing races with the loading.
-  PrepareEngine(*state_, appDir_);
-  LoadSounds(*state_, *this);
-  OpenCommandLineBeat(*state_, *this);
-  SelectGroove(*state_, *this, state_->grooveIndex);
-  state_->barIndex = 0;
-  state_->tickIndex = 0;
-  StepTick(*state_, *this);
+  StartUpEngine(*state_, *this, appDir_);
   // An installed program's launcher and MIME package are the system's; registering this run
   // too would list Tamboro twice under "Open with".
   if (!state_->installed) {
@@ -162,7 +155,7 @@ void Tmainform::OpenOutput() {
 
 // Engine thread, while no block is answered. Notes played while the sound was off are dropped.
 void Tmainform::PrimeOutput() {
-  DropMidiNotes();
+  DropMidiNotes(*midiInput_);
   lampMailbox_.Restarted();
   for (uint32_t i = 0; i < kBlocksInFlight; ++i) {
     waveOut_->Write(state_->silenceBuffer.data(), kPrimingBlockBytes);
@@ -203,7 +196,7 @@ void Tmainform::StopSound() {
   engine_->Run([this] {
     waveOut_->Reset();
     waveOut_->Close();
-    DropMidiNotes();
+    DropMidiNotes(*midiInput_);
   });
   // The blocks handed back are answered now (by nothing: the output is closed), before the
   // caller goes on with the state.

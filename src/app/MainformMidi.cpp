@@ -7,9 +7,8 @@
 
 #include "app/HandlerGuard.h"
 #include "app/Tmainform.h"
+#include "commands/MidiPlaying.h"
 #include "commands/Settings.h"
-#include "engine/Recording.h"
-#include "formats/PadNotes.h"
 #include "platform/MidiInput.h"
 #include "platform/TamboroError.h"
 
@@ -27,21 +26,7 @@ QString ItemText(const std::string& port) {
 
 void Tmainform::AttachMidiInput(std::unique_ptr<MidiInput> input) { midiInput_ = std::move(input); }
 
-void Tmainform::TakeMidiNotes() noexcept {
-  MidiNote note;
-  while (midiInput_->TakeNote(note)) {
-    const int pad = PadOfNote(note.note);
-    if (pad == 0) continue;
-    // The engine thread touches no widget: a pad switched on is shown once it is heard.
-    if (HitPad(*state_, pad, note.velocity / 128.0).padSwitchedOn) lampMailbox_.PadsChanged();
-  }
-}
-
-void Tmainform::DropMidiNotes() noexcept {
-  MidiNote note;
-  while (midiInput_->TakeNote(note)) {
-  }
-}
+void Tmainform::TakeMidiNotes() noexcept { PlayMidiNotes(*state_, *midiInput_, lampMailbox_); }
 
 void Tmainform::CreateMidiMenu(QMenu* options) {
   midiMenu_ = options->addMenu("MIDI input");

@@ -80,12 +80,9 @@ class Tmainform : public QMainWindow, public CommandHost {
   // MIDI pads (MainformMidi.cpp). The window plays with no MIDI input until one is attached,
   // before it is first shown.
   void AttachMidiInput(std::unique_ptr<MidiInput> input);
-  // Plays and records every note that arrived since the last block, as their pads' keys do.
-  // The engine thread runs it for each block, under the engine lock (it takes no lock
-  // itself), right before the block is rendered, so each hit sounds from the block's start.
+  // Engine thread, under the engine lock, right before a block is rendered: plays and records
+  // the notes that arrived since the last block, so each hit sounds from the block's start.
   void TakeMidiNotes() noexcept;
-  // Engine thread: drops the notes that arrived while the sound was stopped.
-  void DropMidiNotes() noexcept;
   void MIDIinput1Popup();
   void MidiPortClick(const std::string& port);
   // The millisecond timer of the tap tempo; tests put their own clock here.

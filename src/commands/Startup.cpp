@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "commands/BeatCommands.h"
 #include "commands/Kits.h"
 #include "commands/Locations.h"
 #include "commands/Settings.h"
+#include "engine/Clock.h"
 #include "engine/Grooves.h"
 #include "engine/VoiceLoops.h"
 
@@ -21,9 +23,7 @@ const char* KeyMapOfLayout(int keyboardMode) {
 }
 
 void PrepareEngine(EngineState& s, const std::string& appDir) {
-  ApplyStartValues(s);
-  BuildGrooveTable(s);
-  s.padEnabled.fill(true);
+  ResetToStart(s);
   s.appDir = appDir;
   Locations locations = FindLocations(appDir);
   s.installed = locations.installed;
@@ -56,18 +56,22 @@ std::string MetronomePath(const std::vector<std::string>& folders) {
 }  // namespace
 
 void LoadSounds(EngineState& s, EngineHost& host) {
-  s.delayLeft.Create();
-  s.delayRight.Create();
-  s.flangerLeft.Create();
-  s.flangerRight.Create();
-  ClearVoices(s);
-  ClearGrid(s);
   // A portable copy reads only the folder beside it, which the kit lines name already.
   if (s.installed) {
     for (const std::string& folder : s.soundsFolders) host.LogLine("Sounds folder: " + folder);
   }
   LoadSample(s, host, MetronomePath(s.soundsFolders), kMetronomeSample);
   LoadKits(s, host);
+}
+
+void StartUpEngine(EngineState& s, CommandHost& host, const std::string& appDir) {
+  PrepareEngine(s, appDir);
+  LoadSounds(s, host);
+  OpenCommandLineBeat(s, host);
+  SelectGroove(s, host, s.grooveIndex);
+  s.barIndex = 0;
+  s.tickIndex = 0;
+  StepTick(s, host);
 }
 
 }  // namespace tamboro

@@ -8,7 +8,6 @@ namespace tamboro {
 
 namespace {
 
-constexpr int kTicksPerSixteenth = 8;
 constexpr int kStutterTicks = 4;
 constexpr int kLampTicks = 12;  // the countdown set on a beat; the lamp goes out 11 ticks later
 constexpr double kBarClick = 0.75;

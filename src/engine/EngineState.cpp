@@ -1,37 +1,54 @@
 #include "engine/EngineState.h"
 
+#include "engine/Grooves.h"
+
 namespace tamboro {
 
-void ApplyStartValues(EngineState& s) {
+void ApplyNewBeatValues(EngineState& s) {
   s.tempo = 100;
-  s.grooveShift = 0;
-  s.sampleRate = 44100;
-  s.bufferSize = kDefaultBufferSize;
-  s.ticksPerBar = 128;
   s.barCount = 1;
   s.quantize = 8;
   s.metronomeOn = true;
-  s.ticksPerBeat = 32;
   s.grooveIndex = 0;
   s.kitIndex = 0;
   s.overdriveOn = false;
-  s.keyboardMode = 0;
   s.delayOn = true;
-  s.delayLevel = 0.3;
-  s.delayMode = 6;
-  s.delayFeedback = 0.2;
   s.stutterOn = false;
   s.reverseActive = false;
   s.reverseArmed = false;
   s.reverseReleased = false;
   s.flangerOn = false;
+  s.currentBeatFile.clear();
+  s.padEnabled.fill(true);
+}
+
+void ApplyStartValues(EngineState& s) {
+  ApplyNewBeatValues(s);
+  s.grooveShift = 0;
+  s.sampleRate = 44100;
+  s.bufferSize = kDefaultBufferSize;
+  s.ticksPerBar = 128;
+  s.ticksPerBeat = 32;
+  s.keyboardMode = 0;
+  s.delayLevel = 0.3;
+  s.delayMode = 6;
+  s.delayFeedback = 0.2;
   s.barErasePending = false;
   s.noteCarriedOver = false;
-  s.currentBeatFile.clear();
   s.tapIndex = 0;
   s.tapTimes = {5000, 10000, 15000, 20000};
   s.ledCountdown = 0;
-  s.padEnabled.fill(true);
+}
+
+void ResetToStart(EngineState& s) {
+  ApplyStartValues(s);
+  BuildGrooveTable(s);
+  s.delayLeft.Create();
+  s.delayRight.Create();
+  s.flangerLeft.Create();
+  s.flangerRight.Create();
+  ClearVoices(s);
+  ClearGrid(s);
 }
 
 void ClearVoices(EngineState& s) {

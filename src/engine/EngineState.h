@@ -25,6 +25,7 @@ constexpr int kVoiceCount = 128;
 constexpr int kSampleBankSize = 1 + kPadCount * kMaxKits;  // 91; entry 0 is the metronome
 constexpr int kGrooveCount = 10;
 constexpr int kMaxTicksPerBar = 128;
+constexpr int kTicksPerSixteenth = 8;
 constexpr int kMaxBars = 16;
 constexpr int kMinBufferSize = 128;
 constexpr int kMaxBufferSize = 4096;
@@ -141,9 +142,18 @@ struct EngineState {
   std::array<uint8_t, kSilenceBufferBytes> silenceBuffer{};
 };
 
+// The settings of a new beat, which the program also starts with: tempo 100, one bar,
+// quantize 8, metronome and delay on, groove and kit 0, no overdrive, no effect held, every pad
+// on, no beat file.
+void ApplyNewBeatValues(EngineState& state);
+
 // Gives the loop settings, switches, transport and shared variables their start values
 // (the groove table, settings and samples are separate steps of the start-up).
 void ApplyStartValues(EngineState& state);
+
+// The state a start-up begins from: the start values, the groove table, the delays and
+// flangers made, no voice, an empty grid; no settings read, no sample loaded.
+void ResetToStart(EngineState& state);
 
 // Every voice slot inactive with sampleIndex -1.
 void ClearVoices(EngineState& state);

@@ -6,7 +6,6 @@ namespace tamboro {
 
 namespace {
 
-constexpr int kTicksPerSixteenth = 8;
 constexpr int kSixteenthsPerTable = kMaxTicksPerBar / kTicksPerSixteenth;
 
 struct DelayTimes {

@@ -16,24 +16,46 @@ namespace tamboro {
 
 namespace {
 
-constexpr int kTempoOffset = kBeatGridBytes;
-constexpr int kBarCountOffset = kTempoOffset + 4;
-constexpr int kQuantizeOffset = kBarCountOffset + 4;
-constexpr int kMetronomeOffset = kQuantizeOffset + 4;
-constexpr int kGrooveOffset = kMetronomeOffset + 1;  // odd: integers are unaligned
-constexpr int kKitOffset = kGrooveOffset + 4;
-constexpr int kOverdriveOffset = kKitOffset + 4;
-constexpr int kDelayOffset = kOverdriveOffset + 1;
-constexpr int kPadsOffset = kDelayOffset + 1;
-static_assert(kPadsOffset + kPadCount == kBeatFileSize);
-
-void PutInt32(BeatBytes& bytes, int offset, int32_t value) {
-  PutLe32(&bytes[offset], static_cast<uint32_t>(value));
+// The settings after the grid, in the file's order, each with its place in the engine. The
+// file packs them without padding: integers as 4 little-endian bytes (unaligned from the
+// groove on), switches as 1 byte, the pads as 9.
+template <typename Visit>
+constexpr void ForEachSetting(Visit&& visit) {
+  visit(&BeatRecord::tempo, &EngineState::tempo);
+  visit(&BeatRecord::barCount, &EngineState::barCount);
+  visit(&BeatRecord::quantize, &EngineState::quantize);
+  visit(&BeatRecord::metronomeOn, &EngineState::metronomeOn);
+  visit(&BeatRecord::grooveIndex, &EngineState::grooveIndex);
+  visit(&BeatRecord::kitIndex, &EngineState::kitIndex);
+  visit(&BeatRecord::overdriveOn, &EngineState::overdriveOn);
+  visit(&BeatRecord::delayOn, &EngineState::delayOn);
+  visit(&BeatRecord::padEnabled, &EngineState::padEnabled);
 }
 
-int32_t GetInt32(std::span<const uint8_t> bytes, int offset) {
-  return static_cast<int32_t>(GetLe32(&bytes[offset]));
+using PadSwitches = std::array<bool, kPadCount>;
+
+constexpr int BytesOf(int32_t) { return 4; }
+constexpr int BytesOf(bool) { return 1; }
+constexpr int BytesOf(const PadSwitches&) { return kPadCount; }
+
+void Put(uint8_t* at, int32_t value) { PutLe32(at, static_cast<uint32_t>(value)); }
+void Put(uint8_t* at, bool value) { *at = value ? 1 : 0; }
+void Put(uint8_t* at, const PadSwitches& pads) {
+  for (int pad = 0; pad < kPadCount; ++pad) Put(at + pad, pads[pad]);
 }
+
+void Get(const uint8_t* at, int32_t& value) { value = static_cast<int32_t>(GetLe32(at)); }
+void Get(const uint8_t* at, bool& value) { value = *at != 0; }
+void Get(const uint8_t* at, PadSwitches& pads) {
+  for (int pad = 0; pad < kPadCount; ++pad) Get(at + pad, pads[pad]);
+}
+
+constexpr int SettingsBytes() {
+  int bytes = 0;
+  ForEachSetting([&](auto field, auto) { bytes += BytesOf(BeatRecord{}.*field); });
+  return bytes;
+}
+static_assert(kBeatGridBytes + SettingsBytes() == kBeatFileSize);
 
 // Fills `bytes` from the file as far as it goes; the count read, or -1 when it cannot be read
 // (a pipe or a device is refused unread). A missing file (or a folder) gives nothing.
@@ -63,31 +85,16 @@ std::optional<int> ReadUpTo(const std::string& path, BeatBytes& bytes) {
 BeatRecord BeatOfState(const EngineState& s) {
   BeatRecord beat;
   beat.beatGrid = s.beatGrid;
-  beat.tempo = s.tempo;
-  beat.barCount = s.barCount;
-  beat.quantize = s.quantize;
-  beat.metronomeOn = s.metronomeOn;
-  beat.grooveIndex = s.grooveIndex;
-  beat.kitIndex = s.kitIndex;
-  beat.overdriveOn = s.overdriveOn;
-  beat.delayOn = s.delayOn;
-  beat.padEnabled = s.padEnabled;
+  ForEachSetting([&](auto field, auto place) { beat.*field = s.*place; });
   return beat;
 }
 
 void ApplyBeat(EngineState& s, const BeatRecord& beat) {
   s.beatGrid = beat.beatGrid;
   s.undo.Clear();  // another beat: its own history
-  s.tempo = beat.tempo;
-  s.barCount = beat.barCount;
-  s.quantize = beat.quantize;
-  s.metronomeOn = beat.metronomeOn;
-  s.grooveIndex = beat.grooveIndex;
+  ForEachSetting([&](auto field, auto place) { s.*place = beat.*field; });
   // As with the digit keys: a kit that is not installed here plays as the first one.
-  s.kitIndex = beat.kitIndex >= 0 && beat.kitIndex < s.kitCount ? beat.kitIndex : 0;
-  s.overdriveOn = beat.overdriveOn;
-  s.delayOn = beat.delayOn;
-  s.padEnabled = beat.padEnabled;
+  if (s.kitIndex < 0 || s.kitIndex >= s.kitCount) s.kitIndex = 0;
 }
 
 BeatBytes EncodeBeat(const BeatRecord& beat) {
@@ -95,15 +102,11 @@ BeatBytes EncodeBeat(const BeatRecord& beat) {
   for (int row = 0; row < kPadCount; ++row)
     std::copy(beat.beatGrid[row].begin(), beat.beatGrid[row].end(),
               bytes.begin() + row * kGridColumns);
-  PutInt32(bytes, kTempoOffset, beat.tempo);
-  PutInt32(bytes, kBarCountOffset, beat.barCount);
-  PutInt32(bytes, kQuantizeOffset, beat.quantize);
-  bytes[kMetronomeOffset] = beat.metronomeOn ? 1 : 0;
-  PutInt32(bytes, kGrooveOffset, beat.grooveIndex);
-  PutInt32(bytes, kKitOffset, beat.kitIndex);
-  bytes[kOverdriveOffset] = beat.overdriveOn ? 1 : 0;
-  bytes[kDelayOffset] = beat.delayOn ? 1 : 0;
-  for (int pad = 0; pad < kPadCount; ++pad) bytes[kPadsOffset + pad] = beat.padEnabled[pad] ? 1 : 0;
+  int offset = kBeatGridBytes;
+  ForEachSetting([&](auto field, auto) {
+    Put(&bytes[offset], beat.*field);
+    offset += BytesOf(beat.*field);
+  });
   return bytes;
 }
 
@@ -112,15 +115,11 @@ std::optional<BeatRecord> DecodeBeat(std::span<const uint8_t> bytes) {
   BeatRecord beat;
   for (int row = 0; row < kPadCount; ++row)
     std::copy_n(bytes.begin() + row * kGridColumns, kGridColumns, beat.beatGrid[row].begin());
-  beat.tempo = GetInt32(bytes, kTempoOffset);
-  beat.barCount = GetInt32(bytes, kBarCountOffset);
-  beat.quantize = GetInt32(bytes, kQuantizeOffset);
-  beat.metronomeOn = bytes[kMetronomeOffset] != 0;
-  beat.grooveIndex = GetInt32(bytes, kGrooveOffset);
-  beat.kitIndex = GetInt32(bytes, kKitOffset);
-  beat.overdriveOn = bytes[kOverdriveOffset] != 0;
-  beat.delayOn = bytes[kDelayOffset] != 0;
-  for (int pad = 0; pad < kPadCount; ++pad) beat.padEnabled[pad] = bytes[kPadsOffset + pad] != 0;
+  int offset = kBeatGridBytes;
+  ForEachSetting([&](auto field, auto) {
+    Get(&bytes[offset], beat.*field);
+    offset += BytesOf(beat.*field);
+  });
   // Values the clock and the groove table cannot bear: more columns than the grid holds, a
   // groove that does not exist, ticks shorter than a frame.
   if (beat.barCount < 1 || beat.barCount > kMaxBars) return std::nullopt;

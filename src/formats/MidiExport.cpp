@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/Rounding.h"
 #include "formats/PadNotes.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/ReadOnlyFile.h"
@@ -43,11 +44,7 @@ void AppendNote(std::vector<uint8_t>& track, uint32_t& pendingDelta, uint8_t not
 
 // 60,000,000 / tempo, to the nearest integer with halves to even.
 uint32_t MicrosecondsPerQuarter(int32_t tempo) {
-  const int64_t quotient = 60000000LL / tempo;
-  const int64_t twiceRemainder = 2 * (60000000LL % tempo);
-  if (twiceRemainder > tempo || (twiceRemainder == tempo && quotient % 2 != 0))
-    return static_cast<uint32_t>(quotient + 1);
-  return static_cast<uint32_t>(quotient);
+  return static_cast<uint32_t>(NearestQuotient(60000000, tempo));
 }
 
 std::vector<uint8_t> HeaderAndConductor(int32_t tempo) {

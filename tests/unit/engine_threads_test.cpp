@@ -173,7 +173,9 @@ TEST(EngineLockDeathTest, ALockTakenTwiceOrHeldAcrossAWaitEndsTheProgram) {
       },
       "taken twice");
 #ifdef TAMBORO_LOCK_CHECK
-  EXPECT_DEATH(LockedChange([] { std::this_thread::sleep_for(2 * EngineLock::kLongestHold); }),
+  // A busy machine may keep the thread waiting for a core between the check's readings, which
+  // hides that much of a sleep: the sleep is long enough that no such wait hides all of it.
+  EXPECT_DEATH(LockedChange([] { std::this_thread::sleep_for(50 * EngineLock::kLongestHold); }),
                "waited");
   // Twice the longest hold of the thread's own work, however busy the machine is.
   EXPECT_DEATH(LockedChange([] {

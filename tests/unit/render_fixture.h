@@ -18,14 +18,7 @@ namespace tamboro::testing {
 // groove selected and the loop at bar 0, tick 0 (not yet stepped).
 inline std::unique_ptr<EngineState> MakeEngine(EngineHost& host, int groove = 1) {
   auto s = std::make_unique<EngineState>();
-  ApplyStartValues(*s);
-  BuildGrooveTable(*s);
-  s->delayLeft.Create();
-  s->delayRight.Create();
-  s->flangerLeft.Create();
-  s->flangerRight.Create();
-  ClearVoices(*s);
-  ClearGrid(*s);
+  ResetToStart(*s);
   s->metronomeOn = false;
   s->delayOn = false;
   SelectGroove(*s, host, groove);
