@@ -74,8 +74,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.quorvane.com)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The labels are laid out for Liberation Sans, which the libraries do not pull in.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
+# The labels are laid out for Liberation Sans, which the libraries do not pull in; libsndfile
+# and libarchive are opened at run time, so shlibdeps cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libsndfile1, libarchive13")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard drum machine")
 # CPack puts the summary above this text.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -23,6 +23,7 @@
 #include "platform/LittleEndian.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/RegularFile.h"
+#include "platform/SharedLibrary.h"
 #include "platform/TamboroError.h"
 #include "platform/WaveFormat.h"
 
@@ -217,6 +218,8 @@ void LoadSample(EngineState& state, EngineHost& host, const std::string& path, i
       std::optional<TSndFileReader> reader;
       try {
         reader.emplace(path);
+      } catch (const MissingLibraryError&) {
+        throw;  // says which library to install, not that the file is foreign
       } catch (const TamboroError&) {
         // Neither WAV nor anything libsndfile knows: the message a foreign file always had.
         host.ShowWarning(Quoted(path) + " is not a valid WAV-file.");

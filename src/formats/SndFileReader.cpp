@@ -1,6 +1,5 @@
 #include "formats/SndFileReader.h"
 
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "formats/PCMWaveReader.h"
 #include "formats/PcmValue.h"
+#include "formats/SndFileLibrary.h"
 #include "platform/RegularFile.h"
 #include "platform/TamboroError.h"
 
@@ -49,12 +49,13 @@ int32_t StoredValue(int32_t scaled, uint16_t bits) {
 }  // namespace
 
 TSndFileReader::TSndFileReader(const std::string& path) {
+  const SndFileFunctions& sf = SndFile();
   const int fd = OpenRegularFile(path);
   if (fd < 0) throw TamboroError("Error: file could not be opened!");
   SF_INFO info{};
-  file_ = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+  file_ = sf.sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (file_ == nullptr) {
-    const std::string reason = sf_strerror(nullptr);
+    const std::string reason = sf.sf_strerror(nullptr);
     ::close(fd);
     throw TamboroError("Cannot read this sample file (" + reason + ")");
   }
@@ -63,14 +64,14 @@ TSndFileReader::TSndFileReader(const std::string& path) {
   frames_ = info.frames;
   bits_ = IntegerBits(info.format);
   if (channels_ < 1 || rate_ < 1) {
-    sf_close(file_);
+    sf.sf_close(file_);
     throw TamboroError("Error 07: Unsupported sample format.");
   }
   // Float data passes unchanged, as in a float WAV file.
-  sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+  sf.sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
 }
 
-TSndFileReader::~TSndFileReader() { sf_close(file_); }
+TSndFileReader::~TSndFileReader() { SndFile().sf_close(file_); }
 
 int64_t TSndFileReader::FrameRoom() const {
   return std::clamp<int64_t>(frames_, 1, INT32_MAX / std::max(channels_, 1));
@@ -78,9 +79,10 @@ int64_t TSndFileReader::FrameRoom() const {
 
 int32_t TSndFileReader::ReadFloats(float* destination, int32_t count) {
   const size_t values = static_cast<size_t>(count) * static_cast<size_t>(channels_);
-  if (bits_ == 0) return static_cast<int32_t>(sf_readf_float(file_, destination, count));
+  const SndFileFunctions& sf = SndFile();
+  if (bits_ == 0) return static_cast<int32_t>(sf.sf_readf_float(file_, destination, count));
   ints_.resize(values);
-  const auto read = static_cast<int32_t>(sf_readf_int(file_, ints_.data(), count));
+  const auto read = static_cast<int32_t>(sf.sf_readf_int(file_, ints_.data(), count));
   const size_t got = static_cast<size_t>(read) * static_cast<size_t>(channels_);
   for (size_t i = 0; i < got; ++i) destination[i] = PcmValue(StoredValue(ints_[i], bits_), bits_);
   return read;

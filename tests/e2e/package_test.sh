@@ -30,7 +30,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Section)" = sound ] || fail "Section: $(field Section)"
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-# fonts-liberation2 is added by hand; the others come from the binaries' libraries.
+# fonts-liberation2, libsndfile1 and libarchive13 (opened at run time) are named by hand; the
+# others come from the binaries' libraries.
 for dependency in fonts-liberation2 libc6 libstdc++6 libqt6core6 libqt6widgets6 librtaudio6 libgsm1 \
     libsndfile1 libarchive13; do
   grep -qxF "$dependency" <<<"$names" || fail "Depends lacks $dependency: $depends"
