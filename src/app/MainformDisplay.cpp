@@ -183,8 +183,7 @@ void Tmainform::groovelabelClick() {
 
 void Tmainform::kitlabelClick() {
   Change([this] {
-    EngineState& s = *state_;
-    s.kitIndex = s.kitIndex < s.kitCount - 1 ? s.kitIndex + 1 : 0;
+    NextKit(*state_);
     RefreshDisplay(true, false);
   });
 }

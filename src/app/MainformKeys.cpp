@@ -136,11 +136,10 @@ void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
     if (IsEffectKey(Key)) {
       effectCandidate = true;
     } else if (Key >= '0' && Key <= '9') {
-      s.kitIndex = Key == '0' ? 9 : Key - '1';
-      if (s.kitIndex >= s.kitCount) s.kitIndex = 0;
+      SelectKitOfDigit(s, Key - '0');
       RefreshDisplay(true, false);
     } else if (Key == vk::kCapital) {
-      TapTempo();
+      TapTempo(s, *this, static_cast<int32_t>(timeSource_()));
     } else if (Key == vk::kEscape) {
       s.quantize = NextQuantize(s.quantize);
       RefreshDisplay(true, false);
@@ -197,20 +196,6 @@ void Tmainform::RegisterHeldKey(uint16_t Key) {
   while (slot < kHeldKeySlots - 1 && heldKeys_[slot] >= 0) ++slot;
   heldKeys_[slot] = Key;
   ++heldKeyCount_;
-}
-
-void Tmainform::TapTempo() {
-  EngineState& s = *state_;
-  s.tapTimes[s.tapIndex] = static_cast<int32_t>(timeSource_());
-  if (++s.tapIndex > 3) s.tapIndex = 0;
-  // The timer wraps like a 32-bit counter, so the span is taken modulo 2^32.
-  const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(s.tapTimes[3]) -
-                                           static_cast<uint32_t>(s.tapTimes[0]));
-  const int32_t mean = sum / 3;
-  if (mean > 0 && mean < 3000) {
-    s.tempo = 60000 / mean;
-    ComputeTickLengths(s, *this);
-  }
 }
 
 void Tmainform::FormKeyUp(uint16_t& Key, TShiftState) {

@@ -149,7 +149,6 @@ class Tmainform : public QMainWindow, public CommandHost {
   void ConnectStoredMidiPort();
   void SwitchEffectOn(uint16_t Key);
   TPicture* EffectButtonOfKey(uint16_t Key) const;
-  void TapTempo();
   void StepHistory(bool redo);  // Backspace, Edit -> Undo, Redo
   void RegisterHeldKey(uint16_t Key);
   void ShowLamps();

@@ -110,6 +110,28 @@ void CycleTempo(EngineState& s, EngineHost& host) {
   ComputeTickLengths(s, host);
 }
 
+void TapTempo(EngineState& s, EngineHost& host, int32_t nowMs) {
+  s.tapTimes[s.tapIndex] = nowMs;
+  if (++s.tapIndex > 3) s.tapIndex = 0;
+  // The timer wraps like a 32-bit counter, so the span is taken modulo 2^32.
+  const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(s.tapTimes[3]) -
+                                           static_cast<uint32_t>(s.tapTimes[0]));
+  const int32_t mean = sum / 3;
+  if (mean > 0 && mean < 3000) {
+    s.tempo = 60000 / mean;
+    ComputeTickLengths(s, host);
+  }
+}
+
+void SelectKitOfDigit(EngineState& s, int digit) noexcept {
+  s.kitIndex = digit == 0 ? 9 : digit - 1;
+  if (s.kitIndex >= s.kitCount) s.kitIndex = 0;
+}
+
+void NextKit(EngineState& s) noexcept {
+  s.kitIndex = s.kitIndex < s.kitCount - 1 ? s.kitIndex + 1 : 0;
+}
+
 int32_t NextQuantize(int32_t quantize) noexcept {
   switch (quantize) {
     case 0:

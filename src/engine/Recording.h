@@ -48,6 +48,15 @@ void CycleBars(EngineState& state) noexcept;
 void StepTempo(EngineState& state, EngineHost& host, int step);
 void CycleTempo(EngineState& state, EngineHost& host);
 
+// A tap of the tempo key at `nowMs`, a millisecond timer that wraps like a 32-bit counter: the
+// tempo follows the mean interval of the last four taps when it lies within 0..3 s.
+void TapTempo(EngineState& state, EngineHost& host, int32_t nowMs);
+
+// Digit key `digit` (0..9): kits 1..9, 0 the tenth; a kit that is not loaded plays as the first.
+void SelectKitOfDigit(EngineState& state, int digit) noexcept;
+// The kit label's click: the next loaded kit, after the last the first.
+void NextKit(EngineState& state) noexcept;
+
 // The quantize step after `quantize`: 0 → 8 → 16 → 32 → 0; any other step stays.
 int32_t NextQuantize(int32_t quantize) noexcept;
 

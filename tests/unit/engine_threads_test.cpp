@@ -70,6 +70,8 @@ void PlayLikeAKey(EngineState& s, EngineHost& host, int i, ReverseBuffers& buffe
     case 6:
       s.metronomeOn = !s.metronomeOn;
       ClearGrid(s);
+      SelectKitOfDigit(s, i % 10);
+      TapTempo(s, host, 400 * i);
       break;
     default:
       ResetTransport(s, host);  // the sync button
