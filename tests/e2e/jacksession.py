@@ -7,6 +7,7 @@ started here is stopped by its own PID."""
 import ctypes
 import os
 import queue
+import shutil
 import subprocess
 import time
 
@@ -28,6 +29,22 @@ def _quiet(_message):
     pass
 
 
+def remove_half_made_store():
+    """JACK keeps one metadata store per user, which every JACK client joins. A client killed
+    while it was creating the store leaves its region file empty, and then no JACK client
+    starts ("BDB1546 unable to join the environment"): such a store is removed when no JACK
+    server runs that could be using it."""
+    store = "/dev/shm/jack_db-%d" % os.getuid()
+    try:
+        if os.path.getsize(os.path.join(store, "__db.001")) != 0:
+            return
+    except OSError:
+        return
+    if subprocess.run(["pgrep", "-x", "jackd"], capture_output=True).returncode == 0:
+        return
+    shutil.rmtree(store, ignore_errors=True)
+
+
 class Server:
     """jackd on its dummy driver with `period` frames a cycle, under a name of its own, its
     output in <folder>/jackd.log. It runs its clients' cycles at real-time priority where the
@@ -39,6 +56,7 @@ class Server:
         self.period = period
         self.log_path = os.path.join(folder, "jackd.log")
         self.log = open(self.log_path, "w")
+        remove_half_made_store()
         self.process = subprocess.Popen(
             ["jackd", "-n", self.name, "-R", "-d", "dummy", "-r", str(RATE),
              "-p", str(period)], stdout=self.log, stderr=subprocess.STDOUT,

@@ -16,6 +16,7 @@
 #include "platform/MidiInputFactory.h"
 #include "platform/TamboroError.h"
 #include "platform/TwinNotes.h"
+#include "support/JackStore.h"
 
 namespace tamboro {
 namespace {
@@ -127,6 +128,7 @@ TEST(MidiInputs, AnUnknownValueSaysWhichAreKnown) {
 class NoJackServer {
  public:
   NoJackServer() {
+    test::RemoveHalfMadeJackStore();
     const char* old = std::getenv("JACK_DEFAULT_SERVER");
     if (old) old_ = old;
     setenv("JACK_DEFAULT_SERVER", ("tamboro-absent-" + std::to_string(getpid())).c_str(), 1);

@@ -25,6 +25,7 @@
 #include "platform/AudioDeviceFactory.h"
 #include "platform/EnhWaveOut.h"
 #include "support/AudioTestSupport.h"
+#include "support/JackStore.h"
 
 extern char** environ;
 
@@ -293,6 +294,7 @@ TEST(JackDevice, PlaysAKnownSignalInOrderWithoutGaps) {
   setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
   setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
   RaisePriority(0);
+  test::RemoveHalfMadeJackStore();
   Child server({"jackd", "-n", name, "-d", "dummy", "-r", "44100", "-p", "1024"},
                path + "/server.log");
   ASSERT_TRUE(server.Running()) << "jackd is not installed (scripts/install-deps)";
