@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <utility>
 
 #include "app/HandlerGuard.h"
@@ -18,27 +21,27 @@
 namespace tamboro {
 namespace {
 
-constexpr uint16_t kStutterKey = 'V';
-constexpr uint16_t kReverseKey = 'B';
-constexpr uint16_t kFlangerKey = 'N';
+// The held effects' keys, in the order of HeldEffect; their buttons are in that order too
+// (EffectButtons).
+constexpr std::array<uint16_t, 3> kEffectKeys = {'V', 'B', 'N'};
+static_assert(static_cast<size_t>(HeldEffect::kFlanger) == kEffectKeys.size() - 1);
 constexpr int kHeldKeySlots = 16;
 // A live hit from a key sounds at half the full level, as a MIDI note of velocity 64 does.
 constexpr double kKeyVelocity = 0.5;
 
-bool IsEffectKey(uint16_t key) {
-  return key == kStutterKey || key == kReverseKey || key == kFlangerKey;
-}
-
-HeldEffect HeldEffectOfKey(uint16_t key) {
-  return key == kStutterKey   ? HeldEffect::kStutter
-         : key == kReverseKey ? HeldEffect::kReverse
-                              : HeldEffect::kFlanger;
+std::optional<HeldEffect> HeldEffectOfKey(uint16_t key) {
+  const auto found = std::find(kEffectKeys.begin(), kEffectKeys.end(), key);
+  if (found == kEffectKeys.end()) return std::nullopt;
+  return static_cast<HeldEffect>(found - kEffectKeys.begin());
 }
 
 }  // namespace
 
-TPicture* Tmainform::EffectButtonOfKey(uint16_t Key) const {
-  return Key == kStutterKey ? vbtn_ : Key == kReverseKey ? bbtn_ : nbtn_;
+std::array<TPicture*, 3> Tmainform::EffectButtons() const { return {vbtn_, bbtn_, nbtn_}; }
+
+uint16_t Tmainform::KeyOfEffectButton(const TPicture* button) const {
+  const std::array<TPicture*, 3> buttons = EffectButtons();
+  return kEffectKeys[std::find(buttons.begin(), buttons.end(), button) - buttons.begin()];
 }
 
 bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
@@ -133,7 +136,7 @@ void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
   }
 
   if (!padKey) {
-    if (IsEffectKey(Key)) {
+    if (HeldEffectOfKey(Key)) {
       effectCandidate = true;
     } else if (Key >= '0' && Key <= '9') {
       SelectKitOfDigit(s, Key - '0');
@@ -185,10 +188,11 @@ void Tmainform::PlayPad(int pad, uint16_t& Key, TShiftState Shift) {
 
 void Tmainform::SwitchEffectOn(uint16_t Key) {
   RegisterHeldKey(Key);
-  if (!EffectDown(*state_, HeldEffectOfKey(Key))) {
+  const HeldEffect effect = *HeldEffectOfKey(Key);
+  if (!EffectDown(*state_, effect)) {
     reverseBuffersWanted_ = state_->barLength;  // made after the change, outside the lock
   }
-  EffectButtonOfKey(Key)->hide();
+  EffectButtons()[static_cast<size_t>(effect)]->hide();
 }
 
 void Tmainform::RegisterHeldKey(uint16_t Key) {
@@ -205,22 +209,22 @@ void Tmainform::FormKeyUp(uint16_t& Key, TShiftState) {
       --heldKeyCount_;
     }
   }
-  if (IsEffectKey(Key)) {
-    EffectUp(*state_, HeldEffectOfKey(Key));
-    EffectButtonOfKey(Key)->show();
+  if (const std::optional<HeldEffect> effect = HeldEffectOfKey(Key)) {
+    EffectUp(*state_, *effect);
+    EffectButtons()[static_cast<size_t>(*effect)]->show();
   }
 }
 
 void Tmainform::vbtnMouseDown(TPicture* Sender, TShiftState Shift) {
   Sender->hide();
-  uint16_t key = Sender == vbtn_ ? kStutterKey : Sender == bbtn_ ? kReverseKey : kFlangerKey;
+  uint16_t key = KeyOfEffectButton(Sender);
   Change([&] { FormKeyDown(key, Shift); });
   ArmReverseWithNewBuffers();
 }
 
 void Tmainform::vbtnMouseUp(TPicture* Sender, TShiftState Shift) {
   Sender->show();
-  uint16_t key = Sender == vbtn_ ? kStutterKey : Sender == bbtn_ ? kReverseKey : kFlangerKey;
+  uint16_t key = KeyOfEffectButton(Sender);
   Change([&] { FormKeyUp(key, Shift); });
 }
 

@@ -148,7 +148,9 @@ class Tmainform : public QMainWindow, public CommandHost {
   void CreateMidiMenu(QMenu* options);
   void ConnectStoredMidiPort();
   void SwitchEffectOn(uint16_t Key);
-  TPicture* EffectButtonOfKey(uint16_t Key) const;
+  // The effect buttons V, B, N, in the order of HeldEffect; the key of one of them.
+  std::array<TPicture*, 3> EffectButtons() const;
+  uint16_t KeyOfEffectButton(const TPicture* button) const;
   void StepHistory(bool redo);  // Backspace, Edit -> Undo, Redo
   void RegisterHeldKey(uint16_t Key);
   void ShowLamps();
