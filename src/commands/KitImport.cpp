@@ -13,6 +13,7 @@
 
 #include "commands/DrumkitArchive.h"
 #include "commands/HydrogenKit.h"
+#include "formats/SampleLength.h"
 #include "formats/SndFileReader.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/LittleEndian.h"
@@ -111,10 +112,12 @@ void WriteScaled(const fs::path& from, const fs::path& to, double factor) {
   int32_t count = 0;
   const std::unique_ptr<float[]> values = LoadSampleAsFloat(from.string(), rate, channels, count);
   for (int32_t i = 0; i < count; ++i) values[i] = static_cast<float>(values[i] * factor);
-  const uint32_t dataBytes = static_cast<uint32_t>(count) * 4;
+  // A sample holds at most kSampleValueLimit values, so its bytes fit the 32-bit RIFF sizes.
+  static_assert(kSampleValueLimit * 4 + 36 <= UINT32_MAX);
+  const size_t dataBytes = static_cast<size_t>(count) * 4;
   std::vector<uint8_t> file;
   file.insert(file.end(), {'R', 'I', 'F', 'F'});
-  AppendLe32(file, 36 + dataBytes);
+  AppendLe32(file, static_cast<uint32_t>(36 + dataBytes));
   file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   AppendLe32(file, 16);
   AppendLe16(file, 3);  // IEEE float
@@ -124,7 +127,7 @@ void WriteScaled(const fs::path& from, const fs::path& to, double factor) {
   AppendLe16(file, static_cast<uint16_t>(4 * channels));
   AppendLe16(file, 32);
   file.insert(file.end(), {'d', 'a', 't', 'a'});
-  AppendLe32(file, dataBytes);
+  AppendLe32(file, static_cast<uint32_t>(dataBytes));
   const auto* bytes = reinterpret_cast<const uint8_t*>(values.get());
   file.insert(file.end(), bytes, bytes + dataBytes);
   WriteFile(to, file.data(), file.size());

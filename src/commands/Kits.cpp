@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -17,11 +18,12 @@
 #include "commands/KitPath.h"
 #include "engine/Rounding.h"
 #include "formats/PCMWaveReader.h"
+#include "formats/SampleLength.h"
 #include "formats/SndFileReader.h"
 #include "formats/WaveChecks.h"
 #include "formats/WaveStream.h"
 #include "platform/LittleEndian.h"
-#include "platform/ReadOnlyFile.h"
+#include "platform/OpenFailure.h"
 #include "platform/RegularFile.h"
 #include "platform/SharedLibrary.h"
 #include "platform/TamboroError.h"
@@ -125,58 +127,76 @@ int16_t ToInt16(float value) {
   return static_cast<int16_t>(NearestProduct(std::clamp(value, -1.0f, 1.0f), 32767.0));
 }
 
-// The 16-bit values the voices play of a WAV file: of a file with more than two channels, the
-// first two. Converted a chunk at a time, so no float copy of the whole file is ever made.
+// The 16-bit values the voices play of a sample file: of a file with more than two channels,
+// the first two. Converted a chunk at a time, so no float copy of the whole file is ever made.
 struct SampleValues {
-  std::unique_ptr<int16_t[]> data;
-  int32_t length = 0;  // values
+  SampleData<int16_t> data;
   int32_t rate = 0;
   int32_t channels = 0;  // of the file
 };
 
-// Converts what `reader` gives, at most `room` frames of `channels`, a chunk at a time.
 template <class Reader>
-SampleValues ReadSampleValues(Reader& reader, int32_t rate, int32_t channels, int64_t room) {
-  SampleValues values;
-  values.rate = rate;
-  values.channels = channels;
-  const int32_t kept = std::min(channels, 2);
-  constexpr int32_t kChunkFrames = 4096;
-  std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * channels);
-  auto data = std::make_unique_for_overwrite<int16_t[]>(static_cast<size_t>(room * kept));
-  int16_t* to = data.get();
-  for (int64_t frames = 0; frames < room;) {
-    const auto wanted = static_cast<int32_t>(std::min<int64_t>(kChunkFrames, room - frames));
-    const int32_t read = reader.ReadFloats(chunk.data(), wanted);
-    if (read == 0) break;
-    for (const float* frame = chunk.data(); frame < chunk.data() + int64_t{read} * channels;
-         frame += channels)
-      for (int32_t c = 0; c < kept; ++c) *to++ = ToInt16(frame[c]);
-    frames += read;
-  }
-  values.length = ClampToInt32(to - data.get());
-  values.data = std::move(data);
-  return values;
+SampleValues ReadSampleValues(Reader& reader, int32_t rate, int32_t channels) {
+  return {ReadWholeSample<int16_t>(reader, rate, channels, std::min(channels, 2), ToInt16), rate,
+          channels};
 }
 
 SampleValues ReadWavValues(const std::string& path) {
   TFileWaveStream stream(path, nullptr);
   TPCMWaveReader reader(stream);
   reader.SetSizeHint(stream.fileSize());
-  // The chunks come interleaved by the reader's channels, which are the file's. A file gives
-  // at most FrameRoom() frames: the header's count, bounded by the bytes the file holds.
+  // The chunks come interleaved by the reader's channels, which are the file's.
   return ReadSampleValues(reader, ClampToInt32(stream.format().nSamplesPerSec),
-                          reader.pcmFormat().nChannels, reader.FrameRoom());
+                          reader.pcmFormat().nChannels);
+}
+
+// The host of one pad's loading: every message it shows or logs starts with the kit and pad
+// it is about, so the user knows which line of which kit file to mend.
+class PadHost : public EngineHost {
+ public:
+  PadHost(EngineHost& host, std::string pad) : host_(host), pad_(std::move(pad)) {}
+  void SetLampVisible(BeatLamp lamp, bool visible) override { host_.SetLampVisible(lamp, visible); }
+  bool IsLampVisible(BeatLamp lamp) const override { return host_.IsLampVisible(lamp); }
+  void RefreshDisplay(bool labels, bool pads) override { host_.RefreshDisplay(labels, pads); }
+  void LogLine(const std::string& line) override { host_.LogLine(pad_ + ": " + line); }
+  void ShowWarning(const std::string& text) override { host_.ShowWarning(pad_ + ": " + text); }
+  void ShowMessage(const std::string& text) override { host_.ShowMessage(pad_ + ": " + text); }
+
+ private:
+  EngineHost& host_;
+  std::string pad_;
+};
+
+// The entry holds no sound; the voices never read it.
+void Unload(TSample& sample) {
+  sample.loaded = false;
+  sample.length = 0;
+  sample.data.reset();
+}
+
+// How messages name a kit: by its name and its file, as the user sees and edits them.
+std::string KitTitle(const std::string& kitName, const std::string& fileName) {
+  return "Kit " + Quoted(kitName) + " (" + fileName + ")";
+}
+
+// "3", "3 and 7", "1, 3 and 7".
+std::string PadList(const std::vector<int>& pads) {
+  std::string text;
+  for (size_t i = 0; i < pads.size(); ++i) {
+    if (i > 0) text += i + 1 == pads.size() ? " and " : ", ";
+    text += std::to_string(pads[i]);
+  }
+  return text;
 }
 
 }  // namespace
 
 bool CheckWavFile(EngineHost& host, const std::string& path) {
-  ClearReadOnly(path);
-  // Nothing but a regular file: a folder (what a kit's empty line names) or a pipe fails.
+  // Reading needs no write permission: the user's files stay as they are. Nothing but a
+  // regular file is opened: a folder or a pipe fails, and says what it is.
   std::FILE* file = OpenRegularFileStream(path);
   if (file == nullptr) {
-    host.ShowWarning("An error occurred while opening " + Quoted(path));
+    host.ShowWarning(OpenFailureText(path));
     return false;
   }
   struct Closer {
@@ -206,9 +226,7 @@ bool CheckWavFile(EngineHost& host, const std::string& path) {
 
 void LoadSample(EngineState& state, EngineHost& host, const std::string& path, int entry) {
   TSample& sample = state.sampleBank.at(static_cast<size_t>(entry));
-  sample.loaded = false;
-  sample.length = 0;
-  sample.data.reset();
+  Unload(sample);
   try {
     SampleValues values;
     if (IsRiffWave(path)) {
@@ -225,14 +243,17 @@ void LoadSample(EngineState& state, EngineHost& host, const std::string& path, i
         host.ShowWarning(Quoted(path) + " is not a valid WAV-file.");
         return;
       }
-      values = ReadSampleValues(*reader, reader->rate(), reader->channels(), reader->FrameRoom());
+      values = ReadSampleValues(*reader, reader->rate(), reader->channels());
     }
-    sample.data = std::move(values.data);
-    sample.length = values.length;
+    if (values.data.cut) host.LogLine(SampleCutText(path, values.rate, values.channels));
+    sample.data = std::move(values.data.values);
+    sample.length = ClampToInt32(values.data.count);
     sample.stereo = values.channels > 1;
     sample.fileRate = values.rate;
     sample.ratio = static_cast<float>(static_cast<double>(values.rate) / state.sampleRate);
     sample.loaded = true;
+  } catch (const std::bad_alloc&) {
+    host.ShowWarning(Quoted(path) + " is too large to load: there is not enough memory");
   } catch (const std::exception& e) {
     // A damaged file costs its pad, not the start-up.
     host.ShowWarning(Quoted(path) + ": " + e.what());
@@ -272,15 +293,29 @@ void LoadKits(EngineState& state, EngineHost& host) {
     const std::optional<std::string> text = ReadRegularFile(path);
     const bool opened = text.has_value();
     std::istringstream kit(text.value_or(""));
-    if (!opened) host.ShowWarning("An error occurred while opening " + Quoted(path));
+    if (!opened) host.ShowWarning(OpenFailureText(path));
     // A kit that cannot be read still takes its number, so later kits keep theirs.
     std::string& kitName = state.kitNames[static_cast<size_t>(state.kitCount)];
     kitName = NextLine(kit);
     ++state.kitCount;
     host.LogLine("Importing kit: " + path + " " + Quoted(kitName));
+    std::vector<int> emptyPads;
     for (int pad = 0; pad < kPadCount; ++pad) {
       ++entry;
-      if (opened) LoadSample(state, host, ResolveKitPath(folder, NextLine(kit)), entry);
+      if (!opened) continue;
+      const std::string line = NextLine(kit);
+      if (line.empty()) {
+        // A pad the kit leaves empty on purpose (as an import does): silent, no message box.
+        Unload(state.sampleBank[static_cast<size_t>(entry)]);
+        emptyPads.push_back(pad + 1);
+        continue;
+      }
+      PadHost padHost(host, KitTitle(kitName, name) + ", pad " + std::to_string(pad + 1));
+      LoadSample(state, padHost, ResolveKitPath(folder, line), entry);
+    }
+    if (!emptyPads.empty()) {
+      host.LogLine(KitTitle(kitName, name) + " leaves pad" + (emptyPads.size() > 1 ? "s " : " ") +
+                   PadList(emptyPads) + " empty");
     }
     ReadChokeGroups(kit, state.chokeGroups[static_cast<size_t>(state.kitCount - 1)]);
   }

@@ -11,7 +11,8 @@ namespace tamboro {
 
 // Finds the kits of state.soundsFolders, folder after folder, each by file name (at most ten
 // in all), logs them and loads their samples, each relative to its kit's folder; sets
-// kitCount, kitNames and chokeGroups.
+// kitCount, kitNames and chokeGroups. A pad whose line is empty stays silent without a
+// warning (one log line names a kit's empty pads); every warning names the kit and the pad.
 void LoadKits(EngineState& state, EngineHost& host);
 
 // Puts the kits that LoadKits loaded into `loaded` (a state of its own, loaded without the
@@ -25,7 +26,8 @@ void SwapKits(EngineState& state, EngineState& loaded) noexcept;
 // order LoadKits takes them, past the ten it loads too; -1 when it is none of them.
 int KitPlace(const std::vector<std::string>& soundsFolders, const std::string& kitFile);
 
-// (Re)loads sampleBank[entry] from a sample file (WAV, or a format libsndfile reads); problems are shown through host.ShowWarning.
+// (Re)loads sampleBank[entry] from a sample file (WAV, or a format libsndfile reads); problems
+// are shown through host.ShowWarning, a sample cut at its longest (SampleLength.h) is logged.
 void LoadSample(EngineState& state, EngineHost& host, const std::string& path, int entry);
 
 // The header check of a sample file, with its messages.

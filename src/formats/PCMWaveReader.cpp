@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formats/PcmValue.h"
+#include "formats/SampleLength.h"
 #include "formats/WaveChecks.h"
 #include "platform/LittleEndian.h"
 #include "platform/codec/CodecRegistry.h"
@@ -218,44 +219,54 @@ int32_t TPCMWaveReader::ReadFloats(float* destination, int32_t count) {
 }
 
 // The frames that the float output makes room for at first: the size hint, but never more
-// than the file's bytes can hold, so a damaged header cannot ask for gigabytes. The output
-// grows when a source yields more.
+// than the file's bytes can hold nor than a sample may last, so a damaged header cannot ask
+// for gigabytes. The output grows when a source yields more.
 int64_t TPCMWaveReader::FrameRoom() const {
   const int64_t dataBytes = std::max<int64_t>(0, stream_.fileSize() - stream_.dataStart());
   const int64_t fileFrames =
       (dataBytes / stream_.format().nBlockAlign + (codec_ != nullptr ? 1 : 0)) * framesPerBlock_;
-  const int64_t room =
-      std::min<int64_t>({std::max(floatCount_, sizeHint_), totalFrames_, fileFrames});
+  const int64_t room = std::min<int64_t>(
+      {std::max(floatCount_, sizeHint_), totalFrames_, fileFrames, FrameLimit()});
   return std::max<int64_t>(room, 1);
+}
+
+int64_t TPCMWaveReader::FrameLimit() const {
+  return SampleFrameLimit(stream_.format().nSamplesPerSec, pcmFormat_.nChannels);
 }
 
 std::unique_ptr<float[]> TPCMWaveReader::ReadAllAsFloat(bool mixToMono) {
   const int channels = pcmFormat_.nChannels;
   const int valuesPerFrame = mixToMono ? 1 : channels;
+  const int64_t limit = FrameLimit();
   int64_t room = FrameRoom() * valuesPerFrame;
   auto output = std::make_unique<float[]>(static_cast<size_t>(room));  // zero-filled
   int64_t written = 0;
+  int64_t frames = 0;
   for (;;) {
-    const int32_t frames = ReadIntoChunk(kReadFrames);
-    if (frames == 0) break;
-    const int64_t needed = written + static_cast<int64_t>(frames) * valuesPerFrame;
+    const int32_t read =
+        frames < limit ? ReadIntoChunk(static_cast<int32_t>(std::min<int64_t>(kReadFrames, limit - frames)))
+                       : 0;
+    if (read == 0) break;
+    const int64_t needed = written + static_cast<int64_t>(read) * valuesPerFrame;
     if (needed > room) {
-      const int64_t grown = std::max(needed, 2 * room);
+      const int64_t grown = std::min(std::max(needed, 2 * room), limit * valuesPerFrame);
       auto larger = std::make_unique<float[]>(static_cast<size_t>(grown));
       std::copy(output.get(), output.get() + written, larger.get());
       output = std::move(larger);
       room = grown;
     }
-    ConvertFrames(chunkBuffer_.data(), frames, mixToMono, output.get() + written);
+    ConvertFrames(chunkBuffer_.data(), read, mixToMono, output.get() + written);
     written = needed;
+    frames += read;
   }
+  cut_ = frames == limit && ReadIntoChunk(1) > 0;
   // What was delivered: a truncated file yields fewer frames than its header promises.
   floatCount_ = ClampToInt32(written);
   return output;
 }
 
 std::unique_ptr<float[]> LoadWaveAsFloat(const std::string& fileName, int32_t& sampleRate,
-                                         int32_t& channels, int32_t& count) {
+                                         int32_t& channels, int32_t& count, bool* cut) {
   TFileWaveStream stream(fileName, nullptr);
   TPCMWaveReader reader(stream);
   sampleRate = ClampToInt32(stream.format().nSamplesPerSec);
@@ -263,6 +274,7 @@ std::unique_ptr<float[]> LoadWaveAsFloat(const std::string& fileName, int32_t& s
   reader.SetSizeHint(stream.fileSize());
   std::unique_ptr<float[]> output = reader.ReadAllAsFloat(false);
   count = reader.floatCount();
+  if (cut != nullptr) *cut = reader.cut();
   return output;
 }
 

@@ -27,7 +27,8 @@ class TPCMWaveReader {
   int32_t Read(void* destination, int32_t count);
 
   // The whole file from the current position as floats, interleaved (one per frame, the mean
-  // of its channels, with `mixToMono`). Holds at least floatCount() values.
+  // of its channels, with `mixToMono`), up to FrameLimit() frames. Holds at least floatCount()
+  // values.
   std::unique_ptr<float[]> ReadAllAsFloat(bool mixToMono);
 
   // Up to `count` frames (count > 0) from position() on as floats, interleaved, as
@@ -35,8 +36,12 @@ class TPCMWaveReader {
   int32_t ReadFloats(float* destination, int32_t count);
 
   // The frames that the whole file is expected to give: the header's count, bounded by what
-  // the file's size can hold and by the size hint. At least 1.
+  // the file's size can hold, by the size hint and by FrameLimit(). At least 1.
   int64_t FrameRoom() const;
+  // The most frames a sample of this file's rate and channels may keep (SampleLength.h).
+  int64_t FrameLimit() const;
+  // Whether the last ReadAllAsFloat stopped at FrameLimit() with more frames in the file.
+  bool cut() const { return cut_; }
 
   const WaveFormatEx& pcmFormat() const { return pcmFormat_; }
   int32_t position() const { return position_; }
@@ -71,11 +76,13 @@ class TPCMWaveReader {
   int32_t pcmBufferFrames_ = 0;
   int32_t framesPerBlock_ = 1;
   int32_t PCMBufferSamplePos_ = 0;
+  bool cut_ = false;
 };
 
 // Decodes a whole WAV file: the floats (interleaved, at least `count` of them), the file's
-// sample rate and channel count, and the number of floats (frames × channels).
+// sample rate and channel count, and the number of floats (frames × channels). A file longer
+// than a sample may last is cut, and says so through `cut` when given.
 std::unique_ptr<float[]> LoadWaveAsFloat(const std::string& fileName, int32_t& sampleRate,
-                                         int32_t& channels, int32_t& count);
+                                         int32_t& channels, int32_t& count, bool* cut = nullptr);
 
 }  // namespace tamboro

@@ -1,5 +1,6 @@
 #include "formats/SndFileReader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "formats/PCMWaveReader.h"
 #include "formats/PcmValue.h"
+#include "formats/SampleLength.h"
 #include "formats/SndFileLibrary.h"
 #include "platform/RegularFile.h"
 #include "platform/TamboroError.h"
@@ -52,6 +54,8 @@ TSndFileReader::TSndFileReader(const std::string& path) {
   const SndFileFunctions& sf = SndFile();
   const int fd = OpenRegularFile(path);
   if (fd < 0) throw TamboroError("Error: file could not be opened!");
+  struct stat status {};
+  if (::fstat(fd, &status) == 0) fileBytes_ = static_cast<int64_t>(status.st_size);
   SF_INFO info{};
   file_ = sf.sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (file_ == nullptr) {
@@ -73,8 +77,12 @@ TSndFileReader::TSndFileReader(const std::string& path) {
 
 TSndFileReader::~TSndFileReader() { SndFile().sf_close(file_); }
 
+// A header may leave the length open (FLAC, Ogg) or claim anything: the room made at first is
+// never more frames than the file has bytes, nor more than a sample may last. A file of
+// small compressed frames yields more, and the output grows for it.
 int64_t TSndFileReader::FrameRoom() const {
-  return std::clamp<int64_t>(frames_, 1, INT32_MAX / std::max(channels_, 1));
+  return std::clamp<int64_t>(std::min({frames_, fileBytes_, SampleFrameLimit(rate_, channels_)}),
+                             1, INT32_MAX / std::max(channels_, 1));
 }
 
 int32_t TSndFileReader::ReadFloats(float* destination, int32_t count) {
@@ -109,21 +117,16 @@ bool IsRiffWave(const std::string& path) {
 }
 
 std::unique_ptr<float[]> LoadSampleAsFloat(const std::string& path, int32_t& sampleRate,
-                                           int32_t& channels, int32_t& count) {
-  if (IsRiffWave(path)) return LoadWaveAsFloat(path, sampleRate, channels, count);
+                                           int32_t& channels, int32_t& count, bool* cut) {
+  if (IsRiffWave(path)) return LoadWaveAsFloat(path, sampleRate, channels, count, cut);
   TSndFileReader reader(path);
   sampleRate = reader.rate();
   channels = reader.channels();
-  std::vector<float> values;
-  constexpr int32_t kChunkFrames = 4096;
-  std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * channels);
-  for (int32_t read; (read = reader.ReadFloats(chunk.data(), kChunkFrames)) > 0;) {
-    values.insert(values.end(), chunk.begin(), chunk.begin() + int64_t{read} * channels);
-  }
-  count = static_cast<int32_t>(values.size());
-  auto output = std::make_unique<float[]>(std::max<size_t>(values.size(), 1));
-  std::copy(values.begin(), values.end(), output.get());
-  return output;
+  SampleData<float> sample = ReadWholeSample<float>(reader, sampleRate, channels, channels,
+                                                    [](float value) { return value; });
+  count = static_cast<int32_t>(sample.count);
+  if (cut != nullptr) *cut = sample.cut;
+  return std::move(sample.values);
 }
 
 }  // namespace tamboro

@@ -24,7 +24,8 @@ class TSndFileReader {
   // Up to `count` frames (count > 0) as floats, interleaved; 0 at the end.
   int32_t ReadFloats(float* destination, int32_t count);
 
-  // The frames the file says it holds, at least 1 and within 32 bits.
+  // The frames to make room for at first: what the file says it holds, at least 1, and no
+  // more than its size can back or a sample may last.
   int64_t FrameRoom() const;
 
   int32_t rate() const { return rate_; }
@@ -35,6 +36,7 @@ class TSndFileReader {
   int32_t rate_ = 0;
   int32_t channels_ = 0;
   int64_t frames_ = 0;
+  int64_t fileBytes_ = 0;
   uint16_t bits_ = 0;  // 0: read as floats
   std::vector<int32_t> ints_;
 };
@@ -45,8 +47,10 @@ class TSndFileReader {
 bool IsRiffWave(const std::string& path);
 
 // Decodes a whole sample file of any format: the floats (interleaved), the file's rate and
-// channel count, and the number of floats.
+// channel count, and the number of floats. A file longer than a sample may last is cut, and
+// says so through `cut` when given.
 std::unique_ptr<float[]> LoadSampleAsFloat(const std::string& path, int32_t& sampleRate,
-                                           int32_t& channels, int32_t& count);
+                                           int32_t& channels, int32_t& count,
+                                           bool* cut = nullptr);
 
 }  // namespace tamboro

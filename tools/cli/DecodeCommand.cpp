@@ -7,6 +7,7 @@
 
 #include "Arguments.h"
 #include "Commands.h"
+#include "formats/SampleLength.h"
 #include "formats/SndFileReader.h"
 #include "platform/AtomicFileWriter.h"
 
@@ -47,7 +48,10 @@ int RunDecode(const std::vector<std::string>& args) {
   int32_t rate = 0;
   int32_t channels = 0;
   int32_t count = 0;
-  const std::unique_ptr<float[]> floats = LoadSampleAsFloat(parsed->wave, rate, channels, count);
+  bool cut = false;
+  const std::unique_ptr<float[]> floats =
+      LoadSampleAsFloat(parsed->wave, rate, channels, count, &cut);
+  if (cut) std::cerr << SampleCutText(parsed->wave, rate, channels) << '\n';
   if (!parsed->output.empty()) {
     AtomicFileWriter out(parsed->output);
     out.Write(floats.get(), static_cast<size_t>(count) * sizeof(float));
