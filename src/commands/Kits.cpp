@@ -1,5 +1,7 @@
 #include "commands/Kits.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -203,6 +205,11 @@ bool CheckWavFile(EngineHost& host, const std::string& path) {
     std::FILE* f;
     ~Closer() { std::fclose(f); }
   } closer{file};
+  struct stat info {};
+  if (::fstat(::fileno(file), &info) == 0 && info.st_size == 0) {
+    host.ShowWarning(Quoted(path) + " is an empty file");
+    return false;
+  }
   bool isWave = ReadTag(file) == "RIFF";
   if (isWave) {
     Skip(file, 4);

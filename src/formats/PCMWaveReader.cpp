@@ -225,8 +225,8 @@ int64_t TPCMWaveReader::FrameRoom() const {
   const int64_t dataBytes = std::max<int64_t>(0, stream_.fileSize() - stream_.dataStart());
   const int64_t fileFrames =
       (dataBytes / stream_.format().nBlockAlign + (codec_ != nullptr ? 1 : 0)) * framesPerBlock_;
-  const int64_t room = std::min<int64_t>(
-      {std::max(floatCount_, sizeHint_), totalFrames_, fileFrames, FrameLimit()});
+  const int64_t room =
+      std::min<int64_t>({std::max(floatCount_, sizeHint_), totalFrames_, fileFrames, FrameLimit()});
   return std::max<int64_t>(room, 1);
 }
 
@@ -244,8 +244,9 @@ std::unique_ptr<float[]> TPCMWaveReader::ReadAllAsFloat(bool mixToMono) {
   int64_t frames = 0;
   for (;;) {
     const int32_t read =
-        frames < limit ? ReadIntoChunk(static_cast<int32_t>(std::min<int64_t>(kReadFrames, limit - frames)))
-                       : 0;
+        frames < limit
+            ? ReadIntoChunk(static_cast<int32_t>(std::min<int64_t>(kReadFrames, limit - frames)))
+            : 0;
     if (read == 0) break;
     const int64_t needed = written + static_cast<int64_t>(read) * valuesPerFrame;
     if (needed > room) {

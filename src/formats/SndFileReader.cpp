@@ -81,8 +81,8 @@ TSndFileReader::~TSndFileReader() { SndFile().sf_close(file_); }
 // never more frames than the file has bytes, nor more than a sample may last. A file of
 // small compressed frames yields more, and the output grows for it.
 int64_t TSndFileReader::FrameRoom() const {
-  return std::clamp<int64_t>(std::min({frames_, fileBytes_, SampleFrameLimit(rate_, channels_)}),
-                             1, INT32_MAX / std::max(channels_, 1));
+  return std::clamp<int64_t>(std::min({frames_, fileBytes_, SampleFrameLimit(rate_, channels_)}), 1,
+                             INT32_MAX / std::max(channels_, 1));
 }
 
 int32_t TSndFileReader::ReadFloats(float* destination, int32_t count) {

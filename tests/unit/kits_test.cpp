@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -103,15 +104,38 @@ TEST_F(KitsTest, TwelveKitsLoadTheFirstTen) {
   EXPECT_TRUE(state->sampleBank[90].loaded);
 }
 
-TEST_F(KitsTest, KitWithOnlyItsNameReportsNineUnopenablePaths) {
+TEST_F(KitsTest, KitWithOnlyItsNameLeavesNinePadsSilentWithoutAWarning) {
   WriteText("lonely.kit", "Lonely\n");
   LoadKits(*state, host);
   EXPECT_EQ(state->kitCount, 1);
-  ASSERT_EQ(host.warnings.size(), 9u);
-  for (const std::string& w : host.warnings) {
-    EXPECT_EQ(w, "An error occurred while opening \"" + soundsPrefix() + "\"");
-  }
+  EXPECT_TRUE(host.warnings.empty()) << host.warnings.front();
+  EXPECT_EQ(host.log,
+            (std::vector<std::string>{
+                "Importing kit: " + soundsPrefix() + "lonely.kit \"Lonely\"",
+                "Kit \"Lonely\" (lonely.kit) leaves pads 1, 2, 3, 4, 5, 6, 7, 8 and 9 empty",
+                "Total number of Drumkits: 1"}));
   for (int entry = 1; entry <= 9; ++entry) EXPECT_FALSE(state->sampleBank[entry].loaded);
+}
+
+// As an import writes a kit whose drumkit has no instrument for some pads: their lines are
+// empty, and its choke lines follow.
+TEST_F(KitsTest, EmptyPadLinesAreSilentAndLoggedOnceAMissingSampleNamesItsKitAndPad) {
+  WriteWave("kick.wav", Stereo16(4));
+  WriteText("imported.kit",
+            "Imported\nkick.wav\n\nkick.wav\n\nlost.wav\n\nkick.wav\nkick.wav\n\n"
+            "# Imported from a Hydrogen drumkit\nchoke 3 7\n");
+  LoadKits(*state, host);
+  EXPECT_EQ(host.warnings, std::vector<std::string>{"Kit \"Imported\" (imported.kit), pad 5: "
+                                                    "An error occurred while opening \"" +
+                                                    soundsPrefix() + "lost.wav\""});
+  EXPECT_EQ(std::count(host.log.begin(), host.log.end(),
+                       "Kit \"Imported\" (imported.kit) leaves pads 2, 4, 6 and 9 empty"),
+            1);
+  EXPECT_EQ(host.log.size(), 3u);
+  for (int pad : {1, 3, 7, 8}) EXPECT_TRUE(state->sampleBank[pad].loaded) << pad;
+  for (int pad : {2, 4, 5, 6, 9}) EXPECT_FALSE(state->sampleBank[pad].loaded) << pad;
+  EXPECT_EQ(state->chokeGroups[0][2], 1);
+  EXPECT_EQ(state->chokeGroups[0][6], 1);
 }
 
 TEST_F(KitsTest, UnreadableKitKeepsItsNumber) {
@@ -123,8 +147,8 @@ TEST_F(KitsTest, UnreadableKitKeepsItsNumber) {
   LoadKits(*state, host);
   EXPECT_EQ(state->kitCount, 3);
   EXPECT_EQ(state->kitNames[2], "C");
-  EXPECT_EQ(host.warnings, std::vector<std::string>{"An error occurred while opening \"" +
-                                                    soundsPrefix() + "b.kit\""});
+  EXPECT_EQ(host.warnings,
+            std::vector<std::string>{"\"" + soundsPrefix() + "b.kit\" is a link to nothing"});
   EXPECT_FALSE(state->sampleBank[10].loaded);
   EXPECT_TRUE(state->sampleBank[19].loaded);
 }
@@ -278,16 +302,22 @@ TEST_F(KitsTest, TagsAreComparedInAnyCase) {
   EXPECT_TRUE(host.warnings.empty());
 }
 
-TEST_F(KitsTest, ReadOnlySampleIsWritableAfterLoading) {
+// Reading needs no write permission: neither the samples nor the kit file change their mode.
+TEST_F(KitsTest, AKitOfReadOnlySamplesLoadsAndKeepsTheirModes) {
   WriteWave("ro.wav", Stereo16(3));
-  const std::string path = soundsPrefix() + "ro.wav";
-  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  LoadSample(*state, host, path, 1);
-  EXPECT_TRUE(state->sampleBank[1].loaded);
+  WriteKit("ro.kit", "Read-only", "ro.wav");
+  const std::string sample = soundsPrefix() + "ro.wav";
+  const std::string kit = soundsPrefix() + "ro.kit";
+  ASSERT_EQ(chmod(sample.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(kit.c_str(), 0400), 0);
+  LoadKits(*state, host);
+  EXPECT_TRUE(host.warnings.empty()) << host.warnings.front();
+  for (int entry = 1; entry <= 9; ++entry) EXPECT_TRUE(state->sampleBank[entry].loaded) << entry;
   struct stat info {};
-  ASSERT_EQ(stat(path.c_str(), &info), 0);
-  EXPECT_NE(info.st_mode & S_IWUSR, 0u);
-  EXPECT_EQ(info.st_mode & 0777, 0644u);  // only the owner's write bit was added
+  ASSERT_EQ(stat(sample.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
+  ASSERT_EQ(stat(kit.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0400u);
 }
 
 // Kits written on Windows: any case of the extension, backslashes, names in another case,
@@ -344,7 +374,8 @@ TEST_F(KitsTest, ANameThatMatchesTwoFilesInOtherCasesLoadsNeither) {
   LoadKits(*state, host);
   EXPECT_FALSE(state->sampleBank[1].loaded);
   ASSERT_EQ(host.warnings.size(), 9u);
-  EXPECT_EQ(host.warnings[0], "An error occurred while opening \"" + soundsPrefix() + "DUP.WAV\"");
+  EXPECT_EQ(host.warnings[0], "Kit \"Twins\" (a.kit), pad 1: An error occurred while opening \"" +
+                                  soundsPrefix() + "DUP.WAV\"");
 }
 
 TEST_F(KitsTest, AFourChannelSamplePlaysItsFirstTwoChannels) {
@@ -376,8 +407,9 @@ TEST_F(KitsTest, PipesInsteadOfKitsAndSamplesAreRefusedAtOnce) {
   EXPECT_TRUE(testing::ReturnsWithoutAWriter(pipes, [&] { LoadKits(*state, host); }));
   EXPECT_EQ(state->kitCount, 2);
   ASSERT_EQ(host.warnings.size(), 10u);
-  EXPECT_EQ(host.warnings[0], "An error occurred while opening \"" + soundsPrefix() + "pipe.kit\"");
-  EXPECT_EQ(host.warnings[1], "An error occurred while opening \"" + soundsPrefix() + "pipe.wav\"");
+  EXPECT_EQ(host.warnings[0], "\"" + soundsPrefix() + "pipe.kit\" is not a regular file");
+  EXPECT_EQ(host.warnings[1], "Kit \"Real\" (real.kit), pad 1: \"" + soundsPrefix() +
+                                  "pipe.wav\" is not a regular file");
 }
 
 }  // namespace
