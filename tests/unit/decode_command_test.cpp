@@ -47,15 +47,30 @@ TEST(DecodeCommand, AFlacFileGivesTheLineAndFloatsOfItsDecodedWav) {
   ASSERT_TRUE(testing::RunCommand("sox -n -D -r 48000 -c 2 -b 24 '" + (dir / "in.flac") +
                                   "' synth 0.02 sine 300 whitenoise remix - norm -3"));
   ASSERT_TRUE(testing::RunCommand("sox -D '" + (dir / "in.flac") + "' '" + (dir / "in.wav") + "'"));
-  ASSERT_EQ(RunDecode("'" + (dir / "in.flac") + "' -o '" + (dir / "flac.f32") + "'",
-                      dir / "flac.out"),
-            0);
+  ASSERT_EQ(
+      RunDecode("'" + (dir / "in.flac") + "' -o '" + (dir / "flac.f32") + "'", dir / "flac.out"),
+      0);
   ASSERT_EQ(RunDecode("'" + (dir / "in.wav") + "' -o '" + (dir / "wav.f32") + "'", dir / "wav.out"),
             0);
   const Bytes line = testing::ReadBytes(dir / "flac.out");
   EXPECT_EQ(std::string(line.begin(), line.end()), "rate=48000 channels=2 count=1920\n");
   EXPECT_EQ(testing::ReadBytes(dir / "flac.out"), testing::ReadBytes(dir / "wav.out"));
   EXPECT_EQ(testing::ReadBytes(dir / "flac.f32"), testing::ReadBytes(dir / "wav.f32"));
+}
+
+// A sample of more than a minute is cut after it, with a line that says so.
+TEST(DecodeCommand, ASampleLongerThanAMinuteIsCutThereAndSaysSo) {
+  if (!std::filesystem::exists(kCli)) GTEST_SKIP() << "tamboro-cli not built";
+  TempDir dir;
+  testing::WriteBytes(dir / "long.wav", testing::PcmWave(1, 8000, 8, Bytes(61 * 8000, 128)));
+  ASSERT_EQ(RunDecode("'" + (dir / "long.wav") + "' -o '" + (dir / "out.f32") + "'", dir / "out"),
+            0);
+  const Bytes lines = testing::ReadBytes(dir / "out");
+  EXPECT_EQ(std::string(lines.begin(), lines.end()),
+            "\"" + (dir / "long.wav") +
+                "\" is longer than 60 seconds, the most a sample may last: it is cut there\n"
+                "rate=8000 channels=1 count=480000\n");
+  EXPECT_EQ(std::filesystem::file_size(dir / "out.f32"), 480000u * 4);
 }
 
 TEST(DecodeCommand, FailureAndUsageStatuses) {
