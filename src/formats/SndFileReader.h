@@ -50,7 +50,6 @@ bool IsRiffWave(const std::string& path);
 // channel count, and the number of floats. A file longer than a sample may last is cut, and
 // says so through `cut` when given.
 std::unique_ptr<float[]> LoadSampleAsFloat(const std::string& path, int32_t& sampleRate,
-                                           int32_t& channels, int32_t& count,
-                                           bool* cut = nullptr);
+                                           int32_t& channels, int32_t& count, bool* cut = nullptr);
 
 }  // namespace tamboro
