@@ -44,7 +44,9 @@ std::string LoadProblem(const fs::path& file, const std::string& sample) {
     if (!why.empty() && why.back() == '.') why.pop_back();
     // The loader names the file by its full path; the drumkit's own name for it is shorter.
     const std::string named = Quoted(file.string());
-    if (why.compare(0, named.size(), named) == 0) return sample + why.substr(named.size());
+    if (why.compare(0, named.size() + 1, named + " ") == 0)
+      return sample + why.substr(named.size());
+    if (why.compare(0, named.size() + 2, named + ": ") == 0) why.erase(0, named.size() + 2);
     return sample + " does not load: " + why;
   }
   const int16_t* values = loaded.data.get();
@@ -73,6 +75,7 @@ DrumkitSample CheckDrumkitSample(const fs::path& kitFolder, const std::string& f
   if (error || !IsInside(file, folder)) return {{}, sample + " lies outside the drumkit"};
   if (fs::is_directory(file, error)) return {{}, sample + " is a folder"};
   if (!fs::is_regular_file(file, error)) return {{}, sample + " is a pipe or a device, not a file"};
+  if (fs::file_size(file, error) == 0) return {{}, sample + " is empty"};
   std::string problem = LoadProblem(file, sample);
   if (!problem.empty()) return {{}, problem};
   return {file, {}};
