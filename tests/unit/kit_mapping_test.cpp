@@ -100,6 +100,7 @@ TEST(KitMapping, LooseFitsGiveWayToPlainOnes) {
 }
 
 struct Named {
+  Named(const char* n, std::optional<int> note = std::nullopt) : name(n), midiOutNote(note) {}
   const char* name;
   std::optional<int> midiOutNote;
 };
