@@ -133,26 +133,28 @@ uint32_t TagsOfWord(const std::string& word) {
   return 0;
 }
 
-// The tags of every word of `name`. Words are runs of letters or of digits; a capital after a
-// small letter starts a new one, so "HiHat" is "hi hat" and "Snare1" is "snare 1".
+// The tags of every word of `name`. Words are runs of letters or of digits; a capital starts a
+// new word after a small letter, and before one after capitals, so "HiHat" is "hi hat",
+// "HHClosed" is "hh closed" and "Snare1" is "snare 1".
 uint32_t TagsOf(const std::string& name) {
+  const auto at = [&](size_t i) {
+    return i < name.size() ? static_cast<unsigned char>(name[i]) : static_cast<unsigned char>(' ');
+  };
   uint32_t tags = 0;
   std::string word;
-  const auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
-  const auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
   for (size_t i = 0; i <= name.size(); ++i) {
-    const char c = i < name.size() ? name[i] : ' ';
-    const char previous = i > 0 ? name[i - 1] : ' ';
-    const bool continues = (isLetter(c) && isLetter(previous) &&
-                            !(std::isupper(static_cast<unsigned char>(c)) &&
-                              std::islower(static_cast<unsigned char>(previous)))) ||
-                           (isDigit(c) && isDigit(previous));
+    const unsigned char c = at(i);
+    const unsigned char previous = i > 0 ? at(i - 1) : ' ';
+    const bool capitalStarts =
+        std::isupper(c) &&
+        (std::islower(previous) || (std::isupper(previous) && std::islower(at(i + 1))));
+    const bool continues = (std::isalpha(c) && std::isalpha(previous) && !capitalStarts) ||
+                           (std::isdigit(c) && std::isdigit(previous));
     if (!continues && !word.empty()) {
       tags |= TagsOfWord(word);
       word.clear();
     }
-    if (isLetter(c) || isDigit(c))
-      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::isalnum(c)) word += static_cast<char>(std::tolower(c));
   }
   return tags;
 }

@@ -31,6 +31,8 @@ const RealName kRealNames[] = {
     {"Sabian Hat Closed", 1},
     {"f#3 - hi-hat closed", 1},
     {"HiHatClosed", 1},
+    {"HHClosed", 1},
+    {"OHH", 2},
     {"VariBreaks Hat 1 Cl", 1},
     {"CHH", 1},
     {"Hi Hat Opened", 2},
