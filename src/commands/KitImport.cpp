@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "commands/DrumkitArchive.h"
+#include "commands/DrumkitSample.h"
 #include "commands/HydrogenKit.h"
 #include "formats/SampleLength.h"
 #include "formats/SndFileReader.h"
@@ -205,30 +206,47 @@ KitImportResult ImportInto(const fs::path& target, const KitImportRequest& reque
                        " (--force replaces it)");
   }
 
-  std::array<int, kKitPads> pads = MapPads(kit.instruments);
+  // Each pad's instrument, whose sample is checked before anything is written. An instrument
+  // whose sample cannot play costs its pad: the pad takes the next that fits, and says why.
+  std::vector<bool> usable(kit.instruments.size());
+  for (size_t i = 0; i < usable.size(); ++i)
+    usable[i] = FullVelocityLayer(kit.instruments[i]) != nullptr;
+  std::vector<std::optional<DrumkitSample>> checked(kit.instruments.size());
+  std::array<std::string, kKitPads> lost;
+  // False (and the reason told to the pad) when the instrument's sample cannot be used.
+  const auto plays = [&](int pad, int index) {
+    std::optional<DrumkitSample>& sample = checked[static_cast<size_t>(index)];
+    if (!sample)
+      sample = CheckDrumkitSample(kitFolder, FullVelocityLayer(kit.instruments[index])->fileName);
+    if (sample->problem.empty()) return true;
+    lost[pad] += "; " + Quoted(kit.instruments[index].name) + " is left out: " + sample->problem;
+    return false;
+  };
+  std::array<int, kKitPads> pads;
+  for (bool settled = false; !settled;) {
+    pads = MapPads(kit.instruments, usable);
+    settled = true;
+    for (int pad = 0; pad < kKitPads; ++pad) {
+      if (request.overrides[pad] || pads[pad] < 0 || plays(pad, pads[pad])) continue;
+      usable[static_cast<size_t>(pads[pad])] = false;
+      settled = false;
+    }
+  }
   for (int pad = 0; pad < kKitPads; ++pad) {
     if (!request.overrides[pad]) continue;
     pads[pad] = request.overrides[pad]->empty()
                     ? -1
                     : FindInstrument(kit.instruments, *request.overrides[pad]);
+    if (pads[pad] >= 0 && FullVelocityLayer(kit.instruments[pads[pad]]) != nullptr &&
+        !plays(pad, pads[pad]))
+      pads[pad] = -1;
   }
-
-  // Every sample is checked before anything is written.
   std::array<const HydrogenLayer*, kKitPads> layers{};
+  std::array<fs::path, kKitPads> files;
   for (int pad = 0; pad < kKitPads; ++pad) {
     if (pads[pad] < 0) continue;
-    const HydrogenInstrument& instrument = kit.instruments[pads[pad]];
-    layers[pad] = FullVelocityLayer(instrument);
-    if (layers[pad] == nullptr) continue;
-    const fs::path name(layers[pad]->fileName);
-    if (name.is_absolute() || std::find(name.begin(), name.end(), "..") != name.end()) {
-      throw TamboroError("The sample " + Quoted(layers[pad]->fileName) + " of the instrument " +
-                         Quoted(instrument.name) + " lies outside the drumkit");
-    }
-    if (!fs::is_regular_file(kitFolder / name, error)) {
-      throw TamboroError("The sample " + Quoted(layers[pad]->fileName) + " of the instrument " +
-                         Quoted(instrument.name) + " is missing");
-    }
+    layers[pad] = FullVelocityLayer(kit.instruments[pads[pad]]);
+    if (layers[pad] != nullptr) files[pad] = checked[static_cast<size_t>(pads[pad])]->file;
   }
 
   // The new kit in a folder of its own, so no name from the XML meets the work folder's others.
@@ -241,7 +259,7 @@ KitImportResult ImportInto(const fs::path& target, const KitImportRequest& reque
     std::string shown = "(empty)";
     if (layers[pad] != nullptr) {
       const HydrogenInstrument& instrument = kit.instruments[pads[pad]];
-      const fs::path from = kitFolder / layers[pad]->fileName;
+      const fs::path& from = files[pad];
       const double factor = instrument.volume * instrument.gain * layers[pad]->gain;
       const std::string stem = std::to_string(pad + 1) + " " + SafeFileName(instrument.name);
       const std::string name = stem + (factor != 1.0 ? ".wav" : from.extension().string());
@@ -256,7 +274,8 @@ KitImportResult ImportInto(const fs::path& target, const KitImportRequest& reque
       result.emptyPads.push_back(pad + 1);
     }
     text += line + "\n";
-    result.mapping.push_back("pad " + std::to_string(pad + 1) + " " + PadRole(pad) + ": " + shown);
+    result.mapping.push_back("pad " + std::to_string(pad + 1) + " " + PadRole(pad) + ": " + shown +
+                             lost[pad]);
   }
   result.logLine = OneLine("Hydrogen drumkit " + Quoted(kit.name) + " by " +
                            (kit.author.empty() ? "an unnamed author" : kit.author) +

@@ -1,22 +1,14 @@
 #include "formats/PadNotes.h"
 
 namespace tamboro {
-namespace {
-
-struct NeighbourNote {
-  uint8_t note;
-  int pad;
-};
-
-constexpr NeighbourNote kNeighbours[] = {{35, 7}, {40, 8}, {44, 1}, {41, 4}, {45, 3}, {48, 3}};
-
-}  // namespace
 
 int PadOfNote(uint8_t note) {
+  if (note == 0) return 0;  // 0 ends a pad's neighbours, and is no drum
   for (int pad = 1; pad <= kPadCount; ++pad)
-    if (padNoteNumbers[pad - 1] == note) return pad;
-  for (const NeighbourNote& neighbour : kNeighbours)
-    if (neighbour.note == note) return neighbour.pad;
+    if (padDrumNotes[pad - 1].note == note) return pad;
+  for (int pad = 1; pad <= kPadCount; ++pad)
+    for (const uint8_t alike : padDrumNotes[pad - 1].alike)
+      if (alike == note) return pad;
   return 0;
 }
 

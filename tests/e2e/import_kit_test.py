@@ -305,13 +305,6 @@ class ImportKitTest(unittest.TestCase):
         with open(os.path.join(foreign, "drumkit.xml"), "w") as f:
             f.write('<?xml version="1.0"?><song><name>X</name></song>')
         nameless = self.make_kit("oldest", folder="nameless", name="")
-        missing = self.make_kit("components", folder="missing")
-        os.remove(os.path.join(missing, "snare.flac"))
-        outside = self.make_kit("oldest", folder="outside")
-        with open(os.path.join(outside, "drumkit.xml")) as f:
-            xml = f.read().replace("<filename>clap.flac", "<filename>../samples/clap.flac")
-        with open(os.path.join(outside, "drumkit.xml"), "w") as f:
-            f.write(xml)
 
         def member(name, kind=tarfile.REGTYPE, size=0, link=""):
             info = tarfile.TarInfo(name)
@@ -343,9 +336,6 @@ class ImportKitTest(unittest.TestCase):
             (broken, "drumkit.xml is broken: Opening and ending tag mismatch. at line 1"),
             (foreign, "drumkit.xml is not a Hydrogen drumkit: its root element is <song>"),
             (nameless, "drumkit.xml gives the kit no name"),
-            (missing, 'The sample "snare.flac" of the instrument "Snare" is missing'),
-            (outside, 'The sample "../samples/clap.flac" of the instrument "Hand Clap" lies '
-             "outside the drumkit"),
             (absolute, 'The archive entry "/tmp/evil.wav" has an absolute path'),
             (dotdot, 'The archive entry "Kit/../../evil.wav" leads out of its folder ("..")'),
             (symlink, 'The archive entry "Kit/link.wav" is a link'),
