@@ -158,7 +158,7 @@ TEST_F(BeatCommands, LoadingAMissingNameKeepsItForTheNextSave) {
   EXPECT_EQ(s_.currentBeatFile, path);
 
   Savebeat1Click(s_, host_);
-  EXPECT_EQ(ReadBytes(path).size(), 18464u);
+  EXPECT_EQ(ReadBytes(path), EncodeBeatFile(BeatOfState(s_)));
   EXPECT_EQ(host_.Count("Save Save Beat"), 0);
 }
 
@@ -186,10 +186,7 @@ TEST_F(BeatCommands, SaveAsProposesGroovyAndAsksOnlyForAnExistingFile) {
   EXPECT_EQ(host_.dialogs[0].filter, kBeatFilter);
   EXPECT_EQ(host_.Count(kOverwrite), 0);
   EXPECT_EQ(s_.currentBeatFile, path);
-  EXPECT_EQ(ReadBytes(path), [&] {
-    const BeatBytes b = EncodeBeat(BeatOfState(s_));
-    return Bytes(b.begin(), b.end());
-  }());
+  EXPECT_EQ(ReadBytes(path), EncodeBeatFile(BeatOfState(s_)));
   EXPECT_EQ(host_.calls.front(), "StopSound");
   EXPECT_EQ(host_.calls.back(), "Restart");
 }
