@@ -62,8 +62,7 @@ std::optional<BeatRecord> DecodeBeat(std::span<const uint8_t> bytes);
 // kOpenFailedMessage when the file cannot be read or is refused by DecodeBeat. A tail that is
 // damaged or foreign never refuses the beat: it is ignored (the kit found by its number), and
 // `tailProblem`, when given, gets a line for the log that says why.
-std::optional<BeatRecord> ReadBeatFile(const std::string& path,
-                                       std::string* tailProblem = nullptr);
+std::optional<BeatRecord> ReadBeatFile(const std::string& path, std::string* tailProblem = nullptr);
 
 // Replaces `path` with the beat and its tail once they are completely written. Throws
 // std::system_error.

@@ -223,11 +223,9 @@ TEST(BeatFile, TailsAreReadSkippingUnknownTagsAndDamagedOnesAreIgnored) {
     auto loaded = StartState();
     loaded->kitNames = {"Lo-Fi", "Zero", "Acoustic"};
     ASSERT_TRUE(LoadBeat(*loaded, host, dir / "tail.tambo")) << c.name;
-    EXPECT_EQ(EncodeBeat(BeatOfState(*loaded)), EncodeBeat([&] {
-                BeatRecord beat = BeatOfState(*saved);
-                beat.kitIndex = c.kit;
-                return beat;
-              }())) << c.name;
+    BeatRecord expected = BeatOfState(*saved);
+    expected.kitIndex = c.kit;
+    EXPECT_EQ(EncodeBeat(BeatOfState(*loaded)), EncodeBeat(expected)) << c.name;
     EXPECT_EQ(loaded->kitIndex, c.kit) << c.name;
     EXPECT_TRUE(host.calls.empty()) << c.name;
     EXPECT_EQ(host.log.size(), c.logged ? 1u : 0u) << c.name;
