@@ -280,6 +280,16 @@ void SwapKits(EngineState& state, EngineState& loaded) noexcept {
   }
 }
 
+std::vector<std::string> KitNames(const std::vector<std::string>& soundsFolders) {
+  std::vector<std::string> names;
+  for (const auto& [folder, name] : KitFiles(soundsFolders)) {
+    if (names.size() == kMaxKits) break;
+    std::istringstream kit(ReadRegularFile(folder + name).value_or(""));
+    names.push_back(NextLine(kit));
+  }
+  return names;
+}
+
 int KitPlace(const std::vector<std::string>& soundsFolders, const std::string& kitFile) {
   const auto files = KitFiles(soundsFolders);
   std::error_code error;

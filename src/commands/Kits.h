@@ -15,6 +15,10 @@ namespace tamboro {
 // warning (one log line names a kit's empty pads); every warning names the kit and the pad.
 void LoadKits(EngineState& state, EngineHost& host);
 
+// The names (first lines) of the kits LoadKits loads from `soundsFolders`, in its order,
+// without their samples; a kit that cannot be read has an empty one.
+std::vector<std::string> KitNames(const std::vector<std::string>& soundsFolders);
+
 // Puts the kits that LoadKits loaded into `loaded` (a state of its own, loaded without the
 // engine lock) in place of those of `state`, and stops every voice of a kit sound, whose
 // sample may now be another: swaps, so `loaded` takes the old kits away to be freed outside

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "engine/EngineLock.h"
+#include "formats/BeatTail.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/LittleEndian.h"
 #include "platform/RegularFile.h"
@@ -57,27 +59,48 @@ constexpr int SettingsBytes() {
 }
 static_assert(kBeatGridBytes + SettingsBytes() == kBeatFileSize);
 
-// Fills `bytes` from the file as far as it goes; the count read, or -1 when it cannot be read
-// (a pipe or a device is refused unread). A missing file (or a folder) gives nothing.
-std::optional<int> ReadUpTo(const std::string& path, BeatBytes& bytes) {
+// The record and the tail, one byte past the longest tail read at most.
+constexpr std::size_t kMostBytesRead = kBeatFileSize + kMaxBeatTailBytes + 1;
+
+// Fills `bytes` from the file as far as it goes, up to kMostBytesRead; the count read, or -1
+// when it cannot be read (a pipe or a device is refused unread). A missing file (or a folder)
+// gives nothing.
+std::optional<int> ReadUpTo(const std::string& path, std::vector<uint8_t>& bytes) {
   const int fd = OpenRegularFile(path);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR || errno == EISDIR) return std::nullopt;
     return -1;
   }
-  int total = 0;
-  while (total < kBeatFileSize) {
-    const ssize_t got = ::read(fd, bytes.data() + total, kBeatFileSize - total);
+  bytes.resize(kMostBytesRead);
+  std::size_t total = 0;
+  bool failed = false;
+  while (total < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + total, bytes.size() - total);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      total = -1;
+      failed = true;
       break;
     }
     if (got == 0) break;
-    total += static_cast<int>(got);
+    total += static_cast<std::size_t>(got);
   }
   ::close(fd);
-  return total;
+  bytes.resize(total);
+  return failed ? -1 : static_cast<int>(total);
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Of two kits of one name, the one of the beat's number is kept, so a beat whose kit did not
+// move loads as it always did; else the first in load order, the user's own kits first.
+int KitOfBeat(const EngineState& s, const BeatRecord& beat) {
+  const bool numbered = beat.kitIndex >= 0 && beat.kitIndex < s.kitCount;
+  if (beat.kitName.empty() || (numbered && s.kitNames[beat.kitIndex] == beat.kitName))
+    return numbered ? beat.kitIndex : 0;
+  for (int kit = 0; kit < s.kitCount; ++kit)
+    if (s.kitNames[kit] == beat.kitName) return kit;
+  // As with the digit keys: a kit that is not installed here plays as the first one.
+  return numbered ? beat.kitIndex : 0;
 }
 
 }  // namespace
@@ -86,6 +109,7 @@ BeatRecord BeatOfState(const EngineState& s) {
   BeatRecord beat;
   beat.beatGrid = s.beatGrid;
   ForEachSetting([&](auto field, auto place) { beat.*field = s.*place; });
+  if (s.kitIndex >= 0 && s.kitIndex < s.kitCount) beat.kitName = s.kitNames[s.kitIndex];
   return beat;
 }
 
@@ -93,8 +117,7 @@ void ApplyBeat(EngineState& s, const BeatRecord& beat) {
   s.beatGrid = beat.beatGrid;
   s.undo.Clear();  // another beat: its own history
   ForEachSetting([&](auto field, auto place) { s.*place = beat.*field; });
-  // As with the digit keys: a kit that is not installed here plays as the first one.
-  if (s.kitIndex < 0 || s.kitIndex >= s.kitCount) s.kitIndex = 0;
+  s.kitIndex = KitOfBeat(s, beat);
 }
 
 BeatBytes EncodeBeat(const BeatRecord& beat) {
@@ -107,6 +130,14 @@ BeatBytes EncodeBeat(const BeatRecord& beat) {
     Put(&bytes[offset], beat.*field);
     offset += BytesOf(beat.*field);
   });
+  return bytes;
+}
+
+std::vector<uint8_t> EncodeBeatFile(const BeatRecord& beat) {
+  const BeatBytes record = EncodeBeat(beat);
+  std::vector<uint8_t> bytes(record.begin(), record.end());
+  const std::vector<uint8_t> tail = EncodeBeatTail({beat.kitName});
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
   return bytes;
 }
 
@@ -128,18 +159,24 @@ std::optional<BeatRecord> DecodeBeat(std::span<const uint8_t> bytes) {
   return beat;
 }
 
-std::optional<BeatRecord> ReadBeatFile(const std::string& path) {
-  BeatBytes bytes{};
+std::optional<BeatRecord> ReadBeatFile(const std::string& path, std::string* tailProblem) {
+  std::vector<uint8_t> bytes;
   const std::optional<int> count = ReadUpTo(path, bytes);
   if (!count) return std::nullopt;
   std::optional<BeatRecord> beat;
-  if (*count == kBeatFileSize) beat = DecodeBeat(bytes);
+  if (*count >= kBeatFileSize) beat = DecodeBeat(bytes);
   if (!beat) throw TamboroError(kOpenFailedMessage);
+  const DecodedBeatTail decoded =
+      DecodeBeatTail(std::span<const uint8_t>(bytes).subspan(kBeatFileSize));
+  if (decoded.problem && tailProblem)
+    *tailProblem = "Ignored the bytes after the 18,464th of " + Quoted(path) + " (" +
+                   *decoded.problem + "); the kit is chosen by its number.";
+  beat->kitName = decoded.tail.kitName;
   return beat;
 }
 
 void WriteBeatFile(const std::string& path, const BeatRecord& beat) {
-  const BeatBytes bytes = EncodeBeat(beat);
+  const std::vector<uint8_t> bytes = EncodeBeatFile(beat);
   AtomicFileWriter file(path);
   file.Write(bytes.data(), bytes.size());
   file.Commit();
@@ -149,13 +186,15 @@ void WriteBeatFile(const std::string& path, const BeatRecord& beat) {
 // state is read and changed under it.
 bool LoadBeat(EngineState& state, EngineHost& host, const std::string& path) {
   std::optional<BeatRecord> beat;
+  std::string tailProblem;
   try {
-    beat = ReadBeatFile(path);
+    beat = ReadBeatFile(path, &tailProblem);
   } catch (const TamboroError& error) {
     host.ShowMessage(error.what());
     return false;
   }
   if (!beat) return false;
+  if (!tailProblem.empty()) host.LogLine(tailProblem);
   LockedChange([&] { ApplyBeat(state, *beat); });
   return true;
 }

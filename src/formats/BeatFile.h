@@ -1,12 +1,14 @@
 #pragma once
 // The beat file: the whole grid and the nine settings that travel with a beat, as one packed
-// little-endian record of 18,464 bytes with no header. GUI thread only.
+// little-endian record of 18,464 bytes with no header, then a tail (formats/BeatTail.h) that
+// names the beat's kit. GUI thread only.
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/EngineHost.h"
 #include "engine/EngineState.h"
@@ -31,32 +33,44 @@ struct BeatRecord {
   bool overdriveOn = false;
   bool delayOn = false;
   std::array<bool, kPadCount> padEnabled{};
+  // Of the tail: the kit's name, which finds the kit when kits added since have moved it to
+  // another number; empty when the file has no tail (or its kit had no name).
+  std::string kitName;
 };
 
 using BeatBytes = std::array<uint8_t, kBeatFileSize>;
 
 BeatRecord BeatOfState(const EngineState& state);
 
-// Puts the beat into the engine, with a new undo history; a kit number that names no loaded
-// kit becomes 0.
+// Puts the beat into the engine, with a new undo history. The kit is the loaded kit of the
+// beat's kit name (the one of its number when that one has the name, else the first of that
+// name), or else the kit of its number; a number that names no loaded kit becomes 0.
 void ApplyBeat(EngineState& state, const BeatRecord& beat);
 
+// The record, without the tail.
 BeatBytes EncodeBeat(const BeatRecord& beat);
 
+// The whole file: the record and its tail.
+std::vector<uint8_t> EncodeBeatFile(const BeatRecord& beat);
+
 // The beat of a file's first 18,464 bytes; nothing when there are fewer, or when barCount,
-// grooveIndex or tempo lie outside what the engine can play (1..16, 0..9, 20..60,000).
+// grooveIndex or tempo lie outside what the engine can play (1..16, 0..9, 20..60,000). The
+// bytes after them are not looked at.
 std::optional<BeatRecord> DecodeBeat(std::span<const uint8_t> bytes);
 
 // The beat at `path`, or nothing when no file is there. Throws TamboroError with
-// kOpenFailedMessage when the file cannot be read or is refused by DecodeBeat.
-std::optional<BeatRecord> ReadBeatFile(const std::string& path);
+// kOpenFailedMessage when the file cannot be read or is refused by DecodeBeat. A tail that is
+// damaged or foreign never refuses the beat: it is ignored (the kit found by its number), and
+// `tailProblem`, when given, gets a line for the log that says why.
+std::optional<BeatRecord> ReadBeatFile(const std::string& path, std::string* tailProblem = nullptr);
 
-// Replaces `path` with the beat once it is completely written. Throws std::system_error.
+// Replaces `path` with the beat and its tail once they are completely written. Throws
+// std::system_error.
 void WriteBeatFile(const std::string& path, const BeatRecord& beat);
 
 // Reads the file straight into the engine's beat fields and nothing else. A missing file
 // changes nothing and shows nothing; an unreadable or refused one changes nothing and shows
-// kOpenFailedMessage. True when the beat was loaded.
+// kOpenFailedMessage. An ignored tail is a log line. True when the beat was loaded.
 bool LoadBeat(EngineState& state, EngineHost& host, const std::string& path);
 
 // Writes the engine's beat to `path`; on failure shows kCreateFailedMessage, and a file that

@@ -18,6 +18,7 @@ constexpr int kDefaultTempo = 120;
 constexpr int kMinTempo = 50;
 constexpr int kMaxTempo = 500;
 constexpr int kNewBeatQuantize = 8;
+constexpr uint8_t kDrumChannel = 9;
 
 int TempoOf(const MidiNotes& midi) {
   if (!midi.microsecondsPerQuarter) return kDefaultTempo;
@@ -51,7 +52,11 @@ MidiImportResult BeatOfMidi(const MidiNotes& midi, const MidiImportOptions& opti
   const int bars = options.barCount > 0 ? std::min(options.barCount, maxBars) : maxBars;
   const int columns = bars * ticksPerBar;
   int lastColumn = -1;
+  const bool drumChannelUsed =
+      std::any_of(midi.notes.begin(), midi.notes.end(),
+                  [](const MidiNotes::Note& note) { return note.channel == kDrumChannel; });
   for (const MidiNotes::Note& note : midi.notes) {
+    if (drumChannelUsed && note.channel != kDrumChannel) continue;
     const int pad = PadOfNote(note.note);
     if (pad == 0) {
       ++result.unmappedNotes;

@@ -1,6 +1,8 @@
 #pragma once
 // "Import MID": the notes of a Standard MIDI File put into a beat, the inverse of "Export MID":
-// 32 grid ticks to the quarter note, notes to pads through the pads' note map.
+// 32 grid ticks to the quarter note, notes to pads through the pads' note map. The drums are
+// the notes of General MIDI's drum channel (10) when the file has any there, so a song's bass
+// and chords stay out of the beat; else the notes of every channel.
 
 #include <string>
 #include <vector>
@@ -20,11 +22,11 @@ struct MidiImportOptions {
 
 struct MidiImportResult {
   BeatRecord beat;
-  int unmappedNotes = 0;  // notes of no pad, left out
+  int unmappedNotes = 0;  // drum notes of no pad, left out
   int cutNotes = 0;       // notes past the last bar, left out
 };
 
-// The beat of the notes on the groove's bars: the settings of a new beat, with the file's
+// The beat of the drum notes on the groove's bars: the settings of a new beat, with the file's
 // tempo (rounded, 50..500; 120 without one) and the options' groove, kit and quantize.
 MidiImportResult BeatOfMidi(const MidiNotes& midi, const MidiImportOptions& options,
                             const TGroove& groove);

@@ -91,7 +91,8 @@ class TrackReader {
     const uint8_t first = DataByte();
     if (kind == 0xC0 || kind == 0xD0) return true;
     const uint8_t second = DataByte();
-    if (kind == 0x90 && second > 0) out_.notes.push_back({tick, first});
+    if (kind == 0x90 && second > 0)
+      out_.notes.push_back({tick, first, static_cast<uint8_t>(status & 0x0F)});
     return true;
   }
 

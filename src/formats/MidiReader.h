@@ -15,6 +15,7 @@ struct MidiNotes {
   struct Note {
     uint64_t tick;  // in the file's own ticks from the start
     uint8_t note;
+    uint8_t channel;  // 0..15; General MIDI's drums are on 9 (channel 10 as players count)
   };
   uint16_t ticksPerQuarter = 0;
   std::optional<uint32_t> microsecondsPerQuarter;  // the earliest tempo event's

@@ -13,7 +13,7 @@ import unittest
 import mido
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_test import CLI, beat_bytes, run  # noqa: E402
+from cli_test import CLI, beat_bytes, beat_tail, run  # noqa: E402
 
 TICKS_PER_BAR = [128, 128, 128, 128, 128, 128, 128, 96, 96, 112]
 
@@ -93,21 +93,22 @@ class ImportMidiTest(unittest.TestCase):
                 self.check_run("midi", beat, "-o", self.path("a.mid"))
                 self.check_run("import-midi", self.path("a.mid"), "-o", self.path("b.tambo"),
                                "--groove", str(groove), "--bars", str(bars))
-                self.assertEqual(self.read("b.tambo"), self.read("a.tambo"))
+                # The beat saved names kit 0 of the build's sounds.
+                self.assertEqual(self.read("b.tambo"), self.read("a.tambo") + beat_tail("Analog"))
                 self.check_run("render", beat, "-o", self.path("a.wav"))
                 self.check_run("render", self.path("b.tambo"), "-o", self.path("b.wav"))
                 self.assertEqual(self.read("b.wav"), self.read("a.wav"))
 
     def test_a_type_0_file_of_division_96_with_running_status(self):
         song = mido.MidiFile(type=0, ticks_per_beat=96)
-        notes = [(0, 36, 9), (0, 42, 9), (48, 42, 0), (96, 38, 9), (200, 40, 3), (210, 81, 9)]
+        notes = [(0, 36, 9), (0, 42, 9), (48, 42, 9), (96, 38, 9), (200, 40, 9), (210, 81, 9)]
         events = [mido.MetaMessage("set_tempo", tempo=600000, time=0)]
         now = 0
         for tick, note, channel in notes:
             events.append(mido.Message("note_on", note=note, channel=channel, velocity=90,
                                        time=tick - now))
             now = tick
-        events.append(mido.Message("note_on", note=40, channel=3, velocity=0, time=5))
+        events.append(mido.Message("note_on", note=40, channel=9, velocity=0, time=5))
         song.tracks.append(mido.MidiTrack(events))
         song.save(self.path("a.mid"))
         # mido leaves the status out of the second of two notes on the same channel.
@@ -130,7 +131,7 @@ class ImportMidiTest(unittest.TestCase):
             mido.Message("sysex", data=[0x7E, 0x7F, 9, 1]),
             mido.Message("note_on", note=36, channel=9, velocity=100, time=0),
             mido.Message("note_on", note=36, channel=9, velocity=0, time=240),
-            mido.Message("note_on", note=38, channel=1, velocity=100, time=3840)]))
+            mido.Message("note_on", note=38, channel=9, velocity=100, time=3840)]))
         song.tracks.append(mido.MidiTrack([
             mido.Message("note_on", note=42, channel=9, velocity=100, time=600)]))
         song.save(self.path("a.mid"))
@@ -155,6 +156,45 @@ class ImportMidiTest(unittest.TestCase):
         info = self.check_run("info", self.path("a.tambo")).stdout.splitlines()
         self.assertIn("grooveIndex=8", info)
         self.assertIn("kitIndex=3", info)
+
+    def song(self, with_drums):
+        """A groove as a song file holds it (one track per part, as mma writes them): a bass on
+        channel 1 and chords on channel 2 whose notes are drum notes on channel 10 (36, 38,
+        42, 46), and, when asked, the drums on channel 10."""
+        song = mido.MidiFile(type=1, ticks_per_beat=192)
+        parts = [(0, [(0, 36), (192, 38), (384, 36), (576, 38)]),
+                 (1, [(0, 42), (0, 46), (384, 42), (384, 46)])]
+        if with_drums:
+            parts.append((9, [(0, 36), (192, 38), (384, 36), (576, 38)] +
+                          [(tick, 42) for tick in range(0, 768, 96)]))
+        for channel, notes in parts:
+            events, now = [], 0
+            for tick, note in sorted(notes):
+                events.append(mido.Message("note_on", channel=channel, note=note, velocity=100,
+                                           time=tick - now))
+                now = tick
+            song.tracks.append(mido.MidiTrack(events))
+        song.save(self.path("song.mid"))
+        return self.path("song.mid")
+
+    def test_a_song_gives_the_drums_of_channel_10_alone(self):
+        result = self.check_run("import-midi", self.song(True), "-o", self.path("a.tambo"))
+        self.assertEqual(result.stderr, "")
+        cells, _, bars, _ = grid_of(self.path("a.tambo"))
+        self.assertEqual(cells, {(7, 0), (8, 32), (7, 64), (8, 96)} |
+                         {(1, column) for column in range(0, 128, 16)})
+        self.assertEqual(bars, 1)
+
+    def test_a_file_without_channel_10_gives_the_notes_of_every_channel(self):
+        self.check_run("import-midi", self.song(False), "-o", self.path("a.tambo"))
+        cells, _, _, _ = grid_of(self.path("a.tambo"))
+        self.assertEqual(cells, {(7, 0), (8, 32), (7, 64), (8, 96), (1, 0), (2, 0), (1, 64),
+                                 (2, 64)})
+
+    def test_the_help_of_import_midi_says_which_channel_is_read(self):
+        result = self.check_run("import-midi", "--help")
+        self.assertIn("import-midi", result.stdout)
+        self.assertIn("channel 10", " ".join(result.stdout.split()))
 
     def test_an_odd_division(self):
         song = mido.MidiFile(type=1, ticks_per_beat=7)

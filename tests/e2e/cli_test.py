@@ -19,14 +19,22 @@ CLI = os.path.join(BUILD, "tamboro-cli")
 NOTES = [42, 46, 47, 43, 56, 37, 36, 38, 39]
 
 
+def beat_tail(kit_name):
+    """The tail after a beat's 18,464 bytes: magic, version 1, the kit's name as a chunk."""
+    name = kit_name.encode()
+    return b"TMBT" + struct.pack("<H", 1) + b"KITN" + struct.pack("<I", len(name)) + name
+
+
 def beat_bytes(hits=(), tempo=100, bars=1, quantize=8, metronome=1, groove=0, kit=0,
-               overdrive=0, delay=1, pads=(1,) * 9):
-    """A beat file: 9 rows of 2048 cells, then the settings packed little-endian."""
+               overdrive=0, delay=1, pads=(1,) * 9, kit_name=None):
+    """A beat file: 9 rows of 2048 cells, then the settings packed little-endian; with a tail
+    naming the kit when kit_name is given, as Tamboro saves one, else as older versions did."""
     grid = bytearray([255]) * (9 * 2048)
     for pad, column in hits:
         grid[(pad - 1) * 2048 + column] = pad
-    return bytes(grid) + struct.pack("<iiiBiiBB9B", tempo, bars, quantize, metronome, groove,
-                                     kit, overdrive, delay, *pads)
+    record = bytes(grid) + struct.pack("<iiiBiiBB9B", tempo, bars, quantize, metronome, groove,
+                                       kit, overdrive, delay, *pads)
+    return record + (beat_tail(kit_name) if kit_name is not None else b"")
 
 
 def run(*args):
@@ -56,14 +64,27 @@ class CliTest(unittest.TestCase):
     # info
 
     def test_info_prints_the_settings_in_file_order(self):
-        beat = self.write_beat("a.tambo", beat_bytes(
-            hits=[(1, 0), (7, 64), (9, 3000 % 2048)], tempo=137, bars=3, quantize=16,
-            metronome=0, groove=9, kit=4, overdrive=1, delay=0, pads=(1, 0, 1, 1, 1, 1, 1, 0, 1)))
+        settings = dict(hits=[(1, 0), (7, 64), (9, 3000 % 2048)], tempo=137, bars=3, quantize=16,
+                        metronome=0, groove=9, kit=4, overdrive=1, delay=0,
+                        pads=(1, 0, 1, 1, 1, 1, 1, 0, 1))
+        # A beat of an older version has no tail, so no kit name.
+        for kit_name, line in ((None, "kitName="), ("Lo-Fi", "kitName=Lo-Fi")):
+            beat = self.write_beat("a.tambo", beat_bytes(**settings, kit_name=kit_name))
+            result = run("info", beat)
+            self.assertEqual((result.returncode, result.stderr), (0, ""))
+            self.assertEqual(result.stdout.splitlines(), [
+                "hits=3", "tempo=137", "barCount=3", "quantize=16", "metronomeOn=0",
+                "grooveIndex=9", "kitIndex=4", "overdriveOn=1", "delayOn=0",
+                "padEnabled=101111101", line])
+
+    def test_info_names_a_damaged_tail_and_prints_the_beat(self):
+        beat = self.write_beat("a.tambo", beat_bytes(kit=2, kit_name="Lo-Fi")[:-1])
         result = run("info", beat)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stdout.splitlines(), [
-            "hits=3", "tempo=137", "barCount=3", "quantize=16", "metronomeOn=0", "grooveIndex=9",
-            "kitIndex=4", "overdriveOn=1", "delayOn=0", "padEnabled=101111101"])
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("kitIndex=2", result.stdout.splitlines())
+        self.assertIn("kitName=", result.stdout.splitlines())
+        self.assertEqual(result.stderr, 'Ignored the bytes after the 18,464th of "%s" (a chunk '
+                         'runs past their end); the kit is chosen by its number.\n' % beat)
 
     def test_info_refuses_missing_short_and_damaged_beats(self):
         short = self.write_beat("short.tambo", beat_bytes()[:-1])

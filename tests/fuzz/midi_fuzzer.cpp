@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const tamboro::MidiNotes midi = tamboro::ReadMidiNotes({data, size});
     if (midi.ticksPerQuarter == 0 || midi.ticksPerQuarter >= 0x8000) std::abort();
     for (size_t i = 0; i < midi.notes.size(); ++i) {
-      if (midi.notes[i].note >= 0x80) std::abort();
+      if (midi.notes[i].note >= 0x80 || midi.notes[i].channel >= 16) std::abort();
       if (i > 0 && midi.notes[i].tick < midi.notes[i - 1].tick) std::abort();
     }
   } catch (const tamboro::TamboroError&) {

@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "commands/WavStems.h"
+#include "formats/BeatFile.h"
 
 namespace tamboro::testing {
 namespace {
@@ -17,7 +18,7 @@ TEST_F(FileMenu, SaveAsAndLoadBringTheBeatBack) {
   Trigger(main(), "Savebeatas1");
   // The default extension is added to a name typed without one.
   ASSERT_TRUE(std::filesystem::exists(path + ".tambo"));
-  EXPECT_EQ(std::filesystem::file_size(path + ".tambo"), 18464u);
+  EXPECT_EQ(ReadBytes(path + ".tambo"), EncodeBeatFile(BeatOfState(s())));
   EXPECT_EQ(device().OpenCalls(), 2);
   EXPECT_EQ(device().InFlight(), 3u);
 

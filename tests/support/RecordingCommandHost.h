@@ -30,6 +30,7 @@ class RecordingCommandHost : public CommandHost {
   // "Refresh <labels><pads>".
   std::vector<std::string> calls;
   std::vector<FileDialogRequest> dialogs;
+  std::vector<std::string> log;  // the log lines, apart from the calls
 
   std::vector<std::string> Messages() const;
   int Count(const std::string& call) const;
@@ -37,7 +38,7 @@ class RecordingCommandHost : public CommandHost {
   void SetLampVisible(BeatLamp lamp, bool visible) override;
   bool IsLampVisible(BeatLamp lamp) const override;
   void RefreshDisplay(bool labels, bool pads) override;
-  void LogLine(const std::string&) override {}
+  void LogLine(const std::string& line) override { log.push_back(line); }
   void ShowWarning(const std::string& text) override { calls.push_back("Warning " + text); }
   void ShowMessage(const std::string& text) override { calls.push_back("Message " + text); }
   std::optional<std::string> AskOpenFileName(const FileDialogRequest& request) override;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "commands/BeatCommands.h"
+#include "commands/Kits.h"
 #include "engine/Grooves.h"
 #include "formats/BeatFile.h"
 #include "render_fixture.h"
@@ -158,8 +160,42 @@ TEST_F(BeatCommands, LoadingAMissingNameKeepsItForTheNextSave) {
   EXPECT_EQ(s_.currentBeatFile, path);
 
   Savebeat1Click(s_, host_);
-  EXPECT_EQ(ReadBytes(path).size(), 18464u);
+  EXPECT_EQ(ReadBytes(path), EncodeBeatFile(BeatOfState(s_)));
   EXPECT_EQ(host_.Count("Save Save Beat"), 0);
+}
+
+// Installed, the user's kit folder comes before the shipped kits, so a kit imported there moves
+// every shipped kit to the next digit key. A beat saved on "Analog" before still opens on it.
+TEST_F(BeatCommands, ABeatOpensOnItsKitAfterAKitIsImportedBeforeIt) {
+  const std::filesystem::path user = dir_ / "user";
+  const std::filesystem::path shipped = dir_ / "shipped";
+  std::filesystem::create_directories(user);
+  std::filesystem::create_directories(shipped);
+  const auto WriteKit = [](const std::filesystem::path& file, const std::string& name) {
+    testing::WriteBytes(file.parent_path() / "hit.wav",
+                        testing::PcmWave(1, 44100, 16, Bytes(64, 1)));
+    std::ofstream kit(file, std::ios::binary);
+    kit << name << '\n';
+    for (int pad = 0; pad < kPadCount; ++pad) kit << "hit.wav\n";
+  };
+  WriteKit(shipped / "1-analog.kit", "Analog");
+  WriteKit(shipped / "2-acoustic.kit", "Acoustic");
+  s_.soundsFolders = {user.string() + "/", shipped.string() + "/"};
+  LoadKits(s_, host_);
+  s_.kitIndex = 0;
+  host_.saveAnswer = dir_ / "analog.tambo";
+  Savebeatas1Click(s_, host_);
+
+  WriteKit(user / "TR808EmulationKit.kit", "TR808EmulationKit");
+  LoadKits(s_, host_);  // as at the next start
+  ASSERT_EQ(s_.kitCount, 3);
+  ASSERT_EQ(s_.kitNames[0], "TR808EmulationKit");
+  s_.kitIndex = 2;
+  host_.openAnswer = dir_ / "analog.tambo";
+  Loadbeat1Click(s_, host_);
+  EXPECT_EQ(s_.kitIndex, 1);
+  EXPECT_EQ(s_.kitNames[s_.kitIndex], "Analog");
+  EXPECT_TRUE(host_.Messages().empty());
 }
 
 TEST_F(BeatCommands, FailedLoadKeepsTheBeatAndTheChosenName) {
@@ -186,10 +222,7 @@ TEST_F(BeatCommands, SaveAsProposesGroovyAndAsksOnlyForAnExistingFile) {
   EXPECT_EQ(host_.dialogs[0].filter, kBeatFilter);
   EXPECT_EQ(host_.Count(kOverwrite), 0);
   EXPECT_EQ(s_.currentBeatFile, path);
-  EXPECT_EQ(ReadBytes(path), [&] {
-    const BeatBytes b = EncodeBeat(BeatOfState(s_));
-    return Bytes(b.begin(), b.end());
-  }());
+  EXPECT_EQ(ReadBytes(path), EncodeBeatFile(BeatOfState(s_)));
   EXPECT_EQ(host_.calls.front(), "StopSound");
   EXPECT_EQ(host_.calls.back(), "Restart");
 }

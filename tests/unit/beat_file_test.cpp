@@ -19,11 +19,19 @@ using testing::RecordingCommandHost;
 using testing::TempDir;
 using testing::WriteBytes;
 
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 std::unique_ptr<EngineState> StartState() {
   auto s = std::make_unique<EngineState>();
   ApplyStartValues(*s);
   ClearGrid(*s);
   s->kitCount = 3;
+  s->kitNames[0] = "Analog";
+  s->kitNames[1] = "Acoustic";
+  s->kitNames[2] = "Lo-Fi";
   return s;
 }
 
@@ -52,9 +60,24 @@ void ExpectSameBeat(const EngineState& a, const EngineState& b) {
   EXPECT_EQ(a.padEnabled, b.padEnabled);
 }
 
+// The 18,464 bytes of a beat file without a tail, as older versions wrote them.
 Bytes BeatFileBytes(const EngineState& s) {
   const BeatBytes bytes = EncodeBeat(BeatOfState(s));
   return Bytes(bytes.begin(), bytes.end());
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Le32(uint32_t value) {
+  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+}
+
+// A tail chunk: its tag, its length and its data.
+Bytes TailChunk(const std::string& tag, const Bytes& data) {
+  Bytes chunk = Text(tag) + Le32(static_cast<uint32_t>(data.size()));
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  return chunk;
 }
 
 void Put32(Bytes& bytes, int offset, int32_t value) {
@@ -66,7 +89,9 @@ TEST(BeatFile, RoundTripKeepsEveryByteAndTouchesNothingElse) {
   RecordingCommandHost host;
   auto saved = BusyState();
   ASSERT_TRUE(SaveBeat(*saved, host, dir / "a.tambo"));
-  EXPECT_EQ(std::filesystem::file_size(dir / "a.tambo"), 18464u);
+  // The record, then the tail: magic and version (6 bytes), the kit's name in a chunk (8 + 5).
+  EXPECT_EQ(std::filesystem::file_size(dir / "a.tambo"), 18464u + 6 + 8 + 5);
+  EXPECT_EQ(ReadBeatFile(dir / "a.tambo")->kitName, "Lo-Fi");
 
   auto loaded = StartState();
   loaded->ticksPerBar = 96;
@@ -88,12 +113,14 @@ TEST(BeatFile, StartStateWritesTheKnownSettingsBytes) {
   RecordingCommandHost host;
   ASSERT_TRUE(SaveBeat(*StartState(), host, dir / "start.tambo"));
   const Bytes bytes = ReadBytes(dir / "start.tambo");
-  ASSERT_EQ(bytes.size(), 18464u);
+  ASSERT_EQ(bytes.size(), 18464u + 20);
   EXPECT_TRUE(
       std::all_of(bytes.begin(), bytes.begin() + 18432, [](uint8_t b) { return b == 255; }));
   const Bytes expected = {0x64, 0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0,
                           0,    0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  EXPECT_EQ(Bytes(bytes.begin() + 18432, bytes.end()), expected);
+  EXPECT_EQ(Bytes(bytes.begin() + 18432, bytes.begin() + 18464), expected);
+  const Bytes tail = Text("TMBT") + Bytes{1, 0} + Text("KITN") + Bytes{6, 0, 0, 0} + Text("Analog");
+  EXPECT_EQ(Bytes(bytes.begin() + 18464, bytes.end()), tail);
 }
 
 TEST(BeatFile, FieldsLieAtTheirUnalignedOffsets) {
@@ -124,7 +151,7 @@ TEST(BeatFile, FieldsLieAtTheirUnalignedOffsets) {
         << "at offset " << offset;
 }
 
-TEST(BeatFile, BytesAfterTheRecordAreIgnored) {
+TEST(BeatFile, BytesAfterTheRecordThatAreNoTailAreIgnoredWithALogLine) {
   TempDir dir;
   RecordingCommandHost host;
   auto saved = BusyState();
@@ -135,6 +162,109 @@ TEST(BeatFile, BytesAfterTheRecordAreIgnored) {
   ASSERT_TRUE(LoadBeat(*loaded, host, dir / "long.tambo"));
   ExpectSameBeat(*saved, *loaded);
   EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(host.log, std::vector<std::string>{"Ignored the bytes after the 18,464th of \"" +
+                                               std::string(dir / "long.tambo") +
+                                               "\" (they are not a Tamboro beat tail); the kit "
+                                               "is chosen by its number."});
+}
+
+TEST(BeatFile, AFileWithoutATailLoadsItsKitByNumberAndSilently) {
+  TempDir dir;
+  RecordingCommandHost host;
+  auto saved = BusyState();
+  saved->kitIndex = 1;
+  WriteBytes(dir / "old.tambo", BeatFileBytes(*saved));
+  auto loaded = StartState();
+  loaded->kitNames = {"Zero", "One", "Acoustic"};
+  ASSERT_TRUE(LoadBeat(*loaded, host, dir / "old.tambo"));
+  ExpectSameBeat(*saved, *loaded);
+  EXPECT_EQ(loaded->kitIndex, 1);
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_TRUE(host.log.empty());
+  EXPECT_EQ(ReadBeatFile(dir / "old.tambo")->kitName, "");
+}
+
+// Tails after the record of a beat saved on kit 1, "Acoustic", loaded where the kits are
+// "Lo-Fi", "Zero", "Acoustic": a tail read finds "Acoustic" as kit 2, one ignored leaves kit 1.
+TEST(BeatFile, TailsAreReadSkippingUnknownTagsAndDamagedOnesAreIgnored) {
+  struct Case {
+    const char* name;
+    Bytes tail;
+    int kit;
+    bool logged;
+  };
+  const Bytes head = Text("TMBT") + Bytes{1, 0};
+  const Bytes name = TailChunk("KITN", Text("Acoustic"));
+  const Case cases[] = {
+      {"the kit's name", head + name, 2, false},
+      {"an unknown tag before", head + TailChunk("VELO", Bytes(300, 7)) + name, 2, false},
+      {"an unknown tag after", head + name + TailChunk("MIXR", Bytes{}), 2, false},
+      {"an empty chunk of zero bytes", head + Bytes{0, 0, 0, 0} + Le32(0) + name, 2, false},
+      {"the first of two names", head + name + TailChunk("KITN", Text("Lo-Fi")), 2, false},
+      {"no chunk", head, 1, false},
+      {"an empty name", head + TailChunk("KITN", Bytes{}), 1, false},
+      {"a name no kit has", head + TailChunk("KITN", Text("Acoustic ")), 1, false},
+      {"a length past the end", head + Text("KITN") + Le32(9) + Text("Acoustic"), 1, true},
+      {"a huge length", head + Text("KITN") + Le32(0xFFFFFFFF) + Text("Acoustic"), 1, true},
+      {"a cut chunk header", head + name + Text("VELO") + Bytes{1, 0}, 1, true},
+      {"a later version", Text("TMBT") + Bytes{2, 0} + name, 1, true},
+      {"version 0", Text("TMBT") + Bytes{0, 0} + name, 1, true},
+      {"another magic", Text("TMBt") + Bytes{1, 0} + name, 1, true},
+      {"a cut header", Text("TMBT") + Bytes{1}, 1, true},
+      {"one byte", Bytes{0}, 1, true},
+      {"longer than 1 MiB", head + name + TailChunk("PADS", Bytes(1 << 20, 0)), 1, true},
+  };
+  TempDir dir;
+  auto saved = BusyState();
+  saved->kitIndex = 1;
+  for (const Case& c : cases) {
+    WriteBytes(dir / "tail.tambo", BeatFileBytes(*saved) + c.tail);
+    RecordingCommandHost host;
+    auto loaded = StartState();
+    loaded->kitNames = {"Lo-Fi", "Zero", "Acoustic"};
+    ASSERT_TRUE(LoadBeat(*loaded, host, dir / "tail.tambo")) << c.name;
+    BeatRecord expected = BeatOfState(*saved);
+    expected.kitIndex = c.kit;
+    EXPECT_EQ(EncodeBeat(BeatOfState(*loaded)), EncodeBeat(expected)) << c.name;
+    EXPECT_EQ(loaded->kitIndex, c.kit) << c.name;
+    EXPECT_TRUE(host.calls.empty()) << c.name;
+    EXPECT_EQ(host.log.size(), c.logged ? 1u : 0u) << c.name;
+  }
+}
+
+TEST(BeatFile, TheKitIsFoundByItsNameWhereKitsMoved) {
+  struct Case {
+    int32_t stored;
+    std::string name;
+    std::array<std::string, 3> kits;
+    int loaded;  // of the kits
+    int kit;
+  };
+  const Case cases[] = {
+      {0, "Analog", {"TR808EmulationKit", "Analog", "Acoustic"}, 3, 1},
+      {1, "Acoustic", {"Analog", "Acoustic", "Lo-Fi"}, 3, 1},
+      {2, "Analog", {"Analog", "Acoustic", "Lo-Fi"}, 3, 0},
+      {7, "Lo-Fi", {"Analog", "Acoustic", "Lo-Fi"}, 3, 2},
+      {-1, "Acoustic", {"Analog", "Acoustic", "Lo-Fi"}, 3, 1},
+      // Not installed: the kit of the number, or the first when that is none either.
+      {2, "Dance", {"Analog", "Acoustic", "Lo-Fi"}, 3, 2},
+      {7, "Dance", {"Analog", "Acoustic", "Lo-Fi"}, 3, 0},
+      // Two of one name: the one of the number when it is one of them, else the first.
+      {2, "Same", {"Same", "Other", "Same"}, 3, 2},
+      {1, "Same", {"Same", "Other", "Same"}, 3, 0},
+      // Past the kits loaded, a name does not count.
+      {0, "Hidden", {"Analog", "Acoustic", "Hidden"}, 2, 0},
+  };
+  for (const Case& c : cases) {
+    BeatRecord beat = BeatOfState(*StartState());
+    beat.kitIndex = c.stored;
+    beat.kitName = c.name;
+    auto s = StartState();
+    std::copy(c.kits.begin(), c.kits.end(), s->kitNames.begin());
+    s->kitCount = c.loaded;
+    ApplyBeat(*s, beat);
+    EXPECT_EQ(s->kitIndex, c.kit) << c.stored << " " << c.name;
+  }
 }
 
 TEST(BeatFile, MissingFileChangesNothingAndShowsNothing) {

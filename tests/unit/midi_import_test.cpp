@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "commands/MidiCommands.h"
 #include "commands/WavExport.h"
@@ -193,14 +194,59 @@ TEST(MidiImport, NotesOfEveryChannelAndTrackAreReadInTimeOrder) {
   ASSERT_EQ(midi.notes.size(), 2u);
   EXPECT_EQ(midi.notes[0].tick, 5u);
   EXPECT_EQ(midi.notes[0].note, 60);
+  EXPECT_EQ(midi.notes[0].channel, 0);
   EXPECT_EQ(midi.notes[1].tick, 10u);
   EXPECT_EQ(midi.notes[1].note, 38);
+  EXPECT_EQ(midi.notes[1].channel, 9);
 
   // A text between two notes leaves the running status in force.
   const MidiNotes texted = Read(Smf(0, 96, {{0, 0x99, 36, 100, 0, 0xFF, 0x01, 1, 'x', 4, 38, 90}}));
   ASSERT_EQ(texted.notes.size(), 2u);
   EXPECT_EQ(texted.notes[1].tick, 4u);
   EXPECT_EQ(texted.notes[1].note, 38);
+}
+
+// The recorded cells of a beat, as (pad, column).
+std::set<std::pair<int, int>> Cells(const BeatRecord& beat) {
+  std::set<std::pair<int, int>> cells;
+  for (int pad = 1; pad <= kPadCount; ++pad)
+    for (int column = 0; column < kGridColumns; ++column)
+      if (beat.beatGrid[pad - 1][column] != kEmptyCell) cells.insert({pad, column});
+  return cells;
+}
+
+TEST(MidiImport, TheDrumChannelAloneIsReadWhenItHasNotesElseEveryChannel) {
+  // One quarter a grid column of 32. A song's bass (channel 1) and chords (channel 2) play
+  // notes that are drum notes on channel 10: a snare's 38 and a closed hat's 42.
+  const MidiNotes::Note bass = {0, 38, 0};
+  const MidiNotes::Note chord = {1, 42, 1};
+  const MidiNotes::Note kick = {2, 36, 9};
+  const MidiNotes::Note foreignDrum = {3, 100, 9};
+  const MidiNotes::Note foreignBass = {3, 100, 0};
+  const MidiNotes::Note lastChannel = {3, 39, 15};
+  struct Case {
+    const char* name;
+    std::vector<MidiNotes::Note> notes;
+    std::set<std::pair<int, int>> cells;
+    int unmapped;
+  };
+  const Case cases[] = {
+      {"drums and a song", {bass, chord, kick}, {{7, 64}}, 0},
+      {"drums of no pad", {bass, chord, kick, foreignDrum}, {{7, 64}}, 1},
+      {"the song's notes of no pad are no drums", {bass, kick, foreignBass}, {{7, 64}}, 0},
+      {"the drum channel's notes all of no pad", {bass, foreignDrum}, {}, 1},
+      {"no drum channel", {bass, chord, lastChannel}, {{8, 0}, {1, 32}, {9, 96}}, 0},
+      {"no drum channel, notes of no pad", {bass, foreignBass}, {{8, 0}}, 1},
+  };
+  auto s = Engine(0);
+  for (const Case& c : cases) {
+    MidiNotes midi;
+    midi.ticksPerQuarter = 1;
+    midi.notes = c.notes;
+    const MidiImportResult result = BeatOfMidi(midi, {}, s->grooves[0]);
+    EXPECT_EQ(Cells(result.beat), c.cells) << c.name;
+    EXPECT_EQ(result.unmappedNotes, c.unmapped) << c.name;
+  }
 }
 
 struct Placement {
@@ -235,7 +281,7 @@ TEST(MidiImport, PositionsRoundToTheNearestTickOrQuantizeStepOfTheirBar) {
     auto s = Engine(c.groove);
     MidiNotes midi;
     midi.ticksPerQuarter = static_cast<uint16_t>(c.division);
-    midi.notes = {{c.tick, 38}};
+    midi.notes = {{c.tick, 38, 9}};
     const MidiImportResult result =
         BeatOfMidi(midi, {c.groove, 0, 0, c.quantize}, s->grooves[c.groove]);
     for (int column = 0; column < kGridColumns; ++column)
@@ -269,8 +315,8 @@ TEST(MidiImport, BarsHoldTheLastNoteUpToSixteenAndLongerGroovesAreCut) {
   const auto Notes = [](std::vector<uint32_t> quarters) {
     MidiNotes midi;
     midi.ticksPerQuarter = 1;
-    for (uint32_t quarter : quarters) midi.notes.push_back({quarter, 36});
-    midi.notes.push_back({0, 100});  // no pad's note
+    for (uint32_t quarter : quarters) midi.notes.push_back({quarter, 36, 9});
+    midi.notes.push_back({0, 100, 9});  // no pad's note
     return midi;
   };
   MidiImportResult result = BeatOfMidi(Notes({0, 8}), {}, s->grooves[0]);

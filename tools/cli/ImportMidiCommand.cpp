@@ -1,11 +1,14 @@
 // tamboro-cli import-midi: a Standard MIDI File read into a beat file, as "Import MID" reads it,
-// on the groove, kit and bars given.
+// on the groove, kit and bars given; the beat names the kit of that number among the kits the
+// window would load, as a beat saved there on it does.
 
 #include <iostream>
 #include <memory>
 
 #include "Arguments.h"
 #include "Commands.h"
+#include "commands/Kits.h"
+#include "commands/Locations.h"
 #include "engine/Grooves.h"
 #include "formats/MidiImport.h"
 
@@ -23,9 +26,11 @@ int RunImportMidi(const std::vector<std::string>& args) {
   if (*quantize != 0 && *quantize != 8 && *quantize != 16 && *quantize != 32) return UsageError();
   auto state = std::make_unique<EngineState>();
   BuildGrooveTable(*state);
-  const MidiImportResult result =
+  MidiImportResult result =
       ImportMidiFile(parsed->beat, {*groove, *kit, *bars, *quantize}, state->grooves[*groove]);
   for (const std::string& warning : ImportWarnings(result)) std::cerr << warning << '\n';
+  const std::vector<std::string> kits = KitNames(FindLocations(ExecutableFolder()).soundsFolders);
+  if (*kit < static_cast<int>(kits.size())) result.beat.kitName = kits[*kit];
   WriteBeatFile(parsed->output, result.beat);
   return 0;
 }

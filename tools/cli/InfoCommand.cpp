@@ -1,5 +1,5 @@
 // tamboro-cli info: a beat file's contents, one name=value a line, in the file's order
-// (the grid first, as its count of recorded cells).
+// (the grid first, as its count of recorded cells; the tail's kit name last).
 
 #include <algorithm>
 #include <iostream>
@@ -13,7 +13,8 @@ namespace tamboro::cli {
 int RunInfo(const std::vector<std::string>& args) {
   const auto parsed = ParseBeatArguments(args, {});
   if (!parsed) return UsageError();
-  const std::optional<BeatRecord> beat = ReadBeatFile(parsed->beat);
+  std::string tailProblem;
+  const std::optional<BeatRecord> beat = ReadBeatFile(parsed->beat, &tailProblem);
   if (!beat) {
     std::cerr << kOpenFailedMessage << '\n';
     return 1;
@@ -33,7 +34,8 @@ int RunInfo(const std::vector<std::string>& args) {
             << "delayOn=" << beat->delayOn << '\n'
             << "padEnabled=";
   for (bool enabled : beat->padEnabled) std::cout << (enabled ? '1' : '0');
-  std::cout << '\n';
+  std::cout << '\n' << "kitName=" << beat->kitName << '\n';
+  if (!tailProblem.empty()) std::cerr << tailProblem << '\n';
   return 0;
 }
 

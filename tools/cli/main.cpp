@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
   if (argc < 2) return UsageError();
   const std::string command = argv[1];
   if (argc == 2 && (command == "--help" || command == "-h")) return Help();
+  // "tamboro-cli import-midi --help" is where a user asks about one command.
+  if (argc == 3 && (std::string(argv[2]) == "--help" || std::string(argv[2]) == "-h"))
+    return Help();
   if (argc == 2 && command == "--version") return Version();
   const std::vector<std::string> args(argv + 2, argv + argc);
   try {
