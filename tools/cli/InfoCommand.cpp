@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "Arguments.h"
+#include "CommandBeat.h"
 #include "Commands.h"
 #include "formats/BeatFile.h"
 
@@ -13,11 +14,10 @@ namespace tamboro::cli {
 int RunInfo(const std::vector<std::string>& args) {
   const auto parsed = ParseBeatArguments(args, {});
   if (!parsed) return UsageError();
+  if (!BeatFileGiven(parsed->beat)) return 1;
+  // A refused file throws the message the window shows.
   const std::optional<BeatRecord> beat = ReadBeatFile(parsed->beat);
-  if (!beat) {
-    std::cerr << kOpenFailedMessage << '\n';
-    return 1;
-  }
+  if (!beat) return 1;  // gone since
   int hits = 0;
   for (const auto& row : beat->beatGrid)
     hits += static_cast<int>(
