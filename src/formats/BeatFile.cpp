@@ -91,8 +91,8 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 std::string ReadFailedMessage(const std::string& path, int error) {
   if (error == EACCES || error == EPERM) return kOpenFailedMessage;
   if (error == EINVAL) return "Error: " + Quoted(path) + " is a pipe or a device, not a beat file.";
-  return "Error: " + Quoted(path) + " could not be read: " +
-         std::generic_category().message(error) + ".";
+  return "Error: " + Quoted(path) +
+         " could not be read: " + std::generic_category().message(error) + ".";
 }
 
 // The beat of a file's first 18,464 bytes, its values unchecked.
@@ -114,8 +114,7 @@ std::string BeatFault(const BeatRecord& beat) {
   if (beat.barCount < 1 || beat.barCount > kMaxBars)
     return "its loop has " + std::to_string(beat.barCount) + " bars, and a beat has 1 to 16";
   if (beat.grooveIndex < 0 || beat.grooveIndex >= kGrooveCount)
-    return "it names groove " + std::to_string(beat.grooveIndex) +
-           ", and the grooves are 0 to 9";
+    return "it names groove " + std::to_string(beat.grooveIndex) + ", and the grooves are 0 to 9";
   if (beat.tempo < 20 || beat.tempo > 60000)
     return "its tempo is " + std::to_string(beat.tempo) + ", and a beat plays at 20 to 60000";
   return "";

@@ -95,10 +95,16 @@ class OutputsTest(unittest.TestCase):
             ("render by another path", ["render", self.beat, "-o",
                                         self.path("sub/../B.tambo")], self.beat),
             ("render over a kit's sample", ["render", self.beat, "-o", self.sample,
-                                            "--sounds", self.sounds], self.sample),
+                                            "--sounds", self.sounds], None),
             ("render over a linked sample", ["render", self.beat, "-o",
                                              self.link("kick.wav", self.sample),
-                                             "--sounds", self.sounds], self.sample),
+                                             "--sounds", self.sounds], None),
+            ("render over a kit file", ["render", self.beat, "-o",
+                                        os.path.join(self.sounds, "1-analog.kit"),
+                                        "--sounds", self.sounds], None),
+            ("render over the metronome", ["render", self.beat, "-o",
+                                           os.path.join(self.sounds, "metro.nome"),
+                                           "--sounds", self.sounds], None),
             ("stems over their beat", ["render", stem_beat, "--stems", stems], stem_beat),
             ("midi into its beat", ["midi", self.beat, "-o", self.beat], self.beat),
             ("midi through a link", ["midi", self.beat, "-o",
@@ -116,7 +122,7 @@ class OutputsTest(unittest.TestCase):
                 args, 'Error: the output "%s" is the input "' % output, label)
             result = subprocess.run([CLI, *args], capture_output=True, text=True, timeout=120)
             self.assertTrue(result.stderr.rstrip().endswith("; nothing was written."), label)
-            if named != self.sample:
+            if named:
                 self.assertIn(named, result.stderr, label)
 
     def test_an_output_beside_its_input_is_written(self):
@@ -130,6 +136,11 @@ class OutputsTest(unittest.TestCase):
         self.assertEqual(read(beat), read(self.beat))
         for command, output in (("render", "B.wav"), ("midi", "B.mid")):
             result = run(command, self.beat, "-o", self.path(output))
+            self.assertEqual(result.returncode, 0, result.stderr)
+        # A file of the sounds folder that no kit reads is an output like any other.
+        for _ in range(2):
+            result = run("render", self.beat, "-o", os.path.join(self.sounds, "mine.wav"),
+                         "--sounds", self.sounds)
             self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_a_read_only_output_is_refused_by_every_command(self):

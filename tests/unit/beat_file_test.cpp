@@ -161,8 +161,9 @@ TEST(BeatFile, APipeIsRefusedAtOnceWithItsName) {
   bool loaded = true;
   EXPECT_TRUE(testing::ReturnsWithoutAWriter({path}, [&] { loaded = LoadBeat(*s, host, path); }));
   EXPECT_FALSE(loaded);
-  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: \"" + path +
-                                                      "\" is a pipe or a device, not a beat file."});
+  EXPECT_EQ(
+      host.Messages(),
+      std::vector<std::string>{"Error: \"" + path + "\" is a pipe or a device, not a beat file."});
   EXPECT_EQ(EncodeBeat(BeatOfState(*s)), before);
 }
 

@@ -45,8 +45,7 @@ std::optional<DecodeArguments> ParseDecodeArguments(const std::vector<std::strin
 int RunDecode(const std::vector<std::string>& args) {
   const auto parsed = ParseDecodeArguments(args);
   if (!parsed) return UsageError();
-  if (!parsed->output.empty() && !OutputSparesInputs(parsed->output, {{parsed->wave}, {}}))
-    return 1;
+  if (!parsed->output.empty() && !OutputSparesInputs(parsed->output, {parsed->wave})) return 1;
   int32_t rate = 0;
   int32_t channels = 0;
   int32_t count = 0;

@@ -20,7 +20,7 @@ int RunMidi(const std::vector<std::string>& args) {
   // The file holds no sound, so the kits are not loaded.
   HeadlessHost host(*state, false);
   if (!LoadCommandBeat(*state, host, parsed->beat)) return 1;
-  if (!OutputSparesInputs(parsed->output, {{parsed->beat}, {}})) return 1;
+  if (!OutputSparesInputs(parsed->output, {parsed->beat})) return 1;
   // "Export MID" without its dialogs: nobody is asked here, so a read-only file is refused,
   // as by every other output of the command line.
   ExportMidi(*state, parsed->output);

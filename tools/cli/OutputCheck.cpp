@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
+
+#include "commands/KitPath.h"
+#include "platform/RegularFile.h"
 
 namespace tamboro::cli {
 
@@ -23,37 +27,39 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return FileIdentity{info.st_dev, info.st_ino};
 }
 
-// A file under `folder` (links followed) that is the file `output` names.
-std::optional<std::string> FileInFolder(const std::string& folder, const FileIdentity& output) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink |
-                                                       fs::directory_options::skip_permission_denied,
-                                           error),
-       end;
-       !error && it != end; it.increment(error)) {
-    if (it.depth() > 8) it.disable_recursion_pending();
-    std::error_code kind;
-    if (it->is_regular_file(kind) && IdentityOf(it->path().string()) == output)
-      return it->path().string();
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
-bool OutputSparesInputs(const std::string& output, const CommandInputs& inputs) {
+std::vector<std::string> KitInputs(const std::vector<std::string>& soundsFolders) {
+  std::vector<std::string> inputs;
+  for (const std::string& folder : soundsFolders) {
+    inputs.push_back(folder + "metro.nome");
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+      if (it->path().extension() != ".kit") continue;
+      inputs.push_back(it->path().string());
+      // Every line, not only the samples': a line that names no file names no output either.
+      std::istringstream kit(ReadRegularFile(it->path().string()).value_or(""));
+      for (std::string line; std::getline(kit, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+          line.pop_back();
+        if (!line.empty()) inputs.push_back(ResolveKitPath(folder, line));
+      }
+    }
+  }
+  return inputs;
+}
+
+bool OutputSparesInputs(const std::string& output, const std::vector<std::string>& inputs) {
   const std::optional<FileIdentity> written = IdentityOf(output);
   if (!written) return true;
-  std::optional<std::string> input;
-  for (const std::string& file : inputs.files)
-    if (IdentityOf(file) == written) input = file;
-  for (const std::string& folder : inputs.folders)
-    if (!input) input = FileInFolder(folder, *written);
-  if (!input) return true;
-  std::cerr << "Error: the output \"" << output << "\" is the input \"" << *input
-            << "\"; nothing was written.\n";
-  return false;
+  for (const std::string& input : inputs) {
+    if (IdentityOf(input) != written) continue;
+    std::cerr << "Error: the output \"" << output << "\" is the input \"" << input
+              << "\"; nothing was written.\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tamboro::cli

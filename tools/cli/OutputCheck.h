@@ -7,14 +7,12 @@
 
 namespace tamboro::cli {
 
-// What a command reads: its files, and folders whose every file it may read (the kits).
-struct CommandInputs {
-  std::vector<std::string> files;
-  std::vector<std::string> folders;
-};
+// The files that loading the kits of `soundsFolders` may read: each kit file, every file a
+// line of it names, and the metronome.
+std::vector<std::string> KitInputs(const std::vector<std::string>& soundsFolders);
 
-// False, with the message on stderr, when `output` exists and is one of the inputs, told by
+// False, with the message on stderr, when `output` exists and is one of `inputs`, told by
 // its device and inode.
-bool OutputSparesInputs(const std::string& output, const CommandInputs& inputs);
+bool OutputSparesInputs(const std::string& output, const std::vector<std::string>& inputs);
 
 }  // namespace tamboro::cli

@@ -47,8 +47,9 @@ int RunRender(const std::vector<std::string>& args) {
   HeadlessHost host(*state, true);
   LoadSounds(*state, host);
   if (!LoadCommandBeat(*state, host, parsed->beat)) return 1;
-  // The kits are read from the sounds folders: none of their files may be written either.
-  const CommandInputs inputs{{parsed->beat}, state->soundsFolders};
+  // The kits' files are inputs too.
+  std::vector<std::string> inputs = KitInputs(state->soundsFolders);
+  inputs.push_back(parsed->beat);
   std::vector<std::string> outputs;
   if (toStems)
     for (const int pad : PadsWithHits(*state))
