@@ -180,9 +180,11 @@ TEST(WavStems, ASetThatFailsPartWayLeavesTheOlderStemsAndNothingNew) {
     EXPECT_THROW(ExportWAVstems1Click(*s, host), std::system_error) << c.what;
     EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>(std::begin(stems), std::end(stems)))
         << c.what;
-    for (const char* name : stems)
-      if (std::filesystem::is_regular_file(dir / name))
+    for (const char* name : stems) {
+      if (std::filesystem::is_regular_file(dir / name)) {
         EXPECT_EQ(ReadBytes(dir / name), (Bytes{'o', 'l', 'd'})) << c.what << " " << name;
+      }
+    }
     EXPECT_EQ(s->padEnabled, pads) << c.what;
     EXPECT_EQ(host.calls.back(), "Restart") << c.what;
   }
