@@ -325,6 +325,9 @@ class CliTest(unittest.TestCase):
              'at 20 to 60000.\n' % self.path("t.tambo")),
             (["render", beat, "-o", self.path("x.wav"), "--sounds", self.path("nothing")],
              "Error: no sounds folder at " + self.path("nothing") + "\n"),
+            (["render", beat, "--stems", os.path.join(beat, "stems")],
+             'Error: the folder "%s" could not be made: Not a directory.\n'
+             % os.path.join(beat, "stems")),
         ]
         for args, message in cases:
             result = run(*args)

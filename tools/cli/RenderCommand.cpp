@@ -60,7 +60,13 @@ int RunRender(const std::vector<std::string>& args) {
     if (!OutputSparesInputs(output, inputs)) return 1;
   if (toStems) {
     // The folder is made when missing, as a file of -o would be.
-    std::filesystem::create_directories(stems->second);
+    std::error_code error;
+    std::filesystem::create_directories(stems->second, error);
+    if (error) {
+      std::cerr << "Error: the folder \"" << stems->second
+                << "\" could not be made: " << error.message() << ".\n";
+      return 1;
+    }
     host.AnswerFolderDialog(stems->second);
     ExportWAVstems1Click(*state, host);
   } else {
