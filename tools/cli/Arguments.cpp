@@ -98,7 +98,6 @@ int Help() {
                "          a place in the drumkit's list, nothing to leave the pad empty);\n"
                "          --force replaces a kit of the same name.\n"
                "\n"
-               "\n"
                "An output is replaced once complete; a read-only output, or one that is an\n"
                "input of the command (also through a link), is refused.\n"
                "Exit status: 0 done, 1 failed (the reason on stderr), 2 wrong usage.\n";

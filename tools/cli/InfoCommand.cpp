@@ -17,7 +17,10 @@ int RunInfo(const std::vector<std::string>& args) {
   if (!BeatFileGiven(parsed->beat)) return 1;
   // A refused file throws the message the window shows.
   const std::optional<BeatRecord> beat = ReadBeatFile(parsed->beat);
-  if (!beat) return 1;  // gone since
+  if (!beat) {
+    BeatFileGiven(parsed->beat);  // gone since the check: says so
+    return 1;
+  }
   int hits = 0;
   for (const auto& row : beat->beatGrid)
     hits += static_cast<int>(
