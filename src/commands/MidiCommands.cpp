@@ -7,6 +7,7 @@
 #include "engine/Grooves.h"
 #include "formats/MidiExport.h"
 #include "formats/MidiImport.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace tamboro {
 
@@ -41,6 +42,8 @@ void ExportMID1Click(EngineState& s, CommandHost& host) {
   WithSoundStopped(host, [&] {
     const auto path = host.AskSaveFileName({"Export MID", "mid", kMidiSaveFilter, "Groovy.mid"});
     if (!path || !MayOverwrite(host, *path)) return;
+    // The user has said Yes to replacing the file, also a read-only one.
+    ClearReadOnly(*path);
     BusyCursor busy(host);
     ExportMidi(s, *path);
   });

@@ -11,7 +11,8 @@ namespace tamboro {
 // warnings, restarts the loop. A refused file changes nothing and is shown.
 void ImportMID1Click(EngineState& state, CommandHost& host);
 
-// The menu command: silences, asks for a file (and before overwriting), exports, restarts.
+// The menu command: silences, asks for a file (and before overwriting; after Yes a read-only
+// file is made writable and replaced), exports, restarts.
 // An I/O failure removes the partial file, restores the cursor and the sound, and leaves as
 // std::system_error.
 void ExportMID1Click(EngineState& state, CommandHost& host);

@@ -1,7 +1,9 @@
 #include "commands/WavExport.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <tuple>
 #include <vector>
 
 #include "commands/CommandSteps.h"
@@ -19,12 +21,42 @@ constexpr int kBytesPerFrame = 4;
 // mixBuffer is written as it lies in memory, which is the file's byte order only here.
 static_assert(std::endian::native == std::endian::little);
 
+// An export is one pass of the loop from silence, whatever sounds live: for the object's
+// lifetime no voice sounds and no momentary effect is held (their lines and rings are then
+// left alone), and the live voices and effects come back at its end.
+class LiveSoundSetAside {
+ public:
+  explicit LiveSoundSetAside(EngineState& state) : state_(state) {
+    LockedChange([this] {
+      voices_ = state_.voices;
+      effects_ = {state_.stutterOn, state_.flangerOn, state_.reverseArmed, state_.reverseActive,
+                  state_.reverseReleased};
+      ClearVoices(state_);
+      state_.stutterOn = state_.flangerOn = false;
+      state_.reverseArmed = state_.reverseActive = state_.reverseReleased = false;
+    });
+  }
+  ~LiveSoundSetAside() {
+    LockedChange([this] {
+      state_.voices = voices_;
+      std::tie(state_.stutterOn, state_.flangerOn, state_.reverseArmed, state_.reverseActive,
+               state_.reverseReleased) = effects_;
+    });
+  }
+  LiveSoundSetAside(const LiveSoundSetAside&) = delete;
+  LiveSoundSetAside& operator=(const LiveSoundSetAside&) = delete;
+
+ private:
+  EngineState& state_;
+  std::array<TVoice, kVoiceCount> voices_;
+  std::tuple<bool, bool, bool, bool, bool> effects_;
+};
+
 }  // namespace
 
-void ExportWav(EngineState& s, CommandHost& host, const std::string& path) {
+void WriteLoopWav(EngineState& s, CommandHost& host, AtomicFileWriter& file) {
   // Each block is rendered under the engine lock, as the engine thread renders, and written
   // without it.
-  AtomicFileWriter file(path);
   const auto [frameCount, sampleRate] = LockedChange(
       [&s] { return std::pair{static_cast<int64_t>(s.barLength) * s.barCount, s.sampleRate}; });
   // The length is known before the first frame, so the header carries its final sizes and
@@ -32,6 +64,7 @@ void ExportWav(EngineState& s, CommandHost& host, const std::string& path) {
   const auto header = PcmWaveHeader(static_cast<uint32_t>(sampleRate), 2,
                                     static_cast<uint32_t>(frameCount * kBytesPerFrame));
   file.Write(header.data(), header.size());
+  const LiveSoundSetAside fromSilence(s);
   host.RewindPlayback();
   std::vector<int16_t> block(s.mixBuffer.size());
   // The last block is rendered whole but written only up to the end of the last bar.
@@ -46,6 +79,11 @@ void ExportWav(EngineState& s, CommandHost& host, const std::string& path) {
     file.Write(block.data(), static_cast<std::size_t>(frames) * kBytesPerFrame);
     written += frames;
   }
+}
+
+void ExportWav(EngineState& s, CommandHost& host, const std::string& path) {
+  AtomicFileWriter file(path);
+  WriteLoopWav(s, host, file);
   file.Commit();
 }
 

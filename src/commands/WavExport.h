@@ -7,6 +7,7 @@
 
 #include "commands/CommandHost.h"
 #include "engine/EngineState.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/PcmWaveHeader.h"
 
 namespace tamboro {
@@ -32,9 +33,14 @@ class MetronomeOff {
 // metronome and sound are restored, and the std::system_error goes on to the caller.
 void ExportWAV1Click(EngineState& state, CommandHost& host);
 
-// Rewinds the loop and writes barLength × barCount frames of it, as RenderBlock makes them,
-// to `path`, replacing the file only once complete. The caller has switched the metronome
-// off. Throws std::system_error.
+// Rewinds the loop and writes the WAV file of barLength × barCount frames into `file`, as
+// ExportWav describes, without committing it. Throws std::system_error.
+void WriteLoopWav(EngineState& state, CommandHost& host, AtomicFileWriter& file);
+
+// Rewinds the loop and writes barLength × barCount frames of it, as RenderBlock makes them
+// from silence (no voice sounding, no delay echo, no momentary effect held), to `path`,
+// replacing the file only once complete. The live voices and effects are as before when it
+// returns or throws. The caller has switched the metronome off. Throws std::system_error.
 void ExportWav(EngineState& state, CommandHost& host, const std::string& path);
 
 }  // namespace tamboro

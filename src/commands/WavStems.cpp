@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <memory>
 
 #include "commands/CommandSteps.h"
 #include "commands/WavExport.h"
+#include "platform/AtomicFileWriter.h"
 
 namespace tamboro {
 
@@ -15,14 +17,12 @@ constexpr std::array<const char*, kPadCount> kPadRoles = {"hihat-closed", "hihat
                                                           "tom-floor",    "cowbell",    "sidestick",
                                                           "kick",         "snare",      "clap"};
 
-// Lets one pad alone play for the object's lifetime, from silence; the pad switches come back
-// at its end.
+// Lets one pad alone play for the object's lifetime; the pad switches come back at its end.
 class PadSolo {
  public:
   PadSolo(EngineState& state, int pad) : state_(state), saved_(state.padEnabled) {
     state_.padEnabled.fill(false);
     state_.padEnabled[pad - 1] = saved_[pad - 1];
-    ClearVoices(state_);
   }
   ~PadSolo() { state_.padEnabled = saved_; }
   PadSolo(const PadSolo&) = delete;
@@ -55,11 +55,19 @@ std::string StemFileName(int pad) {
   return "pad" + std::to_string(pad) + "-" + kPadRoles[pad - 1] + ".wav";
 }
 
+// The set is whole or not at all: every stem is opened first (a read-only or other refused
+// stem fails before anything is rendered), all are written beside their names, and only when
+// all are complete do they take their names. On a failure the new files go, the old stay.
 void ExportStems(EngineState& s, CommandHost& host, const std::string& folder) {
-  for (int pad : PadsWithHits(s)) {
-    PadSolo solo(s, pad);
-    ExportWav(s, host, StemPath(folder, pad));
+  const std::vector<int> pads = PadsWithHits(s);
+  std::vector<std::unique_ptr<AtomicFileWriter>> files;
+  for (int pad : pads) files.push_back(std::make_unique<AtomicFileWriter>(StemPath(folder, pad)));
+  for (std::size_t i = 0; i < pads.size(); ++i) {
+    PadSolo solo(s, pads[i]);
+    WriteLoopWav(s, host, *files[i]);
+    files[i]->Finish();
   }
+  for (const auto& file : files) file->Commit();
 }
 
 void ExportWAVstems1Click(EngineState& s, CommandHost& host) {

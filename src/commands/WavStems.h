@@ -17,8 +17,9 @@ std::vector<int> PadsWithHits(const EngineState& state);
 // The stem's file name of pad `pad` (1..9), e.g. "pad7-kick.wav".
 std::string StemFileName(int pad);
 
-// Writes the stems into `folder`, replacing files of their names as every export does. The
-// caller has switched the metronome off. Voices still sounding are cut off; the pad switches
+// Writes the stems into `folder`, replacing files of their names as every export does: all of
+// them or, on a failure, none (the older stems stay as they were). The caller has switched the
+// metronome off. Each stem starts from silence, as "Export WAV"'s file does; the pad switches
 // are as before when it returns or throws. Throws std::system_error.
 void ExportStems(EngineState& state, CommandHost& host, const std::string& folder);
 

@@ -63,8 +63,8 @@ static_assert(kBeatGridBytes + SettingsBytes() == kBeatFileSize);
 constexpr std::size_t kMostBytesRead = kBeatFileSize + kMaxBeatTailBytes + 1;
 
 // Fills `bytes` from the file as far as it goes, up to kMostBytesRead; the count read, or -1
-// when it cannot be read (a pipe or a device is refused unread). A missing file (or a folder)
-// gives nothing.
+// with errno when it cannot be read (a pipe or a device is refused unread: EINVAL). A missing
+// file (or a folder) gives nothing.
 std::optional<int> ReadUpTo(const std::string& path, std::vector<uint8_t>& bytes) {
   const int fd = OpenRegularFile(path);
   if (fd < 0) {
@@ -73,12 +73,12 @@ std::optional<int> ReadUpTo(const std::string& path, std::vector<uint8_t>& bytes
   }
   bytes.resize(kMostBytesRead);
   std::size_t total = 0;
-  bool failed = false;
+  int error = 0;
   while (total < bytes.size()) {
     const ssize_t got = ::read(fd, bytes.data() + total, bytes.size() - total);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      failed = true;
+      error = errno;
       break;
     }
     if (got == 0) break;
@@ -86,10 +86,10 @@ std::optional<int> ReadUpTo(const std::string& path, std::vector<uint8_t>& bytes
   }
   ::close(fd);
   bytes.resize(total);
-  return failed ? -1 : static_cast<int>(total);
+  if (error == 0) return static_cast<int>(total);
+  errno = error;
+  return -1;
 }
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Of two kits of one name, the one of the beat's number is kept, so a beat whose kit did not
 // move loads as it always did; else the first in load order, the user's own kits first.
@@ -101,6 +101,42 @@ int KitOfBeat(const EngineState& s, const BeatRecord& beat) {
     if (s.kitNames[kit] == beat.kitName) return kit;
   // As with the digit keys: a kit that is not installed here plays as the first one.
   return numbered ? beat.kitIndex : 0;
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// Why a file that could not be read is refused, in the words of its user. Access denied is
+// the message the program has always shown.
+std::string ReadFailedMessage(const std::string& path, int error) {
+  if (error == EACCES || error == EPERM) return kOpenFailedMessage;
+  if (error == EINVAL) return "Error: " + Quoted(path) + " is a pipe or a device, not a beat file.";
+  return "Error: " + Quoted(path) +
+         " could not be read: " + std::generic_category().message(error) + ".";
+}
+
+// The beat of a file's first 18,464 bytes, its values unchecked.
+BeatRecord DecodeFields(std::span<const uint8_t> bytes) {
+  BeatRecord beat;
+  for (int row = 0; row < kPadCount; ++row)
+    std::copy_n(bytes.begin() + row * kGridColumns, kGridColumns, beat.beatGrid[row].begin());
+  int offset = kBeatGridBytes;
+  ForEachSetting([&](auto field, auto) {
+    Get(&bytes[offset], beat.*field);
+    offset += BytesOf(beat.*field);
+  });
+  return beat;
+}
+
+// What in the beat the clock and the groove table cannot bear (more columns than the grid
+// holds, a groove that does not exist, ticks shorter than a frame); empty when nothing.
+std::string BeatFault(const BeatRecord& beat) {
+  if (beat.barCount < 1 || beat.barCount > kMaxBars)
+    return "its loop has " + std::to_string(beat.barCount) + " bars, and a beat has 1 to 16";
+  if (beat.grooveIndex < 0 || beat.grooveIndex >= kGrooveCount)
+    return "it names groove " + std::to_string(beat.grooveIndex) + ", and the grooves are 0 to 9";
+  if (beat.tempo < 20 || beat.tempo > 60000)
+    return "its tempo is " + std::to_string(beat.tempo) + ", and a beat plays at 20 to 60000";
+  return "";
 }
 
 }  // namespace
@@ -143,19 +179,8 @@ std::vector<uint8_t> EncodeBeatFile(const BeatRecord& beat) {
 
 std::optional<BeatRecord> DecodeBeat(std::span<const uint8_t> bytes) {
   if (bytes.size() < static_cast<std::size_t>(kBeatFileSize)) return std::nullopt;
-  BeatRecord beat;
-  for (int row = 0; row < kPadCount; ++row)
-    std::copy_n(bytes.begin() + row * kGridColumns, kGridColumns, beat.beatGrid[row].begin());
-  int offset = kBeatGridBytes;
-  ForEachSetting([&](auto field, auto) {
-    Get(&bytes[offset], beat.*field);
-    offset += BytesOf(beat.*field);
-  });
-  // Values the clock and the groove table cannot bear: more columns than the grid holds, a
-  // groove that does not exist, ticks shorter than a frame.
-  if (beat.barCount < 1 || beat.barCount > kMaxBars) return std::nullopt;
-  if (beat.grooveIndex < 0 || beat.grooveIndex >= kGrooveCount) return std::nullopt;
-  if (beat.tempo < 20 || beat.tempo > 60000) return std::nullopt;
+  BeatRecord beat = DecodeFields(bytes);
+  if (!BeatFault(beat).empty()) return std::nullopt;
   return beat;
 }
 
@@ -163,16 +188,34 @@ std::optional<BeatRecord> ReadBeatFile(const std::string& path, std::string* tai
   std::vector<uint8_t> bytes;
   const std::optional<int> count = ReadUpTo(path, bytes);
   if (!count) return std::nullopt;
-  std::optional<BeatRecord> beat;
-  if (*count >= kBeatFileSize) beat = DecodeBeat(bytes);
-  if (!beat) throw TamboroError(kOpenFailedMessage);
+  if (*count < 0) throw TamboroError(ReadFailedMessage(path, errno));
+  if (*count == 0) throw TamboroError("Error: " + Quoted(path) + " is empty, not a beat file.");
+  if (*count < kBeatFileSize)
+    throw TamboroError("Error: " + Quoted(path) + " is too short for a beat file (" +
+                       std::to_string(*count) + " bytes of 18464).");
+  BeatRecord beat = DecodeFields(bytes);
+  const std::string fault = BeatFault(beat);
+  if (!fault.empty()) throw TamboroError("Error: " + Quoted(path) + " is damaged: " + fault + ".");
   const DecodedBeatTail decoded =
       DecodeBeatTail(std::span<const uint8_t>(bytes).subspan(kBeatFileSize));
   if (decoded.problem && tailProblem)
     *tailProblem = "Ignored the bytes after the 18,464th of " + Quoted(path) + " (" +
                    *decoded.problem + "); the kit is chosen by its number.";
-  beat->kitName = decoded.tail.kitName;
+  beat.kitName = decoded.tail.kitName;
   return beat;
+}
+
+std::string SaveFailedMessage(const std::string& path, const std::system_error& error) {
+  // The file could be made but not filled: say why. A file that cannot be made at all (no
+  // such folder, access denied, a read-only file) has the message it has always had.
+  const int code = error.code().value();
+  std::string reason;
+  if (code == ENOSPC) reason = "the disk is full";
+  if (code == EDQUOT) reason = "the disk quota is used up";
+  if (code == EFBIG) reason = "the file would exceed the file size limit";
+  if (code == EIO) reason = "the disk reported an error";
+  if (reason.empty()) return kCreateFailedMessage;
+  return "Error: could not save " + Quoted(path) + ": " + reason + ".";
 }
 
 void WriteBeatFile(const std::string& path, const BeatRecord& beat) {
@@ -204,8 +247,8 @@ bool SaveBeat(const EngineState& state, EngineHost& host, const std::string& pat
   try {
     WriteBeatFile(path, beat);
     return true;
-  } catch (const std::system_error&) {
-    host.ShowMessage(kCreateFailedMessage);
+  } catch (const std::system_error& error) {
+    host.ShowMessage(SaveFailedMessage(path, error));
     return false;
   }
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/EngineHost.h"
@@ -58,22 +59,29 @@ std::vector<uint8_t> EncodeBeatFile(const BeatRecord& beat);
 // bytes after them are not looked at.
 std::optional<BeatRecord> DecodeBeat(std::span<const uint8_t> bytes);
 
-// The beat at `path`, or nothing when no file is there. Throws TamboroError with
-// kOpenFailedMessage when the file cannot be read or is refused by DecodeBeat. A tail that is
-// damaged or foreign never refuses the beat: it is ignored (the kit found by its number), and
-// `tailProblem`, when given, gets a line for the log that says why.
+// The beat at `path`, or nothing when no file (or a folder) is there. Throws TamboroError
+// with the message to show: kOpenFailedMessage when access is denied; else one that names
+// the file and what is wrong with it (a pipe or a device, unreadable, empty, too short, or
+// values that DecodeBeat refuses). A tail that is damaged or foreign never refuses the beat:
+// it is ignored (the kit found by its number), and `tailProblem`, when given, gets a line for
+// the log that says why.
 std::optional<BeatRecord> ReadBeatFile(const std::string& path, std::string* tailProblem = nullptr);
 
 // Replaces `path` with the beat and its tail once they are completely written. Throws
 // std::system_error.
 void WriteBeatFile(const std::string& path, const BeatRecord& beat);
 
+// The message of a failed save of `path`: kCreateFailedMessage when the file cannot be
+// created (no such folder, access denied, a read-only file); else one that names the file
+// and the reason (a full disk, a quota, a size limit, a disk error).
+std::string SaveFailedMessage(const std::string& path, const std::system_error& error);
+
 // Reads the file straight into the engine's beat fields and nothing else. A missing file
 // changes nothing and shows nothing; an unreadable or refused one changes nothing and shows
-// kOpenFailedMessage. An ignored tail is a log line. True when the beat was loaded.
+// ReadBeatFile's message. An ignored tail is a log line. True when the beat was loaded.
 bool LoadBeat(EngineState& state, EngineHost& host, const std::string& path);
 
-// Writes the engine's beat to `path`; on failure shows kCreateFailedMessage, and a file that
+// Writes the engine's beat to `path`; on failure shows SaveFailedMessage, and a file that
 // was there stays as it was. True when the file was written.
 bool SaveBeat(const EngineState& state, EngineHost& host, const std::string& path);
 

@@ -6,7 +6,6 @@
 #include "engine/Rounding.h"
 #include "formats/PadNotes.h"
 #include "platform/AtomicFileWriter.h"
-#include "platform/ReadOnlyFile.h"
 
 namespace tamboro {
 
@@ -117,7 +116,6 @@ void ExportMidi(const EngineState& s, const std::string& path) {
     AppendBig32(bytes, static_cast<uint32_t>(data.size()));
     bytes.insert(bytes.end(), data.begin(), data.end());
   }
-  ClearReadOnly(path);
   AtomicFileWriter file(path);
   file.Write(bytes.data(), bytes.size());
   file.Commit();

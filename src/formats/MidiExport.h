@@ -10,7 +10,8 @@
 
 namespace tamboro {
 
-// Writes the whole file to `path`, replacing it only once complete. Throws std::system_error.
+// Writes the whole file to `path`, replacing it only once complete; a read-only file is
+// refused, as by every writer. Throws std::system_error.
 void ExportMidi(const EngineState& state, const std::string& path);
 
 // The data of pad `pad`'s (1..9) track: its notes over one pass of the loop, then the end of

@@ -124,6 +124,14 @@ void AtomicFileWriter::Write(const void* data, std::size_t size) {
   WriteAll(fd_, data, size, -1, target_);
 }
 
+void AtomicFileWriter::Finish() {
+  if (finished_ || temporary_.empty()) return;
+  if (::fsync(fd_) != 0) ThrowErrno(target_);
+  // A linked target is copied from the open file.
+  if (!linked_ && ::close(std::exchange(fd_, -1)) != 0) ThrowErrno(target_);
+  finished_ = true;
+}
+
 void AtomicFileWriter::Commit() {
   if (temporary_.empty()) {
     // Written directly: a device or a pipe has nothing to flush or rename.
@@ -131,12 +139,11 @@ void AtomicFileWriter::Commit() {
     committed_ = true;
     return;
   }
-  if (::fsync(fd_) != 0) ThrowErrno(target_);
+  Finish();
   if (linked_) {
     CopyIntoTarget();
     return;  // the temporary file goes with the destructor
   }
-  if (::close(std::exchange(fd_, -1)) != 0) ThrowErrno(target_);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) ThrowErrno(target_);
   committed_ = true;
   // The rename itself reaches the disk with the folder; a failure here loses nothing.

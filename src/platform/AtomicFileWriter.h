@@ -27,7 +27,13 @@ class AtomicFileWriter {
   // Appends `size` bytes. Throws std::system_error (a full disk, a file size limit).
   void Write(const void* data, std::size_t size);
 
-  // Puts the bytes in place of the target, flushed to disk. Throws std::system_error.
+  // Flushes the written bytes to disk without putting them in place yet, so that a set of
+  // files can be made complete first and then put in place together. Throws
+  // std::system_error; nothing more may be written after it.
+  void Finish();
+
+  // Puts the bytes in place of the target, flushed to disk (Finish, when not done yet).
+  // Throws std::system_error.
   void Commit();
 
  private:
@@ -37,6 +43,7 @@ class AtomicFileWriter {
   std::string temporary_;  // empty when the target is written directly
   int fd_ = -1;
   bool linked_ = false;  // a regular target with other hard links: copied, not replaced
+  bool finished_ = false;
   bool committed_ = false;
 };
 

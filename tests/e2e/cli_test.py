@@ -86,14 +86,56 @@ class CliTest(unittest.TestCase):
         self.assertEqual(result.stderr, 'Ignored the bytes after the 18,464th of "%s" (a chunk '
                          'runs past their end); the kit is chosen by its number.\n' % beat)
 
-    def test_info_refuses_missing_short_and_damaged_beats(self):
-        short = self.write_beat("short.tambo", beat_bytes()[:-1])
-        damaged = self.write_beat("bars.tambo", beat_bytes(bars=17))
-        for beat in (self.path("missing.tambo"), short, damaged):
-            result = run("info", beat)
-            self.assertEqual(result.returncode, 1, beat)
-            self.assertEqual(result.stderr, "Error: file could not be opened!\n")
-            self.assertEqual(result.stdout, "")
+    def test_a_bad_beat_is_refused_with_its_name_and_what_is_wrong(self):
+        """Each command that reads a beat says the same: the window's message where the
+        window shows one, and one naming the file where the window stays silent."""
+        os.mkdir(self.path("folder.tambo"))
+        os.symlink(self.path("gone.tambo"), self.path("dangling.tambo"))
+        os.mkfifo(self.path("pipe.tambo"))
+        self.write_beat("empty.tambo", b"")
+        self.write_beat("short.tambo", beat_bytes()[:-1])
+        self.write_beat("bars.tambo", beat_bytes(bars=17))
+        self.write_beat("groove.tambo", beat_bytes(groove=10))
+        self.write_beat("tempo.tambo", beat_bytes(tempo=19))
+        cases = [
+            ("missing.tambo", "does not exist."),
+            ("folder.tambo", "is a folder, not a beat file."),
+            ("dangling.tambo", "is a link to a file that does not exist."),
+            ("pipe.tambo", "is a pipe or a device, not a beat file."),
+            ("empty.tambo", "is empty, not a beat file."),
+            ("short.tambo", "is too short for a beat file (18463 bytes of 18464)."),
+            ("bars.tambo", "is damaged: its loop has 17 bars, and a beat has 1 to 16."),
+            ("groove.tambo", "is damaged: it names groove 10, and the grooves are 0 to 9."),
+            ("tempo.tambo", "is damaged: its tempo is 19, and a beat plays at 20 to 60000."),
+        ]
+        for name, message in cases:
+            for command in (["info"], ["render", "-o", self.path("x.wav")],
+                            ["midi", "-o", self.path("x.mid")]):
+                beat = self.path(name)
+                result = subprocess.run([CLI, command[0], beat, *command[1:]],
+                                        capture_output=True, text=True, timeout=20)
+                self.assertEqual(result.returncode, 1, (name, command))
+                self.assertEqual(result.stderr, 'Error: "%s" %s\n' % (beat, message),
+                                 (name, command))
+                self.assertEqual(result.stdout, "")
+                self.assertFalse(os.path.exists(self.path("x.wav")))
+                self.assertFalse(os.path.exists(self.path("x.mid")))
+
+    def test_a_beat_that_may_not_be_read_has_the_open_message(self):
+        beat = self.write_beat("secret.tambo", beat_bytes())
+        os.chmod(beat, 0)
+        os.chmod(self.dir, 0o755)
+
+        def as_nobody():
+            if os.geteuid() == 0:  # root reads every file
+                os.setgid(65534)
+                os.setuid(65534)
+
+        for command in (["info", beat], ["midi", beat, "-o", "/dev/null"]):
+            result = subprocess.run([CLI, *command], capture_output=True, text=True,
+                                    timeout=20, preexec_fn=as_nobody)
+            self.assertEqual((result.returncode, result.stderr),
+                             (1, "Error: file could not be opened!\n"), command)
 
     # usage
 
@@ -108,7 +150,8 @@ class CliTest(unittest.TestCase):
 
     def test_info_and_decode_refuse_a_pipe_nobody_writes_at_once(self):
         for name, command, message in (
-                ("pipe.tambo", "info", "Error: file could not be opened!\n"),
+                ("pipe.tambo", "info",
+                 'Error: "%s" is a pipe or a device, not a beat file.\n' % self.path("pipe.tambo")),
                 ("pipe.wav", "decode", "Error 24: Cannot open file.\n")):
             os.mkfifo(self.path(name))
             result = subprocess.run([CLI, command, self.path(name)], capture_output=True,
@@ -241,7 +284,8 @@ class CliTest(unittest.TestCase):
         beat = self.write_beat("bad.tambo", beat_bytes(groove=10))
         result = run("midi", beat, "-o", self.path("bad.mid"))
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr, "Error: file could not be opened!\n")
+        self.assertEqual(result.stderr, 'Error: "%s" is damaged: it names groove 10, and the '
+                         'grooves are 0 to 9.\n' % beat)
         self.assertFalse(os.path.exists(self.path("bad.mid")))
 
     # render
@@ -296,11 +340,15 @@ class CliTest(unittest.TestCase):
         beat = self.write_beat("a.tambo", beat_bytes(hits=[(7, 0)]))
         cases = [
             (["render", self.path("missing.tambo"), "-o", self.path("x.wav")],
-             "Error: file could not be opened!\n"),
+             'Error: "%s" does not exist.\n' % self.path("missing.tambo")),
             (["render", self.write_beat("t.tambo", beat_bytes(tempo=19)), "-o",
-              self.path("x.wav")], "Error: file could not be opened!\n"),
+              self.path("x.wav")], 'Error: "%s" is damaged: its tempo is 19, and a beat plays '
+             'at 20 to 60000.\n' % self.path("t.tambo")),
             (["render", beat, "-o", self.path("x.wav"), "--sounds", self.path("nothing")],
              "Error: no sounds folder at " + self.path("nothing") + "\n"),
+            (["render", beat, "--stems", os.path.join(beat, "stems")],
+             'Error: the folder "%s" could not be made: Not a directory.\n'
+             % os.path.join(beat, "stems")),
         ]
         for args, message in cases:
             result = run(*args)

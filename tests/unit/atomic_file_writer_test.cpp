@@ -189,5 +189,29 @@ TEST(AtomicFileWriter, AReadOnlyFileIsRefusedAlsoForRoot) {
   EXPECT_EQ(EntriesIn(dir.path()), 1);
 }
 
+// A finished file is complete on disk but not yet in place: the target keeps its bytes until
+// the commit, and a writer that goes without committing leaves nothing behind, also for a
+// target with other hard links.
+TEST(AtomicFileWriter, AFinishedFileTakesTheNameOnlyAtTheCommit) {
+  for (const bool linked : {false, true}) {
+    TempDir dir;
+    const std::string path = dir / "a.wav";
+    WriteBytes(path, {1, 2});
+    if (linked) ASSERT_EQ(::link(path.c_str(), (dir / "b.wav").c_str()), 0);
+    const long entries = EntriesIn(dir.path());
+    for (const bool commit : {false, true}) {
+      AtomicFileWriter file(path);
+      const Bytes bytes = {7, 8, 9};
+      file.Write(bytes.data(), bytes.size());
+      file.Finish();
+      EXPECT_EQ(ReadBytes(path), (Bytes{1, 2})) << linked;
+      if (commit) file.Commit();
+    }
+    EXPECT_EQ(ReadBytes(path), (Bytes{7, 8, 9})) << linked;
+    if (linked) EXPECT_EQ(ReadBytes(dir / "b.wav"), (Bytes{7, 8, 9}));
+    EXPECT_EQ(EntriesIn(dir.path()), entries) << linked;
+  }
+}
+
 }  // namespace
 }  // namespace tamboro

@@ -206,7 +206,9 @@ TEST_F(BeatCommands, FailedLoadKeepsTheBeatAndTheChosenName) {
   Loadbeat1Click(s_, host_);
   EXPECT_EQ(s_.beatGrid[1][1], 2);
   EXPECT_EQ(s_.currentBeatFile, path);
-  EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Error: file could not be opened!"});
+  EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Error: \"" + path +
+                                                       "\" is too short for a beat file (100 "
+                                                       "bytes of 18464)."});
   EXPECT_EQ(host_.calls.back(), "Restart");
 }
 
@@ -323,7 +325,9 @@ TEST_F(BeatCommands, CommandLineBeatThatCannotBeReadIsReported) {
   testing::WriteBytes(path, Bytes(10, 1));
   host_.parameters = {path};
   OpenCommandLineBeat(s_, host_);
-  EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Error: file could not be opened!"});
+  EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Error: \"" + path +
+                                                       "\" is too short for a beat file (10 "
+                                                       "bytes of 18464)."});
   EXPECT_EQ(s_.tempo, 100);
 }
 

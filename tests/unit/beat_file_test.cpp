@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
 
 #include "formats/BeatFile.h"
+#include "platform/TamboroError.h"
 #include "support/FileSizeLimit.h"
 #include "support/PipeWithoutWriter.h"
 #include "support/RecordingCommandHost.h"
@@ -278,7 +281,7 @@ TEST(BeatFile, MissingFileChangesNothingAndShowsNothing) {
   EXPECT_TRUE(host.calls.empty());
 }
 
-TEST(BeatFile, APipeIsRefusedAtOnceWithTheOpenMessage) {
+TEST(BeatFile, APipeIsRefusedAtOnceWithItsName) {
   TempDir dir;
   RecordingCommandHost host;
   const std::string path = dir / "pipe.tambo";
@@ -288,31 +291,39 @@ TEST(BeatFile, APipeIsRefusedAtOnceWithTheOpenMessage) {
   bool loaded = true;
   EXPECT_TRUE(testing::ReturnsWithoutAWriter({path}, [&] { loaded = LoadBeat(*s, host, path); }));
   EXPECT_FALSE(loaded);
-  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: file could not be opened!"});
+  EXPECT_EQ(
+      host.Messages(),
+      std::vector<std::string>{"Error: \"" + path + "\" is a pipe or a device, not a beat file."});
   EXPECT_EQ(EncodeBeat(BeatOfState(*s)), before);
 }
 
 TEST(BeatFile, RefusesWhatTheEngineCannotPlayAndChangesNothing) {
   struct Case {
     const char* name;
-    int offset;  // -1: the file is cut one byte short
+    int offset;  // -1: the file is cut one byte short; -2: it is empty
     int32_t value;
+    const char* message;  // after the file's name
   };
   const Case cases[] = {
-      {"short", -1, 0},
-      {"barCount 0", 18436, 0},
-      {"barCount 17", 18436, 17},
-      {"groove -1", 18445, -1},
-      {"groove 10", 18445, 10},
-      {"tempo 19", 18432, 19},
-      {"tempo 60001", 18432, 60001},
-      {"tempo negative", 18432, -100},
+      {"short", -1, 0, " is too short for a beat file (18463 bytes of 18464)."},
+      {"empty", -2, 0, " is empty, not a beat file."},
+      {"barCount 0", 18436, 0, " is damaged: its loop has 0 bars, and a beat has 1 to 16."},
+      {"barCount 17", 18436, 17, " is damaged: its loop has 17 bars, and a beat has 1 to 16."},
+      {"groove -1", 18445, -1, " is damaged: it names groove -1, and the grooves are 0 to 9."},
+      {"groove 10", 18445, 10, " is damaged: it names groove 10, and the grooves are 0 to 9."},
+      {"tempo 19", 18432, 19, " is damaged: its tempo is 19, and a beat plays at 20 to 60000."},
+      {"tempo 60001", 18432, 60001,
+       " is damaged: its tempo is 60001, and a beat plays at 20 to 60000."},
+      {"tempo negative", 18432, -100,
+       " is damaged: its tempo is -100, and a beat plays at 20 to 60000."},
   };
   TempDir dir;
   for (const Case& c : cases) {
     Bytes bytes = BeatFileBytes(*StartState());
-    if (c.offset < 0)
+    if (c.offset == -1)
       bytes.pop_back();
+    else if (c.offset == -2)
+      bytes.clear();
     else
       Put32(bytes, c.offset, c.value);
     WriteBytes(dir / "bad.tambo", bytes);
@@ -321,7 +332,8 @@ TEST(BeatFile, RefusesWhatTheEngineCannotPlayAndChangesNothing) {
     const BeatBytes before = EncodeBeat(BeatOfState(*s));
     EXPECT_FALSE(LoadBeat(*s, host, dir / "bad.tambo")) << c.name;
     EXPECT_EQ(EncodeBeat(BeatOfState(*s)), before) << c.name;
-    EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: file could not be opened!"})
+    EXPECT_EQ(host.Messages(),
+              std::vector<std::string>{"Error: \"" + (dir / "bad.tambo") + "\"" + c.message})
         << c.name;
   }
 }
@@ -386,6 +398,44 @@ TEST(BeatFile, ReadOnlyFileLoadsButIsNotReplaced) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// A device that is always full: what a full disk gives the writer.
+TEST(BeatFile, AFullDiskIsNamedAsTheReason) {
+  RecordingCommandHost host;
+  EXPECT_FALSE(SaveBeat(*StartState(), host, "/dev/full"));
+  EXPECT_EQ(host.Messages(),
+            std::vector<std::string>{"Error: could not save \"/dev/full\": the disk is full."});
+}
+
+// Access denied keeps the message it has always had. Root may read every file, so as root
+// the reader runs as nobody.
+TEST(BeatFile, AFileThatMayNotBeReadShowsTheOpenMessage) {
+  TempDir dir;
+  const std::string path = dir / "secret.tambo";
+  WriteBytes(path, BeatFileBytes(*StartState()));
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  const auto message = [&]() -> std::string {
+    try {
+      ReadBeatFile(path);
+      return "read";
+    } catch (const TamboroError& error) {
+      return error.what();
+    }
+  };
+  if (geteuid() != 0) {
+    EXPECT_EQ(message(), "Error: file could not be opened!");
+    return;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+    ::_exit(message() == "Error: file could not be opened!" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(BeatFile, SaveIntoAMissingFolderShowsTheMessage) {
   TempDir dir;
   RecordingCommandHost host;
@@ -403,7 +453,9 @@ TEST(BeatFile, FullDiskKeepsTheEarlierBeatIntact) {
     testing::FileSizeLimit limit(4096);
     EXPECT_FALSE(SaveBeat(*StartState(), host, path));
   }
-  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: could not create file!"});
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: could not save \"" + path +
+                                                      "\": the file would exceed the file "
+                                                      "size limit."});
   EXPECT_EQ(ReadBytes(path), before);
   // No half-written temporary is left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);

@@ -222,6 +222,20 @@ TEST(MidiExport, TheCommandAsksAndReplacesAReadOnlyFileAfterYes) {
   EXPECT_EQ(EncodeBeat(BeatOfState(*s)), before);
 }
 
+// Without the command's question nobody has said Yes: the read-only file stays as it is.
+TEST(MidiExport, TheExportAloneRefusesAReadOnlyFile) {
+  TempDir dir;
+  const std::string path = dir / "locked.mid";
+  testing::WriteBytes(path, Bytes{9, 9, 9});
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  auto s = EmptyBeat();
+  EXPECT_THROW(ExportMidi(*s, path), std::system_error);
+  EXPECT_EQ(ReadBytes(path), (Bytes{9, 9, 9}));
+  EXPECT_EQ((std::filesystem::status(path).permissions() & std::filesystem::perms::owner_write),
+            std::filesystem::perms::none);
+}
+
 TEST(MidiExport, NoOrCancelWritesNothingAndBringsTheSoundBack) {
   TempDir dir;
   const std::string path = dir / "keep.mid";

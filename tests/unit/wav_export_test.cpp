@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 #include "commands/WavExport.h"
 #include "render_fixture.h"
@@ -78,6 +79,43 @@ TEST(WavExport, OneBarHasTheCanonicalHeaderAndTheRenderedFrames) {
   EXPECT_EQ(Samples(file), expected);
 }
 
+// Voices ringing, the delay's echoes in its lines and every momentary effect held, as while
+// playing: the file is still the loop from silence, and the live sound is as it was.
+TEST(WavExport, StartsFromSilenceWhateverSoundsLiveAndLeavesTheLiveSoundAsItWas) {
+  TempDir dir;
+  SilentHost quiet;
+  auto s = PlayingEngine(quiet);
+  TriggerVoice(*s, 7, 1.0);
+  TriggerVoice(*s, 8, 0.8);
+  testing::RenderFrames(*s, quiet, 1500);
+  TriggerVoice(*s, 8, 1.0);
+  s->stutterOn = true;
+  s->flangerOn = true;
+  ReversePrepare(*s, s->barLength);
+  s->reverseArmed = true;
+  const auto live = s->voices;
+  ASSERT_TRUE(std::any_of(live.begin(), live.end(), [](const TVoice& v) { return v.active; }));
+  RecordingCommandHost host(s.get());
+  // The export without the menu command's restart, whose first tick would start new voices.
+  s->metronomeOn = false;
+  ExportWav(*s, host, dir / "live.wav");
+
+  const int blocks = (s->barLength + s->bufferSize - 1) / s->bufferSize;
+  std::vector<int16_t> expected = Reference(1, blocks);
+  expected.resize(2 * s->barLength);
+  EXPECT_EQ(Samples(ReadBytes(dir / "live.wav")), expected);
+  for (int i = 0; i < kVoiceCount; ++i) {
+    const TVoice& v = s->voices[i];
+    EXPECT_EQ(std::tie(v.active, v.sampleIndex, v.position, v.step, v.velocity, v.fadeLeft),
+              std::tie(live[i].active, live[i].sampleIndex, live[i].position, live[i].step,
+                       live[i].velocity, live[i].fadeLeft))
+        << "voice " << i;
+  }
+  EXPECT_TRUE(s->stutterOn);
+  EXPECT_TRUE(s->flangerOn);
+  EXPECT_TRUE(s->reverseArmed);
+}
+
 TEST(WavExport, TheMetronomeIsLeftOutAndSwitchedOnAgain) {
   TempDir dir;
   SilentHost quiet;
@@ -104,11 +142,10 @@ TEST(WavExport, TheLastBlockIsRenderedWholeButWrittenToTheLoopsEnd) {
   auto s = PlayingEngine(quiet);
   s->barLength = 2500;  // with bufferSize 1200: 1200 + 1200 + 100 frames
   ASSERT_EQ(s->bufferSize, 1200);
-  RecordingCommandHost host(nullptr);
+  RecordingCommandHost host(s.get());
   host.saveAnswer = dir / "cut.wav";
-  // The window's rewind, without the restart afterwards, so the clock shows the renders.
+  // The export without the menu command's restart afterwards, so the clock shows the renders.
   s->metronomeOn = false;
-  ResetTransport(*s, quiet);
   ExportWav(*s, host, host.saveAnswer.value());
 
   const Bytes file = ReadBytes(dir / "cut.wav");

@@ -153,5 +153,42 @@ TEST(WavStems, TheMenuCommandAsksForAFolderAndOnceBeforeReplacingStems) {
   EXPECT_EQ(ReadBytes(dir / "kick-only.wav"), kick);
 }
 
+// A stem that cannot be replaced, after stems that could: the set stays the older one, with
+// nothing new beside it, and the pad switches come back.
+TEST(WavStems, ASetThatFailsPartWayLeavesTheOlderStemsAndNothingNew) {
+  const char* stems[] = {"pad1-hihat-closed.wav", "pad3-tom-low.wav", "pad7-kick.wav",
+                         "pad8-snare.wav"};
+  struct Case {
+    const char* what;
+    const char* failing;
+  };
+  for (const Case c : {Case{"read-only", "pad7-kick.wav"}, Case{"folder", "pad8-snare.wav"}}) {
+    TempDir dir;
+    for (const char* name : stems) testing::WriteBytes(dir / name, {'o', 'l', 'd'});
+    const std::filesystem::path failing = dir.path() / c.failing;
+    if (std::string(c.what) == "folder") {
+      std::filesystem::remove(failing);
+      std::filesystem::create_directory(failing);
+    } else {
+      std::filesystem::permissions(failing, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::remove);
+    }
+    auto s = ReferenceBeat(false);
+    const auto pads = s->padEnabled;
+    RecordingCommandHost host(s.get());
+    host.folderAnswer = dir.path().string();
+    EXPECT_THROW(ExportWAVstems1Click(*s, host), std::system_error) << c.what;
+    EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>(std::begin(stems), std::end(stems)))
+        << c.what;
+    for (const char* name : stems) {
+      if (std::filesystem::is_regular_file(dir / name)) {
+        EXPECT_EQ(ReadBytes(dir / name), (Bytes{'o', 'l', 'd'})) << c.what << " " << name;
+      }
+    }
+    EXPECT_EQ(s->padEnabled, pads) << c.what;
+    EXPECT_EQ(host.calls.back(), "Restart") << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tamboro

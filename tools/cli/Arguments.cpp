@@ -75,10 +75,10 @@ int Help() {
             << "\n"
                "Tamboro's work without a window.\n"
                "\n"
-               "  render  writes what \"Export WAV\" writes: one pass of the beat's loop as\n"
-               "          44100 Hz 16-bit stereo. The kits come from DIR, or else from the\n"
-               "          \"sounds\" folder beside this program when there is one, or else from\n"
-               "          $XDG_DATA_HOME/tamboro/sounds and then the installed kits.\n"
+               "  render  writes what \"Export WAV\" writes: one pass of the beat's loop from\n"
+               "          silence as 44100 Hz 16-bit stereo. The kits come from DIR, or else\n"
+               "          from the \"sounds\" folder beside this program when there is one, or\n"
+               "          else from $XDG_DATA_HOME/tamboro/sounds and then the installed kits.\n"
                "          With --stems, one WAV file for each pad with a hit in the loop\n"
                "          into DIR instead (padN-ROLE.wav, as \"Export WAV stems\" writes).\n"
                "  midi    writes what \"Export MID\" writes: a Standard MIDI File.\n"
@@ -101,6 +101,8 @@ int Help() {
                "          a place in the drumkit's list, nothing to leave the pad empty);\n"
                "          --force replaces a kit of the same name.\n"
                "\n"
+               "An output is replaced once complete; a read-only output, or one that is an\n"
+               "input of the command (also through a link), is refused.\n"
                "Exit status: 0 done, 1 failed (the reason on stderr), 2 wrong usage.\n";
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "Arguments.h"
 #include "Commands.h"
+#include "OutputCheck.h"
 #include "formats/SampleLength.h"
 #include "formats/SndFileReader.h"
 #include "platform/AtomicFileWriter.h"
@@ -45,6 +46,7 @@ std::optional<DecodeArguments> ParseDecodeArguments(const std::vector<std::strin
 int RunDecode(const std::vector<std::string>& args) {
   const auto parsed = ParseDecodeArguments(args);
   if (!parsed) return UsageError();
+  if (!parsed->output.empty() && !OutputSparesInputs(parsed->output, {parsed->wave})) return 1;
   int32_t rate = 0;
   int32_t channels = 0;
   int32_t count = 0;

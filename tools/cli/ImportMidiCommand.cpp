@@ -7,6 +7,7 @@
 
 #include "Arguments.h"
 #include "Commands.h"
+#include "OutputCheck.h"
 #include "commands/Kits.h"
 #include "commands/Locations.h"
 #include "engine/Grooves.h"
@@ -24,6 +25,7 @@ int RunImportMidi(const std::vector<std::string>& args) {
   if (!groove || !kit || !bars || !quantize) return UsageError();
   // The steps the window's quantize display offers.
   if (*quantize != 0 && *quantize != 8 && *quantize != 16 && *quantize != 32) return UsageError();
+  if (!OutputSparesInputs(parsed->output, {parsed->beat})) return 1;
   auto state = std::make_unique<EngineState>();
   BuildGrooveTable(*state);
   MidiImportResult result =

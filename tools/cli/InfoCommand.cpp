@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "Arguments.h"
+#include "CommandBeat.h"
 #include "Commands.h"
 #include "formats/BeatFile.h"
 
@@ -13,10 +14,12 @@ namespace tamboro::cli {
 int RunInfo(const std::vector<std::string>& args) {
   const auto parsed = ParseBeatArguments(args, {});
   if (!parsed) return UsageError();
+  if (!BeatFileGiven(parsed->beat)) return 1;
+  // A refused file throws the message the window shows.
   std::string tailProblem;
   const std::optional<BeatRecord> beat = ReadBeatFile(parsed->beat, &tailProblem);
   if (!beat) {
-    std::cerr << kOpenFailedMessage << '\n';
+    BeatFileGiven(parsed->beat);  // gone since the check: says so
     return 1;
   }
   int hits = 0;

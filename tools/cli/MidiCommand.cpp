@@ -1,4 +1,4 @@
-// tamboro-cli midi: the beat loaded as "Load beat" loads it, then "Export MID".
+// tamboro-cli midi: the beat loaded as "Load beat" loads it, then the file "Export MID" writes.
 
 #include <memory>
 
@@ -6,8 +6,9 @@
 #include "CommandBeat.h"
 #include "Commands.h"
 #include "HeadlessHost.h"
-#include "commands/MidiCommands.h"
+#include "OutputCheck.h"
 #include "commands/Startup.h"
+#include "formats/MidiExport.h"
 
 namespace tamboro::cli {
 
@@ -19,8 +20,10 @@ int RunMidi(const std::vector<std::string>& args) {
   // The file holds no sound, so the kits are not loaded.
   HeadlessHost host(*state, false);
   if (!LoadCommandBeat(*state, host, parsed->beat)) return 1;
-  host.AnswerSaveDialog(parsed->output);
-  ExportMID1Click(*state, host);
+  if (!OutputSparesInputs(parsed->output, {parsed->beat})) return 1;
+  // "Export MID" without its dialogs: nobody is asked here, so a read-only file is refused,
+  // as by every other output of the command line.
+  ExportMidi(*state, parsed->output);
   return 0;
 }
 

@@ -1,6 +1,5 @@
 // tamboro-cli render: the engine started as the window starts it, the beat loaded as
-// "Load beat" loads it, then "Export WAV" (or, with --stems, "Export WAV stems") with no voice
-// sounding.
+// "Load beat" loads it, then "Export WAV" (or, with --stems, "Export WAV stems").
 
 #include <filesystem>
 #include <iostream>
@@ -10,6 +9,7 @@
 #include "CommandBeat.h"
 #include "Commands.h"
 #include "HeadlessHost.h"
+#include "OutputCheck.h"
 #include "commands/Startup.h"
 #include "commands/WavExport.h"
 #include "commands/WavStems.h"
@@ -47,11 +47,26 @@ int RunRender(const std::vector<std::string>& args) {
   HeadlessHost host(*state, true);
   LoadSounds(*state, host);
   if (!LoadCommandBeat(*state, host, parsed->beat)) return 1;
-  // The window's voices of the moment would ring into the export; here none do.
-  ClearVoices(*state);
+  // The kits' files are inputs too.
+  std::vector<std::string> inputs = KitInputs(state->soundsFolders);
+  inputs.push_back(parsed->beat);
+  std::vector<std::string> outputs;
+  if (toStems)
+    for (const int pad : PadsWithHits(*state))
+      outputs.push_back((std::filesystem::path(stems->second) / StemFileName(pad)).string());
+  else
+    outputs.push_back(parsed->output);
+  for (const std::string& output : outputs)
+    if (!OutputSparesInputs(output, inputs)) return 1;
   if (toStems) {
     // The folder is made when missing, as a file of -o would be.
-    std::filesystem::create_directories(stems->second);
+    std::error_code error;
+    std::filesystem::create_directories(stems->second, error);
+    if (error) {
+      std::cerr << "Error: the folder \"" << stems->second
+                << "\" could not be made: " << error.message() << ".\n";
+      return 1;
+    }
     host.AnswerFolderDialog(stems->second);
     ExportWAVstems1Click(*state, host);
   } else {
