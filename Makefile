@@ -2,9 +2,14 @@
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build bench sanitize tsan clean
+.PHONY: run test deps configure build bench sanitize tsan clean
 
-run: build
+# `make run` builds only what it starts: the program and the sounds it plays. The tests, the
+# benchmarks and the command-line tool come with `make build` (and so with `make test`).
+RUN_TARGETS := tamboro sounds
+
+run: configure
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target $(RUN_TARGETS)
 	./$(BUILD_DIR)/tamboro
 
 test: build
@@ -15,8 +20,10 @@ test: build
 deps:
 	scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 # Unit and GUI tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the GUI

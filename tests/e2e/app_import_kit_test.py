@@ -12,8 +12,9 @@ so a click that the import stops, or a block that comes too late, shows.
 A gap can also come from the machine: when the engine thread is starved, the capture device
 records silence, counts an underrun, and the program prints the count on stderr as it ends.
 An import that holds the engine up or stops the metronome leaves a gap at every attempt; a
-busy machine starves the sound at random moments. So a gap during the import fails at once
-when the program counted no underrun; with underruns the attempt is repeated, and a gap
+stalled machine starves the sound at random moments. So a gap during the import fails at once
+unless the program counted underruns and the stall probe (stallprobe.py) saw the machine stall
+for a block's time or more within the gap; only then is the attempt repeated, and a gap
 during the import at each of the three attempts fails."""
 
 import os
@@ -24,10 +25,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hydrogen_kits  # noqa: E402
+import stallprobe  # noqa: E402
 import xsession  # noqa: E402
 
 RATE = xsession.RATE
 ATTEMPTS = 3
+BLOCK = 256  # frames
 IMPORT_KIT = 9  # the File menu's item from the top, separators left out
 KIT = "Sine Test"
 # name, sample file, frequency: sine tones, far from every shipped drum sound
@@ -38,7 +41,8 @@ QUIET = 200  # frames of silence between two clicks; a sine never holds exact ze
 
 
 class Spoiled(Exception):
-    """A gap during the import, and the program counted underruns: the machine starved it."""
+    """A gap during the import, the program counted underruns and the machine stalled within
+    the gap: the machine starved it."""
 
 
 def tone(path, seconds, frequency, *effects):
@@ -71,13 +75,16 @@ def wait_log(app, pattern, timeout=30):
 
 def play(build, places, kit_archive):
     """Imports the kit while the metronome plays, then plays its pads; the capture, the
-    program's output, and the import's span and the pads' start in frames."""
+    program's output, the import's span and the pads' start in frames, and the spans in frames
+    where the machine stalled for a block's time or more."""
     folder = xsession.temp_folder()
     display = xsession.Display()
     app = None
+    probe = stallprobe.StallProbe(folder)
     try:
-        executable = xsession.copy_program(build, folder, ["bufferSize=256", "keyboard=0"])
+        executable = xsession.copy_program(build, folder, ["bufferSize=%d" % BLOCK, "keyboard=0"])
         tone(os.path.join(folder, "sounds", "metro.nome"), CLICK_SECONDS, 330)
+        probe.start()
         app = xsession.App(display, executable, folder, env={"TAMBORO_LOG": "1"})
         app.start_playing()
         start = xsession.output_start(app, 1.0)
@@ -100,16 +107,20 @@ def play(build, places, kit_archive):
             app.xdo("key", key)
         time.sleep(0.8)
         code = app.terminate()
+        probe.stop()
         output = app.read_log()
         assert code == 0, "exit status %d: %s" % (code, output)
         mono = xsession.read_capture(app.capture)
     finally:
         if app:
             app.kill()
+        probe.stop()
         display.close()
         xsession.remove_folder(folder)
     frame = lambda t: int((t - start) * RATE)
-    return mono, output, (frame(import_from), frame(import_to)), pads_from
+    stalls = [(frame(at), frame(at + seconds)) for at, seconds in probe.stalls
+              if seconds >= stallprobe.block_seconds(BLOCK)]
+    return mono, output, (frame(import_from), frame(import_to)), pads_from, stalls
 
 
 def click_faults(mono, clicks):
@@ -125,7 +136,7 @@ def click_faults(mono, clicks):
 
 
 def check(build, played, samples):
-    mono, output, (import_from, import_to), pads_from = played
+    mono, output, (import_from, import_to), pads_from, stalls = played
     found = xsession.onsets(mono, QUIET)
     clicks = [f for f in found if f < pads_from]
     hits = [f for f in found if f >= pads_from]
@@ -150,9 +161,14 @@ def check(build, played, samples):
     if during:
         message = "gaps in the metronome at frames %s during the import (%d to %d)" % (
             during, import_from, import_to)
-        if "underruns" in output:
-            raise Spoiled(message)
-        raise AssertionError(message + ", with no underrun: " + output)
+        if "underruns" not in output:
+            raise AssertionError(message + ", with no underrun: " + output)
+        # The click before a gap and the click after it bound the gap.
+        within = [s for s in stalls if any(s[0] <= b and s[1] >= a for a, b in during)]
+        if not within:
+            raise AssertionError("%s, with underruns but no stall of the machine within the "
+                                 "gaps (its stalls at frames %s): %s" % (message, stalls, output))
+        raise Spoiled("%s; the machine stalled at frames %s" % (message, within))
     return len(clicks), faults
 
 

@@ -10,15 +10,17 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import stallprobe  # noqa: E402
 import xsession  # noqa: E402
 
 GAP = 1.2  # seconds between hits: longer than every sample used, so each sound ends first
 ATTEMPTS = 3
+DEFAULT_BLOCK = 1200  # frames, with no settings file
 
 
 class Spoiled(Exception):
-    """The sound did not come out as typed, and the program reported underruns: the machine
-    starved the sound path (the underrun count is measured by scripts/measure-underruns)."""
+    """The sound did not come out as typed, the program reported underruns, and the stall
+    probe saw the machine stall during the run: the machine starved the sound path."""
 
 
 def play(build, buffer_size):
@@ -31,11 +33,13 @@ def play(build, buffer_size):
     folder = xsession.temp_folder()
     display = xsession.Display()
     app = None
+    probe = stallprobe.StallProbe(folder)
     try:
         executable = os.path.join(build, "tamboro")
         if buffer_size is not None:
             executable = xsession.copy_program(
                 build, folder, ["bufferSize=%d" % buffer_size, "keyboard=0"])
+        probe.start()
         app = xsession.App(display, executable, folder)
         app.start_playing()
         app.quiet_setup(xsession.component_places(build))
@@ -65,17 +69,23 @@ def play(build, buffer_size):
         tap("w", 9 + 1)          # its open hi-hat
         time.sleep(0.5)
         code = app.terminate()
+        probe.stop()
         assert code == 0, "exit status %d: %s" % (code, app.read_log())
 
         try:
             check(app, plan, quiet_from, references, window, buffer_size)
         except AssertionError as failure:
-            if "underruns" in app.read_log():
-                raise Spoiled(str(failure)) from failure
-            raise
+            if "underruns" not in app.read_log():
+                raise
+            stalled = probe.shows_stall(buffer_size or DEFAULT_BLOCK)
+            message = "%s; underruns counted, %s" % (failure, probe.describe())
+            if stalled:
+                raise Spoiled(message) from failure
+            raise AssertionError(message + ": the machine did not stall") from failure
     finally:
         if app:
             app.kill()
+        probe.stop()
         display.close()
         xsession.remove_folder(folder)
 

@@ -13,6 +13,9 @@ import time
 import wave
 
 RATE = 44100
+# Leaks of system libraries that a sanitizer build of the program would report at its end.
+LEAK_SUPPRESSIONS = os.path.normpath(
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lsan.supp"))
 
 
 def component_places(build):
@@ -77,6 +80,7 @@ class App:
             "TAMBORO_AUDIO": "capture:" + self.capture,
             "XDG_DATA_HOME": os.path.join(folder, "xdg"),
             "XDG_RUNTIME_DIR": folder,
+            "LSAN_OPTIONS": os.environ.get("LSAN_OPTIONS", "suppressions=" + LEAK_SUPPRESSIONS),
         })
         environment.update(env or {})
         self.log = open(os.path.join(folder, "app.log"), "w")

@@ -25,6 +25,7 @@
 #include "app/Forms.h"
 #include "app/Tintroform.h"
 #include "app/Tmainform.h"
+#include "engine/AudioCycle.h"
 #include "platform/AudioDeviceFactory.h"
 #include "platform/ManualDevice.h"
 #include "support/WavBuilder.h"

@@ -63,13 +63,13 @@ TEST_F(MainWindow, TheLogHoldsTheKitsFoundAtStartUp) {
 
 TEST_F(MainWindow, TheFirstAnsweredBlockIsSilentAndThreeBlocksStayInFlight) {
   EXPECT_EQ(device().OpenCalls(), 1);
-  ASSERT_EQ(device().InFlight(), 3u);
+  ASSERT_EQ(device().InFlight(), kBlocksInFlight);
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(device().QueuedBytes(i).size(), 320u);
     EXPECT_TRUE(AllZero(device().QueuedBytes(i)));
   }
   CompleteBlock();
-  ASSERT_EQ(device().InFlight(), 3u);
+  ASSERT_EQ(device().InFlight(), kBlocksInFlight);
   const auto first = device().QueuedBytes(2);
   EXPECT_EQ(first.size(), 1200u * 4);
   EXPECT_TRUE(AllZero(first));
@@ -78,7 +78,7 @@ TEST_F(MainWindow, TheFirstAnsweredBlockIsSilentAndThreeBlocksStayInFlight) {
   const auto second = device().QueuedBytes(2);
   EXPECT_FALSE(AllZero(second.first(4)));
   for (int i = 0; i < 10; ++i) CompleteBlock();
-  EXPECT_EQ(device().InFlight(), 3u);
+  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
   EXPECT_GT(s().tickIndex, 0);
 }
 
@@ -93,7 +93,7 @@ TEST_F(MainWindow, SyncRewindsOnThePressAndTheReturnedBlocksRefillFromTheStart) 
     // left, the next with the click of tick 0.
     Pump();
     EXPECT_EQ(s().barIndex, 0) << round;
-    ASSERT_EQ(device().InFlight(), 3u) << round;
+    ASSERT_EQ(device().InFlight(), kBlocksInFlight) << round;
     EXPECT_TRUE(AllZero(device().QueuedBytes(0))) << round;
     EXPECT_FALSE(AllZero(device().QueuedBytes(1).first(4))) << round;
     ReleaseOn("syncbutton");
@@ -259,7 +259,7 @@ TEST_F(MainWindow, BossModeCoversTheWindowSilencesAndComesBackTwice) {
     EXPECT_EQ(main().windowTitle(), "Tamboro  -  Quorvane");
     EXPECT_FALSE(Visible("excel"));
     EXPECT_TRUE(main().WaveOut().IsOpen());
-    EXPECT_EQ(device().InFlight(), 3u);
+    EXPECT_EQ(device().InFlight(), kBlocksInFlight);
     EXPECT_EQ(s().tickIndex, 0);
   }
   EXPECT_EQ(device().OpenCalls(), 3);

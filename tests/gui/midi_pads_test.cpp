@@ -117,7 +117,9 @@ TEST_F(MidiPads, AVelocitySixtyFourNoteRendersTheSameBlockAsTheKey) {
   Hit(Qt::Key_Q);
   CompleteBlock();
   const auto byKey = s().mixBuffer;
+  ASSERT_NE(byKey, decltype(s().mixBuffer){}) << "the key's hit sounds in its block";
   CompleteBlock();  // the test kit's samples are shorter than a block: silence follows
+  ASSERT_EQ(s().mixBuffer, decltype(s().mixBuffer){}) << "silent before the note";
   Note(42, 64);
   CompleteBlock();
   EXPECT_EQ(s().mixBuffer, byKey);

@@ -46,7 +46,7 @@ TEST_F(SecondaryWindows, AzertyChosenInTheSettingsPlaysAZEAsTheFirstThreePads) {
   EXPECT_EQ(stored.value("Tamboro/keyboard").toInt(), 1);
   EXPECT_EQ(stored.value("Tamboro/bufferSize").toInt(), 1200);
   EXPECT_EQ(device().OpenCalls(), 2);
-  EXPECT_EQ(device().InFlight(), 3u);
+  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
   EXPECT_EQ(s().tickIndex, 0);
 }
 
@@ -91,7 +91,7 @@ TEST_F(SecondaryWindows, ABufferSizeOutsideTheBarIsShownAndKeptUntilTheBarMoves)
 TEST_F(SecondaryWindows, ABlockSizeBeyondTheMixBufferHandsOnOnlyWhatTheBufferHolds) {
   s().bufferSize = 5000;
   CompleteBlock();
-  ASSERT_EQ(device().InFlight(), 3u);
+  ASSERT_EQ(device().InFlight(), kBlocksInFlight);
   EXPECT_EQ(device().QueuedBytes(2).size(), static_cast<size_t>(kMaxBufferSize) * 4);
 }
 
@@ -116,7 +116,7 @@ TEST_F(SecondaryWindows, AFailedSettingsWriteIsShownAndTheSoundComesBack) {
   Trigger(main(), "Settings1");
   EXPECT_TRUE(message.startsWith("Unable to write to")) << message.toStdString();
   EXPECT_TRUE(main().WaveOut().IsOpen());
-  EXPECT_EQ(device().InFlight(), 3u);
+  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
 }
 
 TEST_F(SecondaryWindows, AboutShowsTheIntroWhileTheSoundPlaysOn) {

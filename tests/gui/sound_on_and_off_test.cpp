@@ -55,22 +55,22 @@ TEST_F(SoundOnAndOff, AMenuCommandInBossModeKeepsTheSoundOff) {
   Click("excel");
   Pump();
   EXPECT_TRUE(device().IsOpen());
-  EXPECT_EQ(device().InFlight(), 3u);
+  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
 }
 
 // A restart over an open stream leaves that stream's blocks to come back late: they are not
 // answered, so three blocks stay in flight and the lamps keep pace with the sound.
 TEST_F(SoundOnAndOff, RestartingLeavesExactlyThreeBlocksInFlight) {
   Play(4);
-  ASSERT_EQ(device().InFlight(), 3u);
+  ASSERT_EQ(device().InFlight(), kBlocksInFlight);
   for (int restart = 0; restart < 3; ++restart) {
     main().RestartPlayback();
     Pump();
-    EXPECT_EQ(device().InFlight(), 3u) << restart;
-    EXPECT_EQ(main().WaveOut().BlocksPlaying(), 3u) << restart;
+    EXPECT_EQ(device().InFlight(), kBlocksInFlight) << restart;
+    EXPECT_EQ(main().WaveOut().BlocksPlaying(), kBlocksInFlight) << restart;
   }
   Play(10);
-  EXPECT_EQ(device().InFlight(), 3u);
+  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
 }
 
 // Notes that arrive while a dialog has the sound off are dropped: they neither sound at once

@@ -34,7 +34,7 @@ TEST_F(BrokenKit, WarnsOfTheUnreadablePadAndFinishesTheStartUp) {
   EXPECT_TRUE(closedDuringBox_);
   EXPECT_EQ(s().kitCount, 2);
   EXPECT_EQ(forms().debugwin->Lines().size(), 3);
-  EXPECT_EQ(device().InFlight(), 3u);
+  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
   EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Broken");
   // The empty pad plays nothing, the others play.
   Hit(Qt::Key_Q);
