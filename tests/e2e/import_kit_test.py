@@ -340,9 +340,11 @@ class ImportKitTest(unittest.TestCase):
         with open(not_archive, "wb") as f:
             f.write(b"hello, this is not a tar file" * 40)
         cases = [
-            (broken, "drumkit.xml is broken: Opening and ending tag mismatch. at line 1"),
-            (foreign, "drumkit.xml is not a Hydrogen drumkit: its root element is <song>"),
-            (nameless, "drumkit.xml gives the kit no name"),
+            (broken, '"' + broken + '": drumkit.xml is broken: Opening and ending tag mismatch. '
+             "at line 1"),
+            (foreign, '"' + foreign + '": drumkit.xml is not a Hydrogen drumkit: its root element '
+             "is <song>"),
+            (nameless, '"' + nameless + '": drumkit.xml gives the kit no name'),
             (missing, 'The sample "snare.flac" of the instrument "Snare" is missing'),
             (outside, 'The sample "../samples/clap.flac" of the instrument "Hand Clap" lies '
              "outside the drumkit"),
