@@ -96,7 +96,9 @@ int Help() {
                "          folder (the user's own kits when installed). Prints the instrument\n"
                "          each pad got; --map sets pads by hand (PAD 1-9, INSTRUMENT a name or\n"
                "          a place in the drumkit's list, nothing to leave the pad empty);\n"
-               "          --force replaces a kit of the same name.\n"
+               "          --force replaces a kit of the same name: its kit file and its\n"
+               "          sample folder, nothing else. An archive may hold at most 2000\n"
+               "          files and folders.\n"
                "\n"
                "Exit status: 0 done, 1 failed (the reason on stderr), 2 wrong usage.\n";
   return 0;
