@@ -16,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from hydrogen_kits import archive, kit_xml  # noqa: E402
+from hydrogen_kits import archive, kit_xml, padded_archive  # noqa: E402
 from import_kit_test import beat_bytes, values  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
@@ -254,23 +254,8 @@ class HostileKitTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(samples)), ["7 Kick.wav", "8 Snare.wav"])
 
     def test_a_kill_or_ctrl_c_during_an_import_leaves_no_work_folder(self):
-        # Room for the signal: a quarter gigabyte of zeros to unpack (a few hundred kilobytes
-        # in the archive).
-        big = self.path("big.h2drumkit")
-
-        class Zeros(io.RawIOBase):
-            def readable(self):
-                return True
-
-            def readinto(self, buffer):
-                buffer[:] = bytes(len(buffer))
-                return len(buffer)
-
-        with tarfile.open(big, "w:gz", compresslevel=1) as tar:
-            tar.add(self.kit("big-kit"), arcname="Kit")
-            entry = tarfile.TarInfo("Kit/padding.bin")
-            entry.size = 256 << 20
-            tar.addfile(entry, io.BufferedReader(Zeros()))
+        # Room for the signal: a quarter gigabyte of zeros to unpack.
+        big = padded_archive(self.kit("big-kit"), self.path("big.h2drumkit"), 256 << 20)
         for sent in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal=sent.name):
                 # The signal comes once the work folder is there; an import that a starved
