@@ -64,8 +64,8 @@ void Refuse(archive* a, const std::string& path) {
 void UnpackFile(archive* a, const std::string& path, const std::string& name,
                 const fs::path& target, int64_t& total) {
   const ArchiveFunctions& lib = Archive();
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                        0644);
+  const int fd =
+      ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) CannotUnpack(name, std::strerror(errno));
   std::unique_ptr<std::FILE, StreamCloser> out(::fdopen(fd, "wb"));
   if (!out) {

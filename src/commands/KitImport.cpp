@@ -269,7 +269,8 @@ KitImportResult ImportInto(const WorkFolder& work, const fs::path& target,
   const fs::path newKit = work.path() / "kit";
   const fs::path newFolder = newKit / fileName;
   fs::create_directories(newFolder, error);
-  if (error) throw TamboroError("Cannot write into " + Quoted(target.string()) + ": " + error.message());
+  if (error)
+    throw TamboroError("Cannot write into " + Quoted(target.string()) + ": " + error.message());
   std::string text = result.kitName + "\n";
   for (int pad = 0; pad < kKitPads; ++pad) {
     std::string line;
@@ -331,13 +332,14 @@ KitImportResult ImportThrough(const fs::path& target, const KitImportRequest& re
   } catch (const std::bad_alloc&) {
     throw TamboroError("There is not enough memory to import " + Quoted(request.source));
   } catch (const fs::filesystem_error& error) {
-    throw TamboroError(shown("Cannot write " + Quoted(error.path1().string()) + ": " +
-                             error.code().message()));
+    throw TamboroError(
+        shown("Cannot write " + Quoted(error.path1().string()) + ": " + error.code().message()));
   } catch (const std::system_error& error) {
     // The file writer's: the file's path, then the reason.
     std::string file = error.what();
     const std::string reason = ": " + error.code().message();
-    if (file.size() > reason.size() && file.ends_with(reason)) file.resize(file.size() - reason.size());
+    if (file.size() > reason.size() && file.ends_with(reason))
+      file.resize(file.size() - reason.size());
     throw TamboroError(shown("Cannot write " + Quoted(file) + reason));
   } catch (const TamboroError& error) {
     const std::string text = shown(error.what());

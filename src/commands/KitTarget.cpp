@@ -65,7 +65,8 @@ void CheckKitTarget(const fs::path& target, const std::string& fileName, bool re
   }
   if (fs::exists(kit) && !fs::is_regular_file(fs::status(kitFile, error))) {
     const bool isFolder = fs::is_directory(fs::status(kitFile, error));
-    throw TamboroError(Quoted(kitFile) + (isFolder ? " is a folder, not a kit file" : " is not a kit file") +
+    throw TamboroError(Quoted(kitFile) +
+                       (isFolder ? " is a folder, not a kit file" : " is not a kit file") +
                        kOnlyKits);
   }
   if (!fs::exists(folder)) return;
@@ -107,8 +108,8 @@ void PutKitInPlace(const fs::path& newFolder, const fs::path& newKitFile, const 
     std::error_code ignored;
     if (newMoved) fs::rename(sampleFolder, newFolder, ignored);
     if (oldMoved) fs::rename(oldFolder, sampleFolder, ignored);
-    throw TamboroError("Cannot put the kit " + Quoted(fileName) + " into " + Quoted(target) +
-                       ": " + error.message());
+    throw TamboroError("Cannot put the kit " + Quoted(fileName) + " into " + Quoted(target) + ": " +
+                       error.message());
   }
   SyncFolder(target);
 }
