@@ -6,6 +6,7 @@ message naming what the user gave, or imported as intended; none hangs or crashe
 leaves the import's work folder (.tamboro-import-*) or changes anything else in the target."""
 import io
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -130,6 +131,32 @@ class HostileKitTest(unittest.TestCase):
                 result = run("import-kit", source, "--to", self.target)
                 self.assertEqual((result.returncode, result.stderr), (1, message + "\n"))
                 self.assertEqual(result.stdout, "")
+                self.assert_untouched()
+
+    def test_what_the_system_refuses_is_said_in_the_users_words(self):
+        """No library's text (std::bad_alloc, "filesystem error:") and no path inside the
+        import's work folder: the drumkit and the file that the user knows."""
+        if "libasan" in subprocess.run(["ldd", CLI], capture_output=True, text=True).stdout:
+            self.skipTest("the sanitizer's shadow memory needs more room than the limit gives")
+        big = self.kit("big-xml")
+        with open(os.path.join(big, "drumkit.xml"), "w") as f:
+            f.write("<drumkit_info><name>Big</name><!-- " + "x" * (160 << 20) + " -->"
+                    "<instrumentList/></drumkit_info>")
+        kit = self.kit("small-limit")
+        cases = [
+            # 150 MiB of address space: the program runs, a 160 MiB drumkit.xml does not fit.
+            (big, resource.RLIMIT_AS, 150 << 20,
+             'There is not enough memory to import "%s"' % big),
+            # Files of at most 4 KiB: the sample copy is cut off (EFBIG, not SIGXFSZ).
+            (kit, resource.RLIMIT_FSIZE, 4096, 'Cannot write "%s": File too large' %
+             os.path.join(self.target, "Test Kit", "7 Kick.wav")),
+        ]
+        for source, limit, size, message in cases:
+            with self.subTest(source=os.path.basename(source)):
+                result = subprocess.run(
+                    [CLI, "import-kit", source, "--to", self.target], capture_output=True,
+                    text=True, timeout=60, preexec_fn=lambda: resource.setrlimit(limit, (size, size)))
+                self.assertEqual((result.returncode, result.stderr), (1, message + "\n"))
                 self.assert_untouched()
 
     def test_an_archive_at_the_entry_limit_imports(self):
