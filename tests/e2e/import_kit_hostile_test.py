@@ -136,8 +136,8 @@ class HostileKitTest(unittest.TestCase):
     def test_what_the_system_refuses_is_said_in_the_users_words(self):
         """No library's text (std::bad_alloc, "filesystem error:") and no path inside the
         import's work folder: the drumkit and the file that the user knows."""
-        if "libasan" in subprocess.run(["ldd", CLI], capture_output=True, text=True).stdout:
-            self.skipTest("the sanitizer's shadow memory needs more room than the limit gives")
+        sanitized = "libasan" in subprocess.run(["ldd", CLI], capture_output=True,
+                                                text=True).stdout
         big = self.kit("big-xml")
         with open(os.path.join(big, "drumkit.xml"), "w") as f:
             f.write("<drumkit_info><name>Big</name><!-- " + "x" * (160 << 20) + " -->"
@@ -153,9 +153,12 @@ class HostileKitTest(unittest.TestCase):
         ]
         for source, limit, size, message in cases:
             with self.subTest(source=os.path.basename(source)):
+                if sanitized and limit == resource.RLIMIT_AS:
+                    self.skipTest("the sanitizer's shadow memory needs more than the limit")
                 result = subprocess.run(
                     [CLI, "import-kit", source, "--to", self.target], capture_output=True,
-                    text=True, timeout=60, preexec_fn=lambda: resource.setrlimit(limit, (size, size)))
+                    text=True, timeout=60,
+                    preexec_fn=lambda: resource.setrlimit(limit, (size, size)))
                 self.assertEqual((result.returncode, result.stderr), (1, message + "\n"))
                 self.assert_untouched()
 
@@ -254,7 +257,8 @@ class HostileKitTest(unittest.TestCase):
 
         cases = [
             (folder_kit, '"%s" is a folder, not a kit file' % kit_file + ONLY_KITS),
-            (file_named_like_the_folder, '"%s" is not a kit\'s sample folder' % samples + ONLY_KITS),
+            (file_named_like_the_folder,
+             '"%s" is not a kit\'s sample folder' % samples + ONLY_KITS),
             (folder_without_kit, '"%s" is the sample folder of no kit file "Test Kit.kit"' %
              samples + ONLY_KITS),
             (folder_of_another_kit, '"%s" holds samples of the kit "%s" too, which replacing it '
