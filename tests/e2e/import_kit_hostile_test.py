@@ -308,7 +308,9 @@ class HostileKitTest(unittest.TestCase):
                     with open(os.path.join(self.target, "mine.kit"), "w") as f:
                         f.write("Mine\n")
                 self.assertEqual(process.returncode, -sent, errors)
-                self.assert_untouched()
+                # Nothing of the import, or (a signal that came as it ended) all of it.
+                self.assertIn(sorted(os.listdir(self.target)),
+                              (["mine.kit"], ["Test Kit", "Test Kit.kit", "mine.kit"]))
 
 
 if __name__ == "__main__":
