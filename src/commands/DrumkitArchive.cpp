@@ -25,8 +25,16 @@ struct ArchiveCloser {
   void operator()(archive* a) const { Archive().archive_read_free(a); }
 };
 
-struct DescriptorCloser {
-  void operator()(const int* fd) const { ::close(*fd); }
+// libarchive reads from a descriptor without closing it; this closes it after the reader.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { ::close(fd_); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+ private:
+  int fd_;
 };
 
 struct StreamCloser {
@@ -91,13 +99,12 @@ void UnpackFile(archive* a, const std::string& path, const std::string& name,
 void ExtractDrumkitArchive(const std::string& path, const std::string& into) {
   const ArchiveFunctions& lib = Archive();
   // Opened without waiting: a named pipe under the archive's name is refused at once.
-  int fd = OpenRegularFile(path);
+  const int fd = OpenRegularFile(path);
   if (fd < 0) {
     throw TamboroError(Quoted(path) + " cannot be read: " +
                        (errno == EINVAL ? "it is not a regular file" : std::strerror(errno)));
   }
-  // libarchive leaves the descriptor open; it is closed after the reader is freed.
-  const std::unique_ptr<int, DescriptorCloser> descriptor(&fd);
+  const Descriptor descriptor(fd);
   std::unique_ptr<archive, ArchiveCloser> reader(lib.archive_read_new());
   archive* a = reader.get();
   // gzip or nothing: no filter that would run an outside program on what a stranger sent.

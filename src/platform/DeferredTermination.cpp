@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstddef>
+#include <iterator>
 
 namespace tamboro {
 
@@ -24,7 +26,7 @@ void Note(int signal) { requested.store(signal); }
 DeferredTermination::DeferredTermination() {
   if (guards.fetch_add(1) != 0) return;
   requested.store(0);
-  for (size_t i = 0; i < std::size(kSignals); ++i) {
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
     taken[i] = false;
     if (sigaction(kSignals[i], nullptr, &previous[i]) != 0 ||
         (previous[i].sa_flags & SA_SIGINFO) != 0 || previous[i].sa_handler != SIG_DFL)
@@ -39,7 +41,7 @@ DeferredTermination::DeferredTermination() {
 
 DeferredTermination::~DeferredTermination() {
   if (guards.fetch_sub(1) != 1) return;
-  for (size_t i = 0; i < std::size(kSignals); ++i) {
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
     if (taken[i]) sigaction(kSignals[i], &previous[i], nullptr);
   }
   if (const int signal = requested.exchange(0); signal != 0) std::raise(signal);
