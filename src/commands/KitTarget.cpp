@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "commands/KitMapping.h"
 #include "commands/Kits.h"
 #include "platform/RegularFile.h"
 
@@ -36,7 +37,7 @@ bool NamesSamplesIn(const fs::path& kit, const std::string& folder) {
   std::istringstream lines(*text);
   std::string line;
   std::getline(lines, line);  // the kit's name
-  for (int pad = 0; pad < 9 && std::getline(lines, line); ++pad) {
+  for (int pad = 0; pad < kKitPads && std::getline(lines, line); ++pad) {
     for (char& c : line) c = c == '\\' ? '/' : c;
     const fs::path path = fs::path(line).lexically_normal();
     if (!path.empty() && SameAsciiText(path.begin()->string(), folder)) return true;
