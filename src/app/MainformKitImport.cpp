@@ -8,6 +8,7 @@
 
 #include "app/Tmainform.h"
 #include "commands/KitImport.h"
+#include "commands/KitTarget.h"
 #include "commands/Kits.h"
 
 namespace tamboro {
@@ -46,7 +47,15 @@ void Tmainform::ImportKit1Click() {
   KitImportRequest request;
   request.source = *source;
   request.targetFolder = s.soundsFolders.front();
-  const KitImportResult result = ImportKit(request);
+  const KitImportResult result = [&] {
+    try {
+      return ImportKit(request);
+    } catch (const KitExistsError& error) {
+      // The window replaces nothing: the user moves the old kit away.
+      throw TamboroError(std::string(error.what()) +
+                         "; move its kit file and folder elsewhere to import this drumkit again");
+    }
+  }();
   LogLine("Imported " + result.logLine + " as " + result.kitFile);
   for (const std::string& line : result.mapping) LogLine(line);
   auto loaded = std::make_unique<EngineState>();

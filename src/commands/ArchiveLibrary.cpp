@@ -14,7 +14,7 @@ const ArchiveFunctions& Archive() {
     library.Resolve(loaded.archive_read_support_format_tar, "archive_read_support_format_tar");
     library.Resolve(loaded.archive_read_support_format_gnutar,
                     "archive_read_support_format_gnutar");
-    library.Resolve(loaded.archive_read_open_filename, "archive_read_open_filename");
+    library.Resolve(loaded.archive_read_open_fd, "archive_read_open_fd");
     library.Resolve(loaded.archive_read_next_header, "archive_read_next_header");
     library.Resolve(loaded.archive_read_data, "archive_read_data");
     library.Resolve(loaded.archive_error_string, "archive_error_string");

@@ -13,7 +13,7 @@ struct ArchiveFunctions {
   decltype(&::archive_read_support_filter_gzip) archive_read_support_filter_gzip;
   decltype(&::archive_read_support_format_tar) archive_read_support_format_tar;
   decltype(&::archive_read_support_format_gnutar) archive_read_support_format_gnutar;
-  decltype(&::archive_read_open_filename) archive_read_open_filename;
+  decltype(&::archive_read_open_fd) archive_read_open_fd;
   decltype(&::archive_read_next_header) archive_read_next_header;
   decltype(&::archive_read_data) archive_read_data;
   decltype(&::archive_error_string) archive_error_string;

@@ -11,14 +11,36 @@ namespace {
 
 constexpr char kNamespace[] = "http://www.hydrogen-music.org/drumkit";
 
-std::string Text(QXmlStreamReader& xml) {
-  return xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().toStdString();
+// The text of the current element, read token by token: a field holds only text, so an
+// element inside it (which Qt's IncludeChildElements would follow by recursion, one stack frame
+// per level) marks the drumkit as damaged.
+QString ElementText(QXmlStreamReader& xml) {
+  const QString field = xml.qualifiedName().toString();
+  QString text;
+  while (!xml.atEnd()) {
+    switch (xml.readNext()) {
+      case QXmlStreamReader::Characters:
+        text += xml.text();
+        break;
+      case QXmlStreamReader::EndElement:
+        return text.trimmed();
+      case QXmlStreamReader::StartElement:
+        throw TamboroError("drumkit.xml is damaged: its <" + field.toStdString() +
+                           "> holds the element <" + xml.qualifiedName().toString().toStdString() +
+                           "> at line " + std::to_string(xml.lineNumber()) +
+                           ", where only a text belongs");
+      default:  // comments, processing instructions, errors (reported by the caller)
+        break;
+    }
+  }
+  return text.trimmed();
 }
+
+std::string Text(QXmlStreamReader& xml) { return ElementText(xml).toStdString(); }
 
 double Number(QXmlStreamReader& xml, double fallback) {
   bool ok = false;
-  const double value =
-      xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().toDouble(&ok);
+  const double value = ElementText(xml).toDouble(&ok);
   return ok ? value : fallback;
 }
 
@@ -65,7 +87,7 @@ HydrogenInstrument ReadInstrument(QXmlStreamReader& xml) {
       instrument.muteGroup = static_cast<int>(Number(xml, -1.0));
     } else if (name == u"midiOutNote") {
       bool ok = false;
-      const int note = xml.readElementText().trimmed().toInt(&ok);
+      const int note = ElementText(xml).toInt(&ok);
       if (ok && note >= 0 && note <= 127) instrument.midiOutNote = note;
     } else if (name == u"filename") {
       // The oldest schema: one sample for every velocity.

@@ -1,6 +1,7 @@
 #include "commands/KitImport.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <QString>
 #include <algorithm>
@@ -10,13 +11,17 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
+#include <system_error>
 
 #include "commands/DrumkitArchive.h"
 #include "commands/DrumkitSample.h"
 #include "commands/HydrogenKit.h"
+#include "commands/KitTarget.h"
 #include "formats/SampleLength.h"
 #include "formats/SndFileReader.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/DeferredTermination.h"
 #include "platform/LittleEndian.h"
 #include "platform/RegularFile.h"
 #include "platform/TamboroError.h"
@@ -64,27 +69,56 @@ class WorkFolder {
 };
 
 // The drumkit.xml of an unpacked archive: at its top or in one folder below.
-fs::path FindKitXml(const fs::path& folder) {
-  if (fs::is_regular_file(folder / kKitXml)) return folder / kKitXml;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.is_directory() && fs::is_regular_file(entry.path() / kKitXml))
-      return entry.path() / kKitXml;
+fs::path FindKitXml(const fs::path& folder, const std::string& source) {
+  std::error_code error;
+  if (fs::is_regular_file(folder / kKitXml, error)) return folder / kKitXml;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->is_directory(error) && fs::is_regular_file(it->path() / kKitXml, error))
+      return it->path() / kKitXml;
   }
-  throw TamboroError("The archive holds no drumkit.xml");
+  throw TamboroError(Quoted(source) + " holds no drumkit.xml");
 }
 
+// What the user gave may be a folder or a regular file (its drumkit.xml, or an archive);
+// anything else (a named pipe, a device) is refused before it is opened.
 fs::path KitXmlOf(const std::string& source, const fs::path& unpackInto) {
-  std::error_code error;
-  if (fs::is_directory(source, error)) {
-    if (!fs::is_regular_file(fs::path(source) / kKitXml, error))
-      throw TamboroError(Quoted(source) + " holds no drumkit.xml");
-    return fs::path(source) / kKitXml;
+  struct stat info {};
+  if (::stat(source.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) throw TamboroError(Quoted(source) + " does not exist");
+    throw TamboroError(Quoted(source) + " cannot be read: " + std::strerror(errno));
   }
-  if (!fs::exists(source, error)) throw TamboroError(Quoted(source) + " does not exist");
+  if (S_ISDIR(info.st_mode)) {
+    const fs::path xml = fs::path(source) / kKitXml;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(xml, error)))
+      throw TamboroError(Quoted(source) + " holds no drumkit.xml");
+    return xml;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    throw TamboroError(Quoted(source) +
+                       " is neither a file nor a folder: a drumkit is a folder, its drumkit.xml "
+                       "or a .h2drumkit archive");
+  }
   if (fs::path(source).extension() == ".xml") return source;
-  fs::create_directory(unpackInto);
+  std::error_code error;
+  fs::create_directory(unpackInto, error);
+  if (error) {
+    throw TamboroError("Cannot unpack " + Quoted(source) + " into " +
+                       Quoted(unpackInto.parent_path().parent_path().string()) + ": " +
+                       error.message());
+  }
   ExtractDrumkitArchive(source, unpackInto.string());
-  return FindKitXml(unpackInto);
+  return FindKitXml(unpackInto, source);
+}
+
+// The drumkit.xml's text; a pipe or a folder under its name is refused without waiting.
+std::string ReadKitXml(const fs::path& xml) {
+  const std::optional<std::string> text = ReadRegularFile(xml.string());
+  if (text) return *text;
+  const std::string reason = errno == EINVAL   ? "it is not a regular file"
+                             : errno == EISDIR ? "it is a folder"
+                                               : std::strerror(errno);
+  throw TamboroError("Cannot read " + Quoted(xml.string()) + ": " + reason);
 }
 
 // The instrument that `wanted` names: by name (in any case), else by place (1-based).
@@ -159,12 +193,24 @@ std::vector<std::string> ChokeLines(const std::vector<HydrogenInstrument>& instr
   return lines;
 }
 
-// Puts `from` at `to`; an old entry there is moved into `attic` first, and kept there (to be
-// removed with it) only once the new one is in place.
-void PutInPlace(const fs::path& from, const fs::path& to, const fs::path& attic) {
-  std::error_code error;
-  if (fs::exists(fs::symlink_status(to, error))) fs::rename(to, attic / to.filename());
-  fs::rename(from, to);
+// The sample's extension for its copy, when it is a plain one (".wav", ".flac"); a name
+// could bring anything else into the kit file's line, line breaks included. The readers go by
+// the contents, so nothing else depends on it.
+std::string PlainExtension(const fs::path& sample) {
+  const std::string extension = sample.extension().string();
+  if (extension.size() < 2 || extension.size() > 6) return "";
+  for (size_t i = 1; i < extension.size(); ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(extension[i]))) return "";
+  }
+  return extension;
+}
+
+HydrogenKit ParseKitXml(const std::string& xml, const std::string& source) {
+  try {
+    return ParseHydrogenKit(xml);
+  } catch (const TamboroError& error) {
+    throw TamboroError(Quoted(source) + ": " + error.what());
+  }
 }
 
 }  // namespace
@@ -185,26 +231,17 @@ std::string SafeFileName(const std::string& text) {
 
 namespace {
 
-KitImportResult ImportInto(const fs::path& target, const KitImportRequest& request) {
-  WorkFolder work(target);
-
+KitImportResult ImportInto(const WorkFolder& work, const fs::path& target,
+                           const KitImportRequest& request) {
   const fs::path xmlPath = KitXmlOf(request.source, work.path() / "source");
-  const std::optional<std::string> xml = ReadRegularFile(xmlPath.string());
-  if (!xml) throw TamboroError("Cannot read " + Quoted(xmlPath.string()));
-  const HydrogenKit kit = ParseHydrogenKit(*xml);
+  const HydrogenKit kit = ParseKitXml(ReadKitXml(xmlPath), request.source);
   const fs::path kitFolder = xmlPath.parent_path();
 
   KitImportResult result;
   result.kitName = OneLine(request.name.empty() ? kit.name : request.name);
   const std::string fileName = SafeFileName(result.kitName);
-  const fs::path kitFile = target / (fileName + ".kit");
-  const fs::path sampleFolder = target / fileName;
+  CheckKitTarget(target, fileName, request.force);
   std::error_code error;
-  if (!request.force && (fs::exists(fs::symlink_status(kitFile, error)) ||
-                         fs::exists(fs::symlink_status(sampleFolder, error)))) {
-    throw TamboroError(Quoted(target.string()) + " already holds a kit named " + Quoted(fileName) +
-                       " (--force replaces it)");
-  }
 
   // Each pad's instrument, whose sample is checked before anything is written. An instrument
   // whose sample cannot play costs its pad: the pad takes the next that fits, and says why.
@@ -252,17 +289,20 @@ KitImportResult ImportInto(const fs::path& target, const KitImportRequest& reque
   // The new kit in a folder of its own, so no name from the XML meets the work folder's others.
   const fs::path newKit = work.path() / "kit";
   const fs::path newFolder = newKit / fileName;
-  fs::create_directories(newFolder);
+  fs::create_directories(newFolder, error);
+  if (error)
+    throw TamboroError("Cannot write into " + Quoted(target.string()) + ": " + error.message());
   std::string text = result.kitName + "\n";
   for (int pad = 0; pad < kKitPads; ++pad) {
     std::string line;
     std::string shown = "(empty)";
+    ThrowIfTerminationRequested();
     if (layers[pad] != nullptr) {
       const HydrogenInstrument& instrument = kit.instruments[pads[pad]];
       const fs::path& from = files[pad];
       const double factor = instrument.volume * instrument.gain * layers[pad]->gain;
       const std::string stem = std::to_string(pad + 1) + " " + SafeFileName(instrument.name);
-      const std::string name = stem + (factor != 1.0 ? ".wav" : from.extension().string());
+      const std::string name = stem + (factor != 1.0 ? ".wav" : PlainExtension(from));
       if (factor != 1.0) {
         WriteScaled(from, newFolder / name, factor);
       } else {
@@ -274,8 +314,8 @@ KitImportResult ImportInto(const fs::path& target, const KitImportRequest& reque
       result.emptyPads.push_back(pad + 1);
     }
     text += line + "\n";
-    result.mapping.push_back("pad " + std::to_string(pad + 1) + " " + PadRole(pad) + ": " + shown +
-                             lost[pad]);
+    result.mapping.push_back(OneLine("pad " + std::to_string(pad + 1) + " " + PadRole(pad) + ": " +
+                                     shown + lost[pad]));
   }
   result.logLine = OneLine("Hydrogen drumkit " + Quoted(kit.name) + " by " +
                            (kit.author.empty() ? "an unnamed author" : kit.author) +
@@ -284,18 +324,56 @@ KitImportResult ImportInto(const fs::path& target, const KitImportRequest& reque
   for (const std::string& line : ChokeLines(kit.instruments, pads)) text += line + "\n";
   WriteFile(newKit / (fileName + ".kit"), text.data(), text.size());
 
-  // The samples first, so a kit file never names samples that are not there.
+  ThrowIfTerminationRequested();
   const fs::path attic = work.path() / "replaced";
-  fs::create_directory(attic);
-  PutInPlace(newFolder, sampleFolder, attic);
-  PutInPlace(newKit / (fileName + ".kit"), kitFile, attic);
-  result.kitFile = kitFile.string();
+  fs::create_directory(attic, error);
+  PutKitInPlace(newFolder, newKit / (fileName + ".kit"), target, fileName, attic);
+  result.kitFile = (target / (fileName + ".kit")).string();
   return result;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The import with every message in the user's words: a path inside the work folder becomes
+// the place the user knows (the archive they gave, the folder the kit goes to), and what the
+// libraries throw becomes a sentence naming the drumkit or the file.
+KitImportResult ImportThrough(const fs::path& target, const KitImportRequest& request) {
+  WorkFolder work(target);
+  const auto shown = [&](std::string text) {
+    text = ReplaceAll(std::move(text), (work.path() / "source").string(), request.source);
+    text = ReplaceAll(std::move(text), (work.path() / "kit").string(), target.string());
+    return ReplaceAll(std::move(text), work.path().string(), target.string());
+  };
+  try {
+    return ImportInto(work, target, request);
+  } catch (const std::bad_alloc&) {
+    throw TamboroError("There is not enough memory to import " + Quoted(request.source));
+  } catch (const fs::filesystem_error& error) {
+    throw TamboroError(
+        shown("Cannot write " + Quoted(error.path1().string()) + ": " + error.code().message()));
+  } catch (const std::system_error& error) {
+    // The file writer's: the file's path, then the reason.
+    std::string file = error.what();
+    const std::string reason = ": " + error.code().message();
+    if (file.size() > reason.size() && file.ends_with(reason))
+      file.resize(file.size() - reason.size());
+    throw TamboroError(shown("Cannot write " + Quoted(file) + reason));
+  } catch (const TamboroError& error) {
+    const std::string text = shown(error.what());
+    if (text == error.what()) throw;  // keeps its kind (an existing kit, an interruption)
+    throw TamboroError(text);
+  }
 }
 
 }  // namespace
 
 KitImportResult ImportKit(const KitImportRequest& request) {
+  // Outermost: a Ctrl-C or a kill lands once everything the import made is gone again.
+  const DeferredTermination deferred;
   const fs::path target(request.targetFolder);
   // A refused import leaves no trace, not even the folders made for it: the outermost one
   // that did not exist is removed again.
@@ -306,9 +384,13 @@ KitImportResult ImportKit(const KitImportRequest& request) {
     made = folder;
     if (folder == folder.parent_path()) break;
   }
-  fs::create_directories(target);
   try {
-    return ImportInto(target, request);
+    fs::create_directories(target, error);
+    if (error) {
+      throw TamboroError("Cannot make the folder " + Quoted(target.string()) + ": " +
+                         error.message());
+    }
+    return ImportThrough(target, request);
   } catch (...) {
     if (!made.empty()) fs::remove_all(made, error);
     throw;

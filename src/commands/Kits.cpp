@@ -64,8 +64,8 @@ uint16_t ReadWord(std::FILE* file) {
   return GetLe16(b);
 }
 
-// The kit files of the folder by file name in byte order, so a kit's number is the same on
-// every machine.
+}  // namespace
+
 std::vector<std::string> KitFileNames(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;
@@ -81,6 +81,8 @@ std::vector<std::string> KitFileNames(const std::string& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+namespace {
 
 // The kit files of every folder, folder after folder: each one's folder and file name.
 std::vector<std::pair<std::string, std::string>> KitFiles(const std::vector<std::string>& folders) {

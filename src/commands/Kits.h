@@ -26,6 +26,10 @@ std::vector<std::string> KitNames(const std::vector<std::string>& soundsFolders)
 // sounding clicks stay.
 void SwapKits(EngineState& state, EngineState& loaded) noexcept;
 
+// The kit files of the folder (names ending in ".kit" in any case), by file name in byte
+// order, so a kit's number is the same on every machine.
+std::vector<std::string> KitFileNames(const std::string& folder);
+
 // The place (0-based) of the kit file `kitFile` among the kits of `soundsFolders` in the
 // order LoadKits takes them, past the ten it loads too; -1 when it is none of them.
 int KitPlace(const std::vector<std::string>& soundsFolders, const std::string& kitFile);

@@ -1,8 +1,10 @@
 """Hydrogen drumkits written by the tests: drumkit.xml in each schema version Hydrogen has
 used, and .h2drumkit archives of a kit folder."""
 
+import io
 import os
 import subprocess
+import tarfile
 
 
 def instrument_xml(schema, index, name, sample, mute_group):
@@ -36,4 +38,24 @@ def archive(kit, compressed=True):
     flags = "czf" if compressed else "cf"
     subprocess.run(["tar", flags, out, "-C", os.path.dirname(kit), os.path.basename(kit)],
                    check=True)
+    return out
+
+
+class _Zeros(io.RawIOBase):
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        buffer[:] = bytes(len(buffer))
+        return len(buffer)
+
+
+def padded_archive(kit, out, padding):
+    """The kit folder as a .h2drumkit with `padding` bytes of zeros in one more file: an
+    import that takes a while to unpack, from an archive of a few hundred kilobytes."""
+    with tarfile.open(out, "w:gz", compresslevel=1) as tar:
+        tar.add(kit, arcname=os.path.basename(kit))
+        entry = tarfile.TarInfo(os.path.basename(kit) + "/padding.bin")
+        entry.size = padding
+        tar.addfile(entry, io.BufferedReader(_Zeros()))
     return out

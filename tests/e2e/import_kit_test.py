@@ -333,9 +333,11 @@ class ImportKitTest(unittest.TestCase):
         with open(not_archive, "wb") as f:
             f.write(b"hello, this is not a tar file" * 40)
         cases = [
-            (broken, "drumkit.xml is broken: Opening and ending tag mismatch. at line 1"),
-            (foreign, "drumkit.xml is not a Hydrogen drumkit: its root element is <song>"),
-            (nameless, "drumkit.xml gives the kit no name"),
+            (broken, '"' + broken + '": drumkit.xml is broken: Opening and ending tag mismatch. '
+             "at line 1"),
+            (foreign, '"' + foreign + '": drumkit.xml is not a Hydrogen drumkit: its root element '
+             "is <song>"),
+            (nameless, '"' + nameless + '": drumkit.xml gives the kit no name'),
             (absolute, 'The archive entry "/tmp/evil.wav" has an absolute path'),
             (dotdot, 'The archive entry "Kit/../../evil.wav" leads out of its folder ("..")'),
             (symlink, 'The archive entry "Kit/link.wav" is a link'),

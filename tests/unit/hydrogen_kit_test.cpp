@@ -91,6 +91,25 @@ TEST(HydrogenKit, LayersInComponentsAndTheHighestWhenNoneReachesFullVelocity) {
   EXPECT_EQ(FullVelocityLayer(kit.instruments[0])->fileName, "b.ogg");
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+// Elements nested a million deep where the reader skips what it does not know: skipped
+// without recursion, the kit reads.
+TEST(HydrogenKit, ADeeplyNestedUnknownElementIsSkipped) {
+  const HydrogenKit kit = ParseHydrogenKit(
+      "<drumkit_info><info>" + Repeated("<x>", 1000000) + Repeated("</x>", 1000000) +
+      "</info><name>Deep</name><instrumentList><instrument><name>Kick</name><extra>" +
+      Repeated("<y>", 100000) + Repeated("</y>", 100000) +
+      "</extra></instrument></instrumentList></drumkit_info>");
+  EXPECT_EQ(kit.name, "Deep");
+  ASSERT_EQ(kit.instruments.size(), 1u);
+  EXPECT_EQ(kit.instruments[0].name, "Kick");
+}
+
 struct Refused {
   const char* name;
   std::string xml;
@@ -122,7 +141,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "<k:drumkit_info xmlns:k=\"urn:other\"><k:name>X</k:name></k:drumkit_info>",
                 "drumkit.xml is not a Hydrogen drumkit: its root element is <k:drumkit_info>"},
         Refused{"no_name", "<drumkit_info><name> </name><instrumentList/></drumkit_info>",
-                "drumkit.xml gives the kit no name"}),
+                "drumkit.xml gives the kit no name"},
+        // Read by recursion, this nesting overflowed the stack.
+        Refused{"deep_element_in_the_name",
+                "<drumkit_info><name>" + Repeated("<a>", 60000) + "x" + Repeated("</a>", 60000) +
+                    "</name></drumkit_info>",
+                "drumkit.xml is damaged: its <name> holds the element <a> at line 1, where only "
+                "a text belongs"},
+        Refused{"element_in_a_number",
+                "<drumkit_info><name>K</name><instrumentList><instrument>\n<volume><b/>1"
+                "</volume></instrument></instrumentList></drumkit_info>",
+                "drumkit.xml is damaged: its <volume> holds the element <b> at line 2, where "
+                "only a text belongs"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

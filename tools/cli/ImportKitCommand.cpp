@@ -7,6 +7,7 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "commands/KitImport.h"
+#include "commands/KitTarget.h"
 #include "commands/Locations.h"
 
 namespace tamboro::cli {
@@ -60,7 +61,13 @@ int RunImportKit(const std::vector<std::string>& args) {
   // Without --to: the first sounds folder, the user's own kits when installed.
   if (request->targetFolder.empty())
     request->targetFolder = FindLocations(ExecutableFolder()).soundsFolders.front();
-  const KitImportResult result = ImportKit(*request);
+  const KitImportResult result = [&] {
+    try {
+      return ImportKit(*request);
+    } catch (const KitExistsError& error) {
+      throw TamboroError(std::string(error.what()) + " (--force replaces it)");
+    }
+  }();
   for (const std::string& line : result.mapping) std::cout << line << '\n';
   if (!result.emptyPads.empty()) {
     std::cout << "Pads left empty:";
