@@ -11,14 +11,15 @@ namespace tamboro {
 
 // Finds the kits of state.soundsFolders, folder after folder, each by file name (at most ten
 // in all), logs them and loads their samples, each relative to its kit's folder; sets
-// kitCount, kitNames and chokeGroups.
+// kitCount, kitNames, kitFiles and chokeGroups.
 void LoadKits(EngineState& state, EngineHost& host);
 
 // Puts the kits that LoadKits loaded into `loaded` (a state of its own, loaded without the
 // engine lock) in place of those of `state`, and stops every voice of a kit sound, whose
 // sample may now be another: swaps, so `loaded` takes the old kits away to be freed outside
-// the lock. Allocates nothing; the caller holds the engine lock. The metronome and its
-// sounding clicks stay.
+// the lock. The kit in play stays the same kit (by its file), under its new number; one that
+// is no longer loaded gives way to the first. Allocates nothing; the caller holds the engine
+// lock. The metronome and its sounding clicks stay.
 void SwapKits(EngineState& state, EngineState& loaded) noexcept;
 
 // The place (0-based) of the kit file `kitFile` among the kits of `soundsFolders` in the

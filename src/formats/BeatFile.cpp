@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/EngineLock.h"
+#include "engine/Recording.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/LittleEndian.h"
 #include "platform/RegularFile.h"
@@ -91,7 +92,7 @@ BeatRecord BeatOfState(const EngineState& s) {
 
 void ApplyBeat(EngineState& s, const BeatRecord& beat) {
   s.beatGrid = beat.beatGrid;
-  s.undo.Clear();  // another beat: its own history
+  KeepWholeBeat(s);  // the beat it replaces is one undo step away
   ForEachSetting([&](auto field, auto place) { s.*place = beat.*field; });
   // As with the digit keys: a kit that is not installed here plays as the first one.
   if (s.kitIndex < 0 || s.kitIndex >= s.kitCount) s.kitIndex = 0;

@@ -37,8 +37,8 @@ using BeatBytes = std::array<uint8_t, kBeatFileSize>;
 
 BeatRecord BeatOfState(const EngineState& state);
 
-// Puts the beat into the engine, with a new undo history; a kit number that names no loaded
-// kit becomes 0.
+// Puts the beat into the engine as one undo step (KeepWholeBeat); a kit number that names no
+// loaded kit becomes 0.
 void ApplyBeat(EngineState& state, const BeatRecord& beat);
 
 BeatBytes EncodeBeat(const BeatRecord& beat);
