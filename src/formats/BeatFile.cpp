@@ -91,8 +91,8 @@ BeatRecord BeatOfState(const EngineState& s) {
 }
 
 void ApplyBeat(EngineState& s, const BeatRecord& beat) {
-  s.beatGrid = beat.beatGrid;
   KeepWholeBeat(s);  // the beat it replaces is one undo step away
+  s.beatGrid = beat.beatGrid;
   ForEachSetting([&](auto field, auto place) { s.*place = beat.*field; });
   // As with the digit keys: a kit that is not installed here plays as the first one.
   if (s.kitIndex < 0 || s.kitIndex >= s.kitCount) s.kitIndex = 0;
