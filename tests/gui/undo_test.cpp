@@ -194,7 +194,7 @@ TEST_P(WholeBeatUndo, UndoBringsTheWholeBeatBackAndRedoReplacesItAgain) {
   EXPECT_EQ(s().undo.UndoCount(), 0);
 }
 
-TEST_P(WholeBeatUndo, TheHistoryKeepsItsDepthAndItsMemoryAfterManyBeats) {
+TEST_P(WholeBeatUndo, TheHistoryKeepsItsDepthOfStepsAfterManyBeats) {
   for (int round = 0; round < UndoHistory::kDepth + 20; ++round) {
     s().beatGrid[4][round] = 5;
     Replace();
