@@ -51,10 +51,10 @@ def main(build):
         after = app.save_beat_as(os.path.join(folder, "after.tambo"))
         for field in ("rows", "tempo", "bars", "quantize", "metronome", "groove", "kit",
                       "overdrive", "delay", "pads"):
+            shown = lambda beat: beat.all_hits() if field == "rows" else getattr(beat, field)
             assert getattr(after, field) == getattr(before, field), (
                 "typing into the sheet changed the beat's %s: %r, before %r" % (
-                    field, getattr(after, field) if field != "rows" else after.all_hits(),
-                    getattr(before, field) if field != "rows" else before.all_hits()))
+                    field, shown(after), shown(before)))
 
         # The keys play again once the window is back.
         app.xdo("key", "z")

@@ -40,9 +40,10 @@ def main(build):
         back = app.save_beat_as(os.path.join(folder, "back.tambo"))
         for field in ("rows", "tempo", "bars", "quantize", "metronome", "groove", "kit",
                       "overdrive", "delay", "pads"):
+            shown = lambda beat: beat.all_hits() if field == "rows" else getattr(beat, field)
             assert getattr(back, field) == getattr(own, field), (
                 "BackSpace after New beat: %s is %r, the beat had %r" % (
-                    field, getattr(back, field), getattr(own, field)))
+                    field, shown(back), shown(own)))
 
         app.xdo("key", "shift+BackSpace")
         again = app.save_beat_as(os.path.join(folder, "again.tambo"))
