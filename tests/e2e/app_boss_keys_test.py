@@ -49,12 +49,9 @@ def main(build):
         app.click_panel(*xsession.centre(places["excel"]))
         wait_title(app, "Tamboro  -  Quorvane")
         after = app.save_beat_as(os.path.join(folder, "after.tambo"))
-        for field in ("rows", "tempo", "bars", "quantize", "metronome", "groove", "kit",
-                      "overdrive", "delay", "pads"):
-            shown = lambda beat: beat.all_hits() if field == "rows" else getattr(beat, field)
-            assert getattr(after, field) == getattr(before, field), (
-                "typing into the sheet changed the beat's %s: %r, before %r" % (
-                    field, shown(after), shown(before)))
+        assert not after.differences(before), (
+            "typing into the sheet changed the beat: (what, now, before) %s" % (
+                after.differences(before)))
 
         # The keys play again once the window is back.
         app.xdo("key", "z")

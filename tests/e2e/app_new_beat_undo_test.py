@@ -38,18 +38,13 @@ def main(build):
 
         app.xdo("key", "BackSpace")
         back = app.save_beat_as(os.path.join(folder, "back.tambo"))
-        for field in ("rows", "tempo", "bars", "quantize", "metronome", "groove", "kit",
-                      "overdrive", "delay", "pads"):
-            shown = lambda beat: beat.all_hits() if field == "rows" else getattr(beat, field)
-            assert getattr(back, field) == getattr(own, field), (
-                "BackSpace after New beat: %s is %r, the beat had %r" % (
-                    field, shown(back), shown(own)))
+        assert not back.differences(own), (
+            "BackSpace after New beat: (what, now, the beat before) %s" % back.differences(own))
 
         app.xdo("key", "shift+BackSpace")
         again = app.save_beat_as(os.path.join(folder, "again.tambo"))
-        assert again.rows == new.rows and (again.tempo, again.bars) == (100, 1), (
-            "Shift+BackSpace did not make the new beat again: %s, tempo %d, %d bars" % (
-                again.all_hits(), again.tempo, again.bars))
+        assert not again.differences(new), (
+            "Shift+BackSpace after it: (what, now, the new beat) %s" % again.differences(new))
 
         code = app.terminate()
         assert code == 0, "exit status %d: %s" % (code, app.read_log())

@@ -38,6 +38,16 @@ class Beat:
     def all_hits(self):
         return {pad: self.hits(pad) for pad in range(1, 10) if self.hits(pad)}
 
+    def differences(self, other):
+        """What differs from `other`: (what, this beat's, the other's), the grid as hits."""
+        found = []
+        for field in ("rows", "tempo", "bars", "quantize", "metronome", "groove", "kit",
+                      "overdrive", "delay", "pads"):
+            if getattr(self, field) != getattr(other, field):
+                shown = lambda beat: beat.all_hits() if field == "rows" else getattr(beat, field)
+                found.append(("hits" if field == "rows" else field, shown(self), shown(other)))
+        return found
+
 
 def component_places(build):
     """The main window's components by name, each (left, top, width, height) on the 400 x 390
