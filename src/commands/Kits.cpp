@@ -256,8 +256,8 @@ void SwapKits(EngineState& state, EngineState& loaded) noexcept {
       if (state.kitFiles[now] == loaded.kitFiles[old]) placeOfKit[old] = now;
     }
   }
-  const bool placed = state.kitIndex >= 0 && state.kitIndex < kMaxKits &&
-                      placeOfKit[state.kitIndex] >= 0;
+  const bool placed =
+      state.kitIndex >= 0 && state.kitIndex < kMaxKits && placeOfKit[state.kitIndex] >= 0;
   state.kitIndex = placed ? placeOfKit[state.kitIndex] : 0;
   state.undo.RenumberKits(placeOfKit);
   // The metronome's sample stays, so its click plays on through the swap.

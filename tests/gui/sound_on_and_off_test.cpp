@@ -167,11 +167,14 @@ TEST_F(SoundOnAndOff, KeysTypedBehindTheSpreadsheetChangeNothing) {
   const int groove = s().grooveIndex;
   const int undoSteps = s().undo.UndoCount();
   // "zxc sales q3", Shift+A, Ctrl+S, and every other kind of key the drums know.
-  const int typed[] = {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_Space, Qt::Key_S, Qt::Key_A,
-                       Qt::Key_L, Qt::Key_E, Qt::Key_S, Qt::Key_Space, Qt::Key_Q, Qt::Key_3,
-                       Qt::Key_V, Qt::Key_B, Qt::Key_N, Qt::Key_Escape, Qt::Key_F3,
-                       Qt::Key_Comma, Qt::Key_Period, Qt::Key_BracketLeft,
-                       Qt::Key_BracketRight, Qt::Key_Backspace, Qt::Key_CapsLock};
+  const int typed[] = {Qt::Key_Z,         Qt::Key_X,           Qt::Key_C,
+                       Qt::Key_Space,     Qt::Key_S,           Qt::Key_A,
+                       Qt::Key_L,         Qt::Key_E,           Qt::Key_S,
+                       Qt::Key_Space,     Qt::Key_Q,           Qt::Key_3,
+                       Qt::Key_V,         Qt::Key_B,           Qt::Key_N,
+                       Qt::Key_Escape,    Qt::Key_F3,          Qt::Key_Comma,
+                       Qt::Key_Period,    Qt::Key_BracketLeft, Qt::Key_BracketRight,
+                       Qt::Key_Backspace, Qt::Key_CapsLock};
   for (const int key : typed) Hit(key);
   Hit(Qt::Key_A, Qt::ShiftModifier);
   Hit(Qt::Key_S, Qt::ControlModifier);
