@@ -11,7 +11,6 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 
-RATE = xsession.RATE
 
 
 def wait_title(app, title, timeout=30):
