@@ -210,5 +210,30 @@ TEST(UndoHistory, KeepsTheLastHundredStepsAndDropsTheOldest) {
   EXPECT_EQ(Hits(*s, 2).size(), 101u);
 }
 
+// The steps of whole beats (new, loaded, imported) share the history's slots with the hits':
+// undoing and redoing them moves the beats' settings and file names, and a hit recorded over a
+// slot that held one allocates and frees nothing, so the engine thread may record it.
+TEST(UndoHistory, HitsOverTheStepsOfWholeBeatsAllocateNothing) {
+  SilentHost host;
+  auto s = testing::MakeEngine(host, 0);
+  s->quantize = 0;
+  for (int beat = 0; beat < UndoHistory::kDepth; ++beat) {
+    s->currentBeatFile = "/a folder name longer than any string keeps inside itself/beat " +
+                         std::to_string(beat) + ".tambo";
+    s->tempo = 60 + beat;
+    KeepWholeBeat(*s);
+  }
+  const long allocationsBefore = allocations.load();
+  for (int step = 0; step < 3; ++step) ASSERT_TRUE(Undo(*s, host));
+  EXPECT_EQ(s->tempo, 60 + UndoHistory::kDepth - 3);
+  EXPECT_TRUE(s->currentBeatFile.ends_with("/beat 97.tambo")) << s->currentBeatFile;
+  for (int step = 0; step < 3; ++step) ASSERT_TRUE(Redo(*s, host));
+  EXPECT_EQ(s->tempo, 60 + UndoHistory::kDepth - 1);
+  EXPECT_EQ(allocations.load(), allocationsBefore) << "undo and redo";
+  HitTicks(*s, 0, UndoHistory::kDepth + 1);
+  EXPECT_EQ(allocations.load(), allocationsBefore);
+  EXPECT_EQ(s->undo.UndoCount(), UndoHistory::kDepth);
+}
+
 }  // namespace
 }  // namespace tamboro
