@@ -1,5 +1,5 @@
-// File -> "Import kit...": the imported kit plays at once, without a restart, and the log
-// window says which digit key it got or why it got none.
+// File -> "Import kit...": the imported kit plays at once, without a restart, a message and the
+// log window say which digit key it got or why it got none, and the kit in play stays in play.
 
 #include <QFileDialog>
 #include <QLineEdit>
