@@ -40,8 +40,8 @@ void BM_ClearUndoRedo(benchmark::State& state) {
   auto s = Loop(host);
   for (auto _ : state) {
     tamboro::ClearBeat(*s);
-    tamboro::Undo(*s);
-    tamboro::Redo(*s);
+    tamboro::Undo(*s, host);
+    tamboro::Redo(*s, host);
     benchmark::DoNotOptimize(s->beatGrid);
   }
 }

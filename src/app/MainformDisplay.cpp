@@ -246,6 +246,8 @@ void Tmainform::buttonUp(QWidget* Sender) {
 // The sound stays off behind the spreadsheet until it is clicked, whatever command runs
 // meanwhile (RestartPlayback).
 void Tmainform::EnterBossMode() {
+  // The keys are ignored from now on, so none may stay held (a held effect would sound on).
+  LetHeldKeysGo();
   setWindowTitle("Microsoft Excel - Sheet1.xls");
   if (keyform_ && keyform_->isVisible()) keyform_->hide();
   excel_->raise();

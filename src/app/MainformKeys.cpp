@@ -48,7 +48,7 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   // A key held while another program's or a dialog's window takes the keyboard is let go
   // there: its release never comes here.
-  if (type == QEvent::WindowDeactivate && watched == this) ForgetHeldKeys();
+  if (type == QEvent::WindowDeactivate && watched == this) LetHeldKeysGo();
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
     return QMainWindow::eventFilter(watched, event);
   auto* widget = qobject_cast<QWidget*>(watched);
@@ -62,6 +62,8 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
     event->accept();
     return true;
   }
+  // Behind the spreadsheet the keys are typing into it: they play, record and change nothing.
+  if (bossMode_) return true;
   Guarded(this, [this, event] {
     Change([&] { TranslateKey(static_cast<QKeyEvent*>(event)); });
     ArmReverseWithNewBuffers();
@@ -81,11 +83,19 @@ void Tmainform::ArmReverseWithNewBuffers() {
   });
 }
 
-void Tmainform::ForgetHeldKeys() {
-  heldKeys_.fill(-1);
-  heldKeyCount_ = 0;
+// Each held key is let go as its key-up would: a held effect stops and its button goes dark.
+void Tmainform::LetHeldKeysGo() {
   keyTranslator_ = KeyTranslator();
   keyReleaseTimer_->stop();
+  const std::array<int32_t, kHeldKeySlots> held = heldKeys_;
+  Change([&] {
+    for (const int32_t code : held) {
+      uint16_t key = static_cast<uint16_t>(code);
+      if (code >= 0) FormKeyUp(key, 0);
+    }
+  });
+  heldKeys_.fill(-1);
+  heldKeyCount_ = 0;
 }
 
 void Tmainform::TranslateKey(QKeyEvent* event) {

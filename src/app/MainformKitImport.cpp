@@ -1,6 +1,7 @@
-// File -> "Import kit...": a Hydrogen drumkit becomes a kit of the user's kit folder and plays
-// at once. The import and the loading of every kit run without the engine lock; the loaded
-// kits are swapped in with one short step under it.
+// File -> "Import kit...": a Hydrogen drumkit becomes a kit of the user's kit folder, ready on
+// the digit key a message names; the kit being played stays in play. The import and the
+// loading of every kit run without the engine lock; the loaded kits are swapped in with one
+// short step under it.
 
 #include <memory>
 #include <string>
@@ -65,8 +66,10 @@ void Tmainform::ImportKit1Click() {
   LoadKits(*loaded, host);
   Change([&] { SwapKits(s, *loaded); });
   loaded.reset();  // the old kits, freed after the lock is let go
-  LogLine(KeyLine(result.kitName, KitPlace(s.soundsFolders, result.kitFile)));
   RefreshDisplay(true, false);
+  const std::string keyLine = KeyLine(result.kitName, KitPlace(s.soundsFolders, result.kitFile));
+  LogLine(keyLine);
+  ShowMessage(keyLine);
 }
 
 }  // namespace tamboro

@@ -133,7 +133,7 @@ void Tmainform::FormShow() {
                      QCoreApplication::applicationFilePath().toStdString());
   }
   ConnectStoredMidiPort();
-  ForgetHeldKeys();
+  LetHeldKeysGo();
   RefreshDisplay(true, true);
   // A message box of the loading may have seen a quit.
   if (quitting_) return;

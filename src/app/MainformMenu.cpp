@@ -135,7 +135,7 @@ void Tmainform::Redo1Click() {
 
 // Under the lock. The bar label follows a step of the bar count.
 void Tmainform::StepHistory(bool redo) {
-  if (redo ? Redo(*state_) : Undo(*state_)) RefreshDisplay(true, false);
+  if (redo ? Redo(*state_, *this) : Undo(*state_, *this)) RefreshDisplay(true, false);
 }
 
 // The sound is off while the dialog is open, so the engine thread leaves the state alone.

@@ -143,7 +143,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   void DeliverKeyUp(uint16_t code, TShiftState shift);
   void LetHeldReleaseGo();
   void PlayPad(int pad, uint16_t& Key, TShiftState Shift);
-  void ForgetHeldKeys();
+  void LetHeldKeysGo();
   void ArmReverseWithNewBuffers();
   void CreateMidiMenu(QMenu* options);
   void ConnectStoredMidiPort();

@@ -6,6 +6,7 @@
 
 #include "commands/CommandSteps.h"
 #include "engine/Grooves.h"
+#include "engine/Recording.h"
 #include "formats/BeatFile.h"
 
 namespace tamboro {
@@ -26,9 +27,9 @@ bool NamesBeatFile(const std::string& text) {
 }  // namespace
 
 void Newbeat1Click(EngineState& s, CommandHost& host) {
+  KeepWholeBeat(s);
   ClearVoices(s);
   ClearGrid(s);
-  s.undo.Clear();
   ApplyNewBeatValues(s);
   s.barErasePending = true;
   SelectGroove(s, host, 0);
@@ -40,8 +41,9 @@ void Loadbeat1Click(EngineState& s, CommandHost& host) {
     const auto path = host.AskOpenFileName({"Load Beat", "tambo", kBeatFilter, s.currentBeatFile});
     if (path) {
       BusyCursor busy(host);
+      // The name is taken after the load, so that the undo step of the load keeps the old one.
+      LoadBeat(s, host, *path);
       s.currentBeatFile = *path;
-      LoadBeat(s, host, s.currentBeatFile);
     }
     s.barErasePending = true;
     SelectGroove(s, host, s.grooveIndex);

@@ -8,8 +8,8 @@
 
 namespace tamboro {
 
-// "New beat": empty grid, a new undo history, start settings, no current file; the sound
-// plays on.
+// "New beat": empty grid, start settings, no current file, as one undo step; the sound plays
+// on.
 void Newbeat1Click(EngineState& state, CommandHost& host);
 
 // "Load beat": silences, asks for a file, loads it, selects the groove and restarts the loop.

@@ -274,8 +274,22 @@ void SwapKits(EngineState& state, EngineState& loaded) noexcept {
     std::swap(state.sampleBank[entry], loaded.sampleBank[entry]);
   }
   std::swap(state.kitNames, loaded.kitNames);
+  std::swap(state.kitFiles, loaded.kitFiles);
   std::swap(state.kitCount, loaded.kitCount);
   std::swap(state.chokeGroups, loaded.chokeGroups);
+  // The kit in play, and those of the beats in the undo history, stay the same kits when the
+  // kits before them are numbered anew.
+  std::array<int32_t, kMaxKits> placeOfKit;
+  placeOfKit.fill(-1);
+  for (int old = 0; old < loaded.kitCount; ++old) {
+    for (int now = 0; now < state.kitCount; ++now) {
+      if (state.kitFiles[now] == loaded.kitFiles[old]) placeOfKit[old] = now;
+    }
+  }
+  const bool placed =
+      state.kitIndex >= 0 && state.kitIndex < kMaxKits && placeOfKit[state.kitIndex] >= 0;
+  state.kitIndex = placed ? placeOfKit[state.kitIndex] : 0;
+  state.undo.RenumberKits(placeOfKit);
   // The metronome's sample stays, so its click plays on through the swap.
   for (TVoice& voice : state.voices) {
     if (voice.sampleIndex != kMetronomeSample) voice = TVoice{false, -1, 0.0, 0.0, 0.0};
@@ -316,6 +330,7 @@ void LoadKits(EngineState& state, EngineHost& host) {
     // A kit that cannot be read still takes its number, so later kits keep theirs.
     std::string& kitName = state.kitNames[static_cast<size_t>(state.kitCount)];
     kitName = NextLine(kit);
+    state.kitFiles[static_cast<size_t>(state.kitCount)] = path;
     ++state.kitCount;
     host.LogLine("Importing kit: " + path + " " + Quoted(kitName));
     std::vector<int> emptyPads;

@@ -11,8 +11,9 @@ namespace tamboro {
 
 // Finds the kits of state.soundsFolders, folder after folder, each by file name (at most ten
 // in all), logs them and loads their samples, each relative to its kit's folder; sets
-// kitCount, kitNames and chokeGroups. A pad whose line is empty stays silent without a
-// warning (one log line names a kit's empty pads); every warning names the kit and the pad.
+// kitCount, kitNames, kitFiles and chokeGroups. A pad whose line is empty stays silent
+// without a warning (one log line names a kit's empty pads); every warning names the kit and
+// the pad.
 void LoadKits(EngineState& state, EngineHost& host);
 
 // The names (first lines) of the kits LoadKits loads from `soundsFolders`, in its order,
@@ -22,8 +23,9 @@ std::vector<std::string> KitNames(const std::vector<std::string>& soundsFolders)
 // Puts the kits that LoadKits loaded into `loaded` (a state of its own, loaded without the
 // engine lock) in place of those of `state`, and stops every voice of a kit sound, whose
 // sample may now be another: swaps, so `loaded` takes the old kits away to be freed outside
-// the lock. Allocates nothing; the caller holds the engine lock. The metronome and its
-// sounding clicks stay.
+// the lock. The kit in play stays the same kit (by its file), under its new number; one that
+// is no longer loaded gives way to the first. Allocates nothing; the caller holds the engine
+// lock. The metronome and its sounding clicks stay.
 void SwapKits(EngineState& state, EngineState& loaded) noexcept;
 
 // The kit files of the folder (names ending in ".kit" in any case), by file name in byte

@@ -83,6 +83,7 @@ struct EngineState {
   int32_t kitIndex = 0;
   int32_t kitCount = 0;
   std::array<std::string, kMaxKits> kitNames;
+  std::array<std::string, kMaxKits> kitFiles;  // each kit's .kit file: which kit it is
   // Per kit and pad: its choke group, 0 for none. A hit stops the other pads of its group.
   std::array<std::array<uint8_t, kPadCount>, kMaxKits> chokeGroups{};
   std::array<bool, kPadCount> padEnabled{};

@@ -1,5 +1,7 @@
 #include "engine/Recording.h"
 
+#include <utility>
+
 #include "engine/Grooves.h"
 #include "engine/Mixer.h"
 #include "engine/Rounding.h"
@@ -15,6 +17,39 @@ void CopyFirstBar(EngineState& s, int bar) noexcept {
     if (column >= kGridColumns) break;
     for (int r = 0; r < kPadCount; ++r) s.beatGrid[r][column] = s.beatGrid[r][t];
   }
+}
+
+// The settings of a whole-beat step, each with its place in the engine.
+template <typename Visit>
+void ForEachBeatSetting(Visit&& visit) {
+  visit(&BeatSettings::tempo, &EngineState::tempo);
+  visit(&BeatSettings::quantize, &EngineState::quantize);
+  visit(&BeatSettings::metronomeOn, &EngineState::metronomeOn);
+  visit(&BeatSettings::grooveIndex, &EngineState::grooveIndex);
+  visit(&BeatSettings::kitIndex, &EngineState::kitIndex);
+  visit(&BeatSettings::overdriveOn, &EngineState::overdriveOn);
+  visit(&BeatSettings::delayOn, &EngineState::delayOn);
+  visit(&BeatSettings::padEnabled, &EngineState::padEnabled);
+  visit(&BeatSettings::beatFile, &EngineState::currentBeatFile);
+}
+
+void SwapSettings(EngineState& s, BeatSettings& settings) noexcept {
+  ForEachBeatSetting([&](auto field, auto place) { std::swap(settings.*field, s.*place); });
+}
+
+// The beat's settings are lent to the history for the step and taken back, moved, not copied.
+bool StepHistory(EngineState& s, EngineHost& host, bool redo) {
+  BeatSettings settings;
+  SwapSettings(s, settings);
+  const UndoHistory::Stepped stepped = redo ? s.undo.Redo(s.beatGrid, s.barCount, settings)
+                                            : s.undo.Undo(s.beatGrid, s.barCount, settings);
+  SwapSettings(s, settings);
+  if (stepped == UndoHistory::Stepped::kWholeBeat) {
+    if (s.kitIndex < 0 || s.kitIndex >= s.kitCount) s.kitIndex = 0;
+    SelectGroove(s, host, s.grooveIndex);
+    host.RefreshDisplay(true, true);
+  }
+  return stepped != UndoHistory::Stepped::kNothing;
 }
 
 }  // namespace
@@ -72,9 +107,15 @@ void ClearBeat(EngineState& s) noexcept {
   for (auto& row : s.beatGrid) row.fill(kEmptyCell);
 }
 
-bool Undo(EngineState& s) noexcept { return s.undo.Undo(s.beatGrid, s.barCount); }
+bool Undo(EngineState& s, EngineHost& host) { return StepHistory(s, host, false); }
 
-bool Redo(EngineState& s) noexcept { return s.undo.Redo(s.beatGrid, s.barCount); }
+bool Redo(EngineState& s, EngineHost& host) { return StepHistory(s, host, true); }
+
+void KeepWholeBeat(EngineState& s) {
+  BeatSettings settings;
+  ForEachBeatSetting([&](auto field, auto place) { settings.*field = s.*place; });
+  s.undo.BeginWholeBeat(s.beatGrid, s.barCount, settings);
+}
 
 void RemoveBar(EngineState& s) noexcept {
   if (s.barCount <= 1) return;

@@ -3,7 +3,7 @@
 // quantize steps do to the engine state. Keys, clicks and MIDI notes all come here, on whichever
 // thread delivers them, under the engine lock; the caller shows what changed. Every change of
 // the grid or the bar count is recorded here as one step of the state's undo history. No Qt, no
-// allocation.
+// allocation, but for the step a new, loaded or imported beat takes (GUI thread only).
 
 #include <cstdint>
 
@@ -33,9 +33,15 @@ void TogglePad(EngineState& state, int pad) noexcept;
 void ClearBeat(EngineState& state) noexcept;
 
 // Undoes the last step, or does the last one undone again: the grid's cells and the bar count
-// come back as they were, while the loop plays on. False when there is none.
-bool Undo(EngineState& state) noexcept;
-bool Redo(EngineState& state) noexcept;
+// come back as they were, while the loop plays on; after a whole-beat step the beat's settings
+// too, with its groove's timing, and the display is refreshed. False when there is none.
+bool Undo(EngineState& state, EngineHost& host);
+bool Redo(EngineState& state, EngineHost& host);
+
+// Opens the undo step of a new, loaded or imported beat, before it replaces the beat: the
+// grid, the bars, the settings that travel with a beat and its file name. Copies the name, so
+// the GUI thread only.
+void KeepWholeBeat(EngineState& state);
 
 // One bar less or more, within 1..kMaxBars; the new bar is a copy of the first. A key that
 // changes nothing (at 1 or kMaxBars) is no step.

@@ -1,20 +1,42 @@
 #pragma once
-// The loop's undo history: the last kDepth steps that changed the grid or the bar count. A step
-// keeps the bar count and the rows it changes as they were before it; undoing it swaps them with
-// the grid's, so the same record then holds what redoing it puts back. The memory is made with
-// the history, so recording a step allocates nothing (MIDI notes are recorded on the engine
-// thread). Used under the engine lock.
+// The loop's undo history: the last kDepth steps that changed the grid or the bar count, or
+// replaced the whole beat (a new, loaded or imported beat). A step keeps the bar count and the
+// rows it changes as they were before it, and a whole-beat step the beat's settings too;
+// undoing it swaps them with the beat's, so the same record then holds what redoing it puts
+// back. The memory of the grids is made with the history, so recording a step of the loop
+// allocates nothing (MIDI notes are recorded on the engine thread); a whole-beat step, taken on
+// the GUI thread, copies the beat file's name besides. Used under the engine lock.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 
 #include "engine/BeatGrid.h"
 
 namespace tamboro {
 
+// What a whole-beat step keeps besides the grid and the bar count: the settings that travel
+// with a beat, and the file it is saved to.
+struct BeatSettings {
+  int32_t tempo = 0;
+  int32_t quantize = 0;
+  bool metronomeOn = false;
+  int32_t grooveIndex = 0;
+  int32_t kitIndex = 0;
+  bool overdriveOn = false;
+  bool delayOn = false;
+  std::array<bool, kPadCount> padEnabled{};
+  std::string beatFile;
+};
+
 class UndoHistory {
  public:
   static constexpr int kDepth = 100;
+
+  // What an undo or a redo changed.
+  enum class Stepped { kNothing, kLoop, kWholeBeat };
 
   UndoHistory();
 
@@ -24,13 +46,18 @@ class UndoHistory {
   // Keeps a row as it is before the open step changes it (once a step; later calls do nothing).
   void KeepRow(const BeatGrid& grid, int row) noexcept;
   void KeepAllRows(const BeatGrid& grid) noexcept;
+  // Opens a step that keeps the whole beat, before another beat replaces it.
+  void BeginWholeBeat(const BeatGrid& grid, int32_t barCount, const BeatSettings& settings);
 
-  // Puts back the rows and the bar count as they were before the last step; false when none.
-  bool Undo(BeatGrid& grid, int32_t& barCount) noexcept;
-  // Does the last step undone again; false when none.
-  bool Redo(BeatGrid& grid, int32_t& barCount) noexcept;
-  // Forgets every step: a new beat.
-  void Clear() noexcept;
+  // Puts back the rows and the bar count (and after a whole-beat step `settings`) as they were
+  // before the last step.
+  Stepped Undo(BeatGrid& grid, int32_t& barCount, BeatSettings& settings) noexcept;
+  // Does the last step undone again.
+  Stepped Redo(BeatGrid& grid, int32_t& barCount, BeatSettings& settings) noexcept;
+
+  // The kits were numbered anew: kit k of a whole-beat step becomes kit placeOfKit[k], the
+  // first kit when placeOfKit has none for it (-1, or k beyond it).
+  void RenumberKits(std::span<const int32_t> placeOfKit) noexcept;
 
   int UndoCount() const noexcept { return done_; }
   int RedoCount() const noexcept { return count_ - done_; }
@@ -39,10 +66,14 @@ class UndoHistory {
   struct Step {
     int32_t barCount = 0;
     uint16_t keptRows = 0;  // bit r: rows[r] holds row r of the other side of the step
+    bool wholeBeat = false;
     BeatGrid rows;
+    BeatSettings settings;  // of the other side of a whole-beat step
   };
   Step& At(int index) noexcept { return steps_[(oldest_ + index) % kDepth]; }
-  static void Swap(Step& step, BeatGrid& grid, int32_t& barCount) noexcept;
+  Step& Open(int32_t barCount) noexcept;
+  static Stepped Swap(Step& step, BeatGrid& grid, int32_t& barCount,
+                      BeatSettings& settings) noexcept;
 
   std::unique_ptr<Step[]> steps_;
   int oldest_ = 0;  // the slot of the oldest step kept

@@ -9,6 +9,7 @@
 
 #include "engine/EngineLock.h"
 #include "formats/BeatTail.h"
+#include "engine/Recording.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/LittleEndian.h"
 #include "platform/RegularFile.h"
@@ -150,8 +151,8 @@ BeatRecord BeatOfState(const EngineState& s) {
 }
 
 void ApplyBeat(EngineState& s, const BeatRecord& beat) {
+  KeepWholeBeat(s);  // the beat it replaces is one undo step away
   s.beatGrid = beat.beatGrid;
-  s.undo.Clear();  // another beat: its own history
   ForEachSetting([&](auto field, auto place) { s.*place = beat.*field; });
   s.kitIndex = KitOfBeat(s, beat);
 }

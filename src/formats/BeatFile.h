@@ -43,9 +43,9 @@ using BeatBytes = std::array<uint8_t, kBeatFileSize>;
 
 BeatRecord BeatOfState(const EngineState& state);
 
-// Puts the beat into the engine, with a new undo history. The kit is the loaded kit of the
-// beat's kit name (the one of its number when that one has the name, else the first of that
-// name), or else the kit of its number; a number that names no loaded kit becomes 0.
+// Puts the beat into the engine as one undo step (KeepWholeBeat). The kit is the loaded kit
+// of the beat's kit name (the one of its number when that one has the name, else the first of
+// that name), or else the kit of its number; a number that names no loaded kit becomes 0.
 void ApplyBeat(EngineState& state, const BeatRecord& beat);
 
 // The record, without the tail.

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """File -> "Import kit..." in the real tamboro under Xvfb with real clicks and keys, while the
 loop plays with the metronome on: a Hydrogen drumkit archive whose kick and snare are sine
-tones is chosen in the file dialog, the log names the digit key the kit got, and that key
+tones is chosen in the file dialog, and a message box and the log name the digit key the kit
+got. The new kit sorts before the first shipped kit, so every kit's number shifts by one; the
+kit being played stays the same: its kick pad still plays the shipped kick. The digit key
 then the kick's and the snare's pad keys play the new sounds.
 
 The metronome plays on through the import with no gap. Its sound is here a tone that lasts
@@ -32,7 +34,7 @@ RATE = xsession.RATE
 ATTEMPTS = 3
 BLOCK = 256  # frames
 IMPORT_KIT = 9  # the File menu's item from the top, separators left out
-KIT = "Sine Test"
+KIT = "1-Sine Test"  # sorts before "1-analog.kit"
 # name, sample file, frequency: sine tones, far from every shipped drum sound
 INSTRUMENTS = [("Kick", "kick.wav", 523), ("Snare", "snare.wav", 1397)]
 PAD_KEYS = ["z", "x"]  # the kick's and the snare's pads
@@ -93,6 +95,9 @@ def play(build, places, kit_archive):
         import_from = time.monotonic()
         app.answer_file_dialog(dialog, kit_archive)
         digit = wait_log(app, r'The kit "%s" plays on digit key (\d)' % KIT).group(1)
+        box = app.wait_window("Tamboro")  # the message of the digit key, in the window
+        app.xdo("windowfocus", "--sync", box)
+        app.xdo("key", "Return")
         # What the engine renders after the swap is heard up to three blocks later.
         import_to = time.monotonic() + 0.2
         app.xdo("windowfocus", "--sync", app.main)
@@ -101,6 +106,8 @@ def play(build, places, kit_archive):
         app.quiet_setup(places)
         time.sleep(1.0)  # the last click ends
         pads_from = app.captured_frames()
+        app.xdo("key", PAD_KEYS[0])  # the kick of the kit in play
+        time.sleep(0.8)
         app.xdo("key", digit)
         for key in PAD_KEYS:
             time.sleep(0.8)
@@ -141,16 +148,18 @@ def check(build, played, samples):
     clicks = [f for f in found if f < pads_from]
     hits = [f for f in found if f >= pads_from]
 
-    # The new kit's pads sound, not the first kit's.
+    # The kit in play stays the first shipped kit; on its digit key the new kit's pads sound.
     shipped = xsession.kit_samples(os.path.join(build, "sounds"), "1-analog.kit")
     references = [xsession.reference(path) for path in samples + shipped]
-    assert len(hits) == len(PAD_KEYS), "%d sounds for %d pad keys at %s" % (
-        len(hits), len(PAD_KEYS), hits)
-    for expected, hit in enumerate(hits):
+    shipped_kick = len(samples) + 6  # pad 7
+    expected_sounds = [shipped_kick] + list(range(len(PAD_KEYS)))
+    assert len(hits) == len(expected_sounds), "%d sounds for %d pad keys at %s" % (
+        len(hits), len(expected_sounds), hits)
+    for key, expected, hit in zip([PAD_KEYS[0]] + PAD_KEYS, expected_sounds, hits):
         index, scores = xsession.best_match(mono, hit, references, 2048)
         assert index == expected and scores[index] > 0.99, (
-            "pad %s at frame %d sounds as sample %d (scores %s)" % (
-                PAD_KEYS[expected], hit, index, ["%.2f" % s for s in scores]))
+            "pad %s at frame %d sounds as sample %d, not %d (scores %s)" % (
+                key, hit, index, expected, ["%.2f" % s for s in scores]))
 
     # The metronome, from before the import to a bar after it.
     assert clicks and clicks[0] < import_from, "no click before the import at %d" % import_from

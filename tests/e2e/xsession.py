@@ -16,6 +16,40 @@ RATE = 44100
 # Leaks of system libraries that a sanitizer build of the program would report at its end.
 LEAK_SUPPRESSIONS = os.path.normpath(
     os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lsan.supp"))
+# The File menu's items from the top, separators left out.
+NEW_BEAT = 1
+SAVE_BEAT_AS = 5
+
+
+class Beat:
+    """A beat file: the grid of nine rows of 2048 cells, then the settings."""
+
+    def __init__(self, data):
+        assert len(data) >= 18464, "a beat file of %d bytes" % len(data)
+        self.rows = [data[r * 2048:(r + 1) * 2048] for r in range(9)]
+        integer = lambda at: struct.unpack_from("<i", data, at)[0]
+        self.tempo, self.bars, self.quantize = integer(18432), integer(18436), integer(18440)
+        self.metronome = data[18444] != 0
+        self.groove, self.kit = integer(18445), integer(18449)
+        self.overdrive, self.delay = data[18453] != 0, data[18454] != 0
+        self.pads = [b != 0 for b in data[18455:18464]]
+
+    def hits(self, pad):
+        """Columns of pad `pad` (1..9) that hold a hit."""
+        return [c for c, cell in enumerate(self.rows[pad - 1]) if cell != 255]
+
+    def all_hits(self):
+        return {pad: self.hits(pad) for pad in range(1, 10) if self.hits(pad)}
+
+    def differences(self, other):
+        """What differs from `other`: (what, this beat's, the other's), the grid as hits."""
+        found = []
+        for field in ("rows", "tempo", "bars", "quantize", "metronome", "groove", "kit",
+                      "overdrive", "delay", "pads"):
+            if getattr(self, field) != getattr(other, field):
+                shown = lambda beat: beat.all_hits() if field == "rows" else getattr(beat, field)
+                found.append(("hits" if field == "rows" else field, shown(self), shown(other)))
+        return found
 
 
 def component_places(build):
@@ -171,6 +205,41 @@ class App:
                 self.xdo("key", "Escape")
         raise RuntimeError("the dialog %r did not open: %s" % (caption, self.read_log()))
 
+    def visible_windows(self):
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""],
+                              env=dict(os.environ, DISPLAY=self.display.name),
+                              capture_output=True, text=True).stdout.split()
+
+    def choose_file_command(self, item):
+        """Opens File with a click and takes its `item`th entry, a command without a dialog;
+        the keys wait for the menu's window to be up."""
+        before = set(self.visible_windows())
+        self.xdo("mousemove", "--sync", self.left + 18,
+                 self.top + (self.panel_top - self.top) // 2)
+        self.xdo("click", "1")
+        deadline = time.monotonic() + 30
+        while not set(self.visible_windows()) - before:
+            if time.monotonic() > deadline:
+                raise RuntimeError("the File menu did not open: " + self.read_log())
+            time.sleep(0.05)
+        time.sleep(0.2)
+        self.xdo("key", *["Down"] * item, "Return")
+        time.sleep(0.3)
+        self.xdo("windowfocus", "--sync", self.main)
+
+    def save_beat_as(self, path):
+        """File -> "Save beat as..." into `path`; the beat file's bytes once it is written.
+        The main window has the keyboard again after it."""
+        self.answer_file_dialog(self.choose_file_item(SAVE_BEAT_AS, "Save Beat"), path)
+        deadline = time.monotonic() + 30
+        while not os.path.exists(path):
+            if time.monotonic() > deadline:
+                raise RuntimeError("the beat was not saved: " + self.read_log())
+            time.sleep(0.05)
+        self.xdo("windowfocus", "--sync", self.main)
+        with open(path, "rb") as f:
+            return Beat(f.read())
+
     def answer_file_dialog(self, dialog, path):
         """Types the path into the file dialog's name field and accepts it; returns once the
         dialog is gone."""
@@ -181,10 +250,7 @@ class App:
         self.xdo("key", "Return")
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
-            visible = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""],
-                                     env=dict(os.environ, DISPLAY=self.display.name),
-                                     capture_output=True, text=True).stdout.split()
-            if dialog not in visible:
+            if dialog not in self.visible_windows():
                 return
             # A completion list took the first Return.
             self.xdo("key", "Return")

@@ -1,5 +1,5 @@
-// File -> "Import kit...": the imported kit plays at once, without a restart, and the log
-// window says which digit key it got or why it got none.
+// File -> "Import kit...": the imported kit plays at once, without a restart, a message and the
+// log window say which digit key it got or why it got none, and the kit in play stays in play.
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -43,11 +43,24 @@ void Import(Tmainform& main, const std::string& path) {
   action->trigger();
 }
 
+// Imports a kit that is taken, and returns the message the window shows about it.
+std::string ImportAndReadTheMessage(Tmainform& main, const std::string& path) {
+  std::string shown;
+  WhenModal<QMessageBox>([&shown](QWidget* box) {
+    shown = static_cast<QMessageBox*>(box)->text().toStdString();
+    static_cast<QMessageBox*>(box)->accept();
+  });
+  Import(main, path);
+  return shown;
+}
+
 using KitImport = AppTest;
 
 TEST_F(KitImport, TheKitIsLoadedAtOnceAndTheLogNamesItsKey) {
   // "A new kit.kit" sorts before the fixture's "kit0.kit" and "kit1.kit".
-  Import(main(), WriteDrumkit(appDir() / "hydrogen", "A new kit"));
+  const std::string shown =
+      ImportAndReadTheMessage(main(), WriteDrumkit(appDir() / "hydrogen", "A new kit"));
+  EXPECT_EQ(shown, "The kit \"A new kit\" plays on digit key 1");
   EXPECT_TRUE(std::filesystem::exists(appDir() / "sounds" / "A new kit.kit"));
   ASSERT_EQ(s().kitCount, 3);
   EXPECT_EQ(s().kitNames[0], "A new kit");
@@ -68,7 +81,8 @@ class TenKitsImport : public AppTest {
 };
 
 TEST_F(TenKitsImport, AKitBeyondTheTenthIsWrittenAndTheLogSaysWhyItHasNoKey) {
-  Import(main(), WriteDrumkit(appDir() / "hydrogen", "zz last"));
+  const std::string shown =
+      ImportAndReadTheMessage(main(), WriteDrumkit(appDir() / "hydrogen", "zz last"));
   EXPECT_TRUE(std::filesystem::exists(appDir() / "sounds" / "zz last.kit"));
   EXPECT_EQ(s().kitCount, 10);
   EXPECT_EQ(s().kitNames[9], "Kit 10");
@@ -77,6 +91,29 @@ TEST_F(TenKitsImport, AKitBeyondTheTenthIsWrittenAndTheLogSaysWhyItHasNoKey) {
       lines.last().startsWith("The kit \"zz last\" is kit 11 in file-name order, beyond "
                               "the tenth: only ten kits are loaded"))
       << lines.last().toStdString();
+  EXPECT_EQ(shown, lines.last().toStdString());
+}
+
+// The kit being played, and the kits of the beats in the undo history, stay the same kits
+// when an imported kit sorts before them and their numbers shift.
+TEST_F(KitImport, TheKitInPlayStaysInPlayWhenTheImportShiftsItsNumber) {
+  Hit(Qt::Key_2);
+  ASSERT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 2");
+  Trigger(main(), "Newbeat1");  // the beat on the second kit goes into the history
+  ASSERT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 1");
+  ImportAndReadTheMessage(main(), WriteDrumkit(appDir() / "hydrogen", "A new kit"));
+  ASSERT_EQ(s().kitNames[1], "Kit 1");
+  EXPECT_EQ(s().kitIndex, 1) << "the import switched the kit to " << s().kitNames[s().kitIndex];
+  EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 1");
+  ClearVoices(s());
+  Hit(Qt::Key_Z);
+  EXPECT_EQ(VoicesOn(kPadCount + 7), 1) << "pad 7 does not play the kit in play";
+  Hit(Qt::Key_Backspace);  // the hit
+  Hit(Qt::Key_Backspace);  // the new beat: back to the beat before, on its kit
+  EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 2");
+  EXPECT_EQ(s().kitIndex, 2);
+  Hit(Qt::Key_Backspace, Qt::ShiftModifier);
+  EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 1");
 }
 
 TEST_F(KitImport, ARefusedImportShowsItsMessageAndChangesNothing) {

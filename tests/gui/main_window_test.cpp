@@ -249,10 +249,11 @@ TEST_F(MainWindow, BossModeCoversTheWindowSilencesAndComesBackTwice) {
     EXPECT_TRUE(Visible("excel"));
     EXPECT_FALSE(forms().keyform->isVisible());
     EXPECT_FALSE(main().WaveOut().IsOpen());
-    // Keys still play and record while the output is closed.
+    // Keys type into the spreadsheet: they neither play nor record.
     const int voices = VoicesOn(4);
     Hit(Qt::Key_A);
-    EXPECT_EQ(VoicesOn(4), voices + 1);
+    EXPECT_EQ(VoicesOn(4), voices);
+    EXPECT_EQ(Hits(4), std::vector<int>{});
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(device().InFlight(), 0u);
     Click("excel");

@@ -10,6 +10,7 @@
 
 #include "AppFixture.h"
 #include "app/Tsettings.h"
+#include "formats/BeatFile.h"
 #include "platform/ManualMidiInput.h"
 
 namespace tamboro::testing {
@@ -116,6 +117,82 @@ TEST_F(SoundOnAndOff, AKeyHeldWhenAnotherWindowTakesTheKeyboardPlaysAgainAfter) 
   Press(Qt::Key_Q);
   EXPECT_EQ(VoicesOn(1), 1) << "the press after the dialog made no sound";
   Release(Qt::Key_Q);
+}
+
+// A held effect key that another window takes the keyboard from is let go as its release
+// would: the effect stops (the reverse plays out, released) and its button is up again.
+struct HeldEffectCase {
+  int key;
+  const char* button;
+  bool EngineState::*on;  // true while the effect is held
+};
+constexpr HeldEffectCase kHeldEffects[] = {{Qt::Key_V, "vbtn", &EngineState::stutterOn},
+                                           {Qt::Key_B, "bbtn", nullptr},
+                                           {Qt::Key_N, "nbtn", &EngineState::flangerOn}};
+
+TEST_F(SoundOnAndOff, AnEffectKeyHeldWhenAnotherWindowTakesTheKeyboardIsLetGo) {
+  Play(4);
+  for (const HeldEffectCase& effect : kHeldEffects) {
+    SCOPED_TRACE(effect.button);
+    Press(effect.key);
+    ASSERT_FALSE(Visible(effect.button));
+    if (effect.on) ASSERT_TRUE(s().*effect.on);
+    s().reverseReleased = false;
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&main(), &deactivate);
+    EXPECT_TRUE(Visible(effect.button)) << "the button stays pressed";
+    if (effect.on) EXPECT_FALSE(s().*effect.on) << "the effect sounds on";
+    if (!effect.on) EXPECT_TRUE(s().reverseReleased) << "the reverse is never released";
+    EXPECT_EQ(main().heldKeyCount(), 0);
+    // The release that comes later, in the other window's place, changes nothing.
+    Release(effect.key);
+    EXPECT_TRUE(Visible(effect.button));
+  }
+}
+
+// Behind the spreadsheet the keys type into it: nothing plays, records or changes, also
+// with an effect key held from before. A click on the spreadsheet brings the window back.
+TEST_F(SoundOnAndOff, KeysTypedBehindTheSpreadsheetChangeNothing) {
+  s().quantize = 0;
+  s().beatGrid[2][40] = 3;
+  Play(4);
+  Press(Qt::Key_N);
+  ASSERT_TRUE(s().flangerOn);
+  Boss();
+  ASSERT_TRUE(main().bossMode());
+  EXPECT_FALSE(s().flangerOn) << "a held effect sounds on behind the spreadsheet";
+  Release(Qt::Key_N);
+  const BeatBytes before = EncodeBeat(BeatOfState(s()));
+  ClearVoices(s());
+  const int groove = s().grooveIndex;
+  const int undoSteps = s().undo.UndoCount();
+  // "zxc sales q3", Shift+A, Ctrl+S, and every other kind of key the drums know.
+  const int typed[] = {Qt::Key_Z,         Qt::Key_X,           Qt::Key_C,
+                       Qt::Key_Space,     Qt::Key_S,           Qt::Key_A,
+                       Qt::Key_L,         Qt::Key_E,           Qt::Key_S,
+                       Qt::Key_Space,     Qt::Key_Q,           Qt::Key_3,
+                       Qt::Key_V,         Qt::Key_B,           Qt::Key_N,
+                       Qt::Key_Escape,    Qt::Key_F3,          Qt::Key_Comma,
+                       Qt::Key_Period,    Qt::Key_BracketLeft, Qt::Key_BracketRight,
+                       Qt::Key_Backspace, Qt::Key_CapsLock};
+  for (const int key : typed) Hit(key);
+  Hit(Qt::Key_A, Qt::ShiftModifier);
+  Hit(Qt::Key_S, Qt::ControlModifier);
+  Press(Qt::Key_V);
+  EXPECT_EQ(EncodeBeat(BeatOfState(s())), before) << "the beat changed behind the spreadsheet";
+  for (int pad = 1; pad < kSampleBankSize; ++pad) EXPECT_EQ(VoicesOn(pad), 0) << pad;
+  EXPECT_EQ(s().grooveIndex, groove);
+  EXPECT_EQ(s().undo.UndoCount(), undoSteps);
+  EXPECT_FALSE(s().stutterOn || s().flangerOn || s().reverseArmed);
+  EXPECT_TRUE(Visible("vbtn"));
+  EXPECT_EQ(main().heldKeyCount(), 0);
+  Release(Qt::Key_V);
+  Click("excel");
+  Pump();
+  EXPECT_FALSE(main().bossMode());
+  EXPECT_TRUE(device().IsOpen());
+  Hit(Qt::Key_Z);
+  EXPECT_EQ(VoicesOn(7), 1) << "the keys do not play again after the spreadsheet";
 }
 
 // SYNC drops the three queued blocks with their sound: their lamps are not shown as heard. In

@@ -125,16 +125,16 @@ TEST_P(UndoStep, UndoPutsBackTheLoopBeforeTheStepAndRedoTheLoopAfterIt) {
   EXPECT_EQ(s->undo.UndoCount(), stepsBefore + 1) << "one step";
 
   for (int round = 0; round < 2; ++round) {
-    ASSERT_TRUE(Undo(*s));
+    ASSERT_TRUE(Undo(*s, host));
     EXPECT_TRUE(LoopOf(*s) == before) << "undo, round " << round;
     RenderBlock(*s, host);  // the loop plays on
-    ASSERT_TRUE(Redo(*s));
+    ASSERT_TRUE(Redo(*s, host));
     EXPECT_TRUE(LoopOf(*s) == after) << "redo, round " << round;
-    EXPECT_FALSE(Redo(*s));
+    EXPECT_FALSE(Redo(*s, host));
   }
   EXPECT_EQ(allocations.load(), allocationsBefore);
   // Undone, and every step before it: the old take again.
-  while (Undo(*s)) {
+  while (Undo(*s, host)) {
   }
   EXPECT_TRUE(s->beatGrid == take);
 }
@@ -154,7 +154,7 @@ TEST(UndoHistory, KeysThatChangeNothingAreNoStep) {
   s->barCount = kMaxBars;
   AddBar(*s);
   EXPECT_EQ(s->undo.UndoCount(), 0);
-  EXPECT_FALSE(Undo(*s));
+  EXPECT_FALSE(Undo(*s, host));
   EXPECT_EQ(s->barCount, kMaxBars);
 }
 
@@ -178,18 +178,18 @@ TEST(UndoHistory, ANewStepAfterUndoDropsTheStepsUndone) {
   auto s = testing::MakeEngine(host, 0);
   s->quantize = 0;
   HitTicks(*s, 10, 3);
-  ASSERT_TRUE(Undo(*s));
-  ASSERT_TRUE(Undo(*s));
+  ASSERT_TRUE(Undo(*s, host));
+  ASSERT_TRUE(Undo(*s, host));
   EXPECT_EQ(s->undo.RedoCount(), 2);
   HitTicks(*s, 50, 1);
   EXPECT_EQ(s->undo.RedoCount(), 0);
-  EXPECT_FALSE(Redo(*s));
+  EXPECT_FALSE(Redo(*s, host));
   EXPECT_EQ(Hits(*s, 2), (std::vector<int>{10, 50}));
-  ASSERT_TRUE(Undo(*s));
+  ASSERT_TRUE(Undo(*s, host));
   EXPECT_EQ(Hits(*s, 2), std::vector<int>{10});
-  ASSERT_TRUE(Undo(*s));
+  ASSERT_TRUE(Undo(*s, host));
   EXPECT_TRUE(Hits(*s, 2).empty());
-  EXPECT_FALSE(Undo(*s));
+  EXPECT_FALSE(Undo(*s, host));
 }
 
 TEST(UndoHistory, KeepsTheLastHundredStepsAndDropsTheOldest) {
@@ -199,15 +199,40 @@ TEST(UndoHistory, KeepsTheLastHundredStepsAndDropsTheOldest) {
   s->quantize = 0;
   const long allocationsBefore = allocations.load();
   HitTicks(*s, 0, 101);
-  for (int step = 0; step < 100; ++step) ASSERT_TRUE(Undo(*s)) << step;
-  EXPECT_FALSE(Undo(*s));
+  for (int step = 0; step < 100; ++step) ASSERT_TRUE(Undo(*s, host)) << step;
+  EXPECT_FALSE(Undo(*s, host));
   const auto oldest = s->beatGrid[1];
-  for (int step = 0; step < 100; ++step) ASSERT_TRUE(Redo(*s)) << step;
-  EXPECT_FALSE(Redo(*s));
+  for (int step = 0; step < 100; ++step) ASSERT_TRUE(Redo(*s, host)) << step;
+  EXPECT_FALSE(Redo(*s, host));
   EXPECT_EQ(allocations.load(), allocationsBefore);
   EXPECT_EQ(std::count(oldest.begin(), oldest.end(), 2), 1);  // the oldest step is not kept
   EXPECT_EQ(oldest[0], 2);
   EXPECT_EQ(Hits(*s, 2).size(), 101u);
+}
+
+// The steps of whole beats (new, loaded, imported) share the history's slots with the hits':
+// undoing and redoing them moves the beats' settings and file names, and a hit recorded over a
+// slot that held one allocates and frees nothing, so the engine thread may record it.
+TEST(UndoHistory, HitsOverTheStepsOfWholeBeatsAllocateNothing) {
+  SilentHost host;
+  auto s = testing::MakeEngine(host, 0);
+  s->quantize = 0;
+  for (int beat = 0; beat < UndoHistory::kDepth; ++beat) {
+    s->currentBeatFile = "/a folder name longer than any string keeps inside itself/beat " +
+                         std::to_string(beat) + ".tambo";
+    s->tempo = 60 + beat;
+    KeepWholeBeat(*s);
+  }
+  const long allocationsBefore = allocations.load();
+  for (int step = 0; step < 3; ++step) ASSERT_TRUE(Undo(*s, host));
+  EXPECT_EQ(s->tempo, 60 + UndoHistory::kDepth - 3);
+  EXPECT_TRUE(s->currentBeatFile.ends_with("/beat 97.tambo")) << s->currentBeatFile;
+  for (int step = 0; step < 3; ++step) ASSERT_TRUE(Redo(*s, host));
+  EXPECT_EQ(s->tempo, 60 + UndoHistory::kDepth - 1);
+  EXPECT_EQ(allocations.load(), allocationsBefore) << "undo and redo";
+  HitTicks(*s, 0, UndoHistory::kDepth + 1);
+  EXPECT_EQ(allocations.load(), allocationsBefore);
+  EXPECT_EQ(s->undo.UndoCount(), UndoHistory::kDepth);
 }
 
 }  // namespace
