@@ -131,15 +131,9 @@ TEST_F(KitImport, ARefusedImportShowsItsMessageAndChangesNothing) {
 // The window has no --force: its message says what the user can do there.
 TEST_F(KitImport, AKitOfTheSameNameIsReportedWithoutTheCommandLinesFlag) {
   const std::string xml = WriteDrumkit(appDir() / "hydrogen", "A new kit");
-  Import(main(), xml);
+  ImportAndReadTheMessage(main(), xml);
   ASSERT_TRUE(std::filesystem::exists(appDir() / "sounds" / "A new kit.kit"));
-  std::string shown;
-  WhenModal<QMessageBox>([&shown](QWidget* box) {
-    shown = static_cast<QMessageBox*>(box)->text().toStdString();
-    static_cast<QMessageBox*>(box)->accept();
-  });
-  Import(main(), xml);
-  EXPECT_EQ(shown, "\"" + (appDir() / "sounds" / "").string() +
+  EXPECT_EQ(ImportAndReadTheMessage(main(), xml), "\"" + (appDir() / "sounds" / "").string() +
                        "\" already holds a kit named \"A new kit\"; move its kit file and "
                        "folder elsewhere to import this drumkit again");
   for (const auto& entry : std::filesystem::directory_iterator(appDir() / "sounds"))
