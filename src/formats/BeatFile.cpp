@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/EngineLock.h"
@@ -55,7 +57,10 @@ void Get(const uint8_t* at, PadSwitches& pads) {
 
 constexpr int SettingsBytes() {
   int bytes = 0;
-  ForEachSetting([&](auto field, auto) { bytes += BytesOf(BeatRecord{}.*field); });
+  // A field's value type alone: a BeatRecord, which holds a string, is no constant.
+  ForEachSetting([&](auto field, auto) {
+    bytes += BytesOf(std::remove_cvref_t<decltype(std::declval<BeatRecord&>().*field)>{});
+  });
   return bytes;
 }
 static_assert(kBeatGridBytes + SettingsBytes() == kBeatFileSize);
