@@ -14,6 +14,7 @@
 
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "platform/EnhWaveOut.h"
 #include "support/AudioTestSupport.h"
 #include "support/JackStore.h"
+#include "support/StallProbe.h"
 
 extern char** environ;
 
@@ -247,23 +249,27 @@ class SoundCardDeviceTest : public ::testing::TestWithParam<const char*> {
   std::unique_ptr<Child> recorder_;
 };
 
-// A gap in the recording is the program's fault unless the device counted it: a queue that
-// ran dry while playing means this process was starved (a busy machine, a sanitizer build), and
-// the run is played again, at most three times. A gap the device did not count (a stream that
-// began before its blocks were queued, a lost or repeated block) fails at once.
+// A gap in the recording is the program's fault unless the machine is shown to have starved
+// it: the device counted underruns (its queue ran dry while playing) and the stall probe saw the
+// machine stall for a block's time or more during that run (a busy machine, a sanitizer build).
+// Only then is the run played again, at most three times. A gap without underruns (a stream
+// that began before its blocks were queued, a lost or repeated block), or with underruns while
+// the machine kept running, fails at once.
 TEST_P(SoundCardDeviceTest, PlaysAKnownSignalInOrderWithoutGaps) {
   const std::string dir = dir_.path().toStdString();
   setenv("TAMBORO_AUDIO", GetParam(), 1);
+  const test::StallProbe probe;
   for (int attempt = 1;; ++attempt) {
     const std::string recording = dir + "/recording" + std::to_string(attempt) + ".raw";
     recorder_ = std::make_unique<Child>(
-        std::vector<std::string>{"parec", "--device=probe.monitor", "--rate=44100",
-                                 "--channels=2", "--format=s16le", "--latency-msec=20"},
+        std::vector<std::string>{"parec", "--device=probe.monitor", "--rate=44100", "--channels=2",
+                                 "--format=s16le", "--latency-msec=20"},
         recording);
     ASSERT_TRUE(WaitFor([] {
       return Succeeds("test -n \"$(pactl list short source-outputs 2>/dev/null)\"");
     })) << "parec did not connect";
 
+    const auto runStart = test::StallProbe::Clock::now();
     TEnhWaveOut out(CreateAudioDeviceFromEnvironment());
     ASSERT_EQ(out.audioDevice().Name(), GetParam());
     SignalPlayer player(out);
@@ -271,13 +277,20 @@ TEST_P(SoundCardDeviceTest, PlaysAKnownSignalInOrderWithoutGaps) {
     ASSERT_TRUE(player.Open());
     ASSERT_TRUE(test::PumpUntil([&] { return player.Finished(); })) << player.Progress();
     out.Close();
+    const auto runEnd = test::StallProbe::Clock::now();
     recorder_->Stop(SIGINT);
 
     const std::string fault = SignalFault(ReadSamples(recording), 0);
     if (fault.empty()) return;
     const uint64_t gaps = out.audioDevice().Gaps();
     ASSERT_GT(gaps, 0u) << fault << ", with no underrun counted while playing";
-    ASSERT_LT(attempt, 3) << fault << ", " << gaps << " underruns counted in each of 3 runs";
+    const std::string seen =
+        std::to_string(gaps) + " underruns counted, and " + probe.Describe(runStart, runEnd);
+    ASSERT_TRUE(probe.StalledFor(kBufferSize, kRate, runStart, runEnd))
+        << fault << "; " << seen << ": the machine did not stall for a block's time";
+    ASSERT_LT(attempt, 3) << fault << "; " << seen << ", in the last of 3 runs";
+    std::printf("run %d spoiled by a stall of the machine, played again: %s; %s\n", attempt,
+                fault.c_str(), seen.c_str());
   }
 }
 
