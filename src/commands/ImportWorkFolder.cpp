@@ -25,8 +25,6 @@ constexpr char kLockFile[] = "lock";
 // (or by a version without locks); one this old has no import left to finish.
 constexpr time_t kUnlockedAgeSeconds = 60 * 60;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // Whether an import was replacing a kit when it stopped: the old kit's samples are moved
 // aside into the work folder for that moment, and they are the user's.
 bool HoldsReplacedKit(const fs::path& folder) {
@@ -70,8 +68,7 @@ void RemoveAbandonedWorkFolders(const fs::path& folder) {
 ImportWorkFolder::ImportWorkFolder(const fs::path& beside) {
   RemoveAbandonedWorkFolders(beside);
   const auto refuse = [&](int reason) {
-    throw TamboroError("Cannot write into " + Quoted(beside.string()) + ": " +
-                       std::strerror(reason));
+    throw TamboroError("Cannot write into \"" + beside.string() + "\": " + std::strerror(reason));
   };
   std::string pattern = (beside / (std::string(kPrefix) + "XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) refuse(errno);
