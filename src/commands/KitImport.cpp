@@ -1,6 +1,5 @@
 #include "commands/KitImport.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <QString>
@@ -17,6 +16,7 @@
 #include "commands/DrumkitArchive.h"
 #include "commands/DrumkitSample.h"
 #include "commands/HydrogenKit.h"
+#include "commands/ImportWorkFolder.h"
 #include "commands/KitTarget.h"
 #include "formats/SampleLength.h"
 #include "formats/SndFileReader.h"
@@ -44,29 +44,6 @@ std::string OneLine(std::string text) {
   }
   return text;
 }
-
-// The import's work folder beside the target, removed with everything left in it at the end.
-class WorkFolder {
- public:
-  explicit WorkFolder(const fs::path& beside) {
-    std::string pattern = (beside / ".tamboro-import-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw TamboroError("Cannot write into " + Quoted(beside.string()) + ": " +
-                         std::strerror(errno));
-    }
-    path_ = pattern;
-  }
-  ~WorkFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // The drumkit.xml of an unpacked archive: at its top or in one folder below.
 fs::path FindKitXml(const fs::path& folder, const std::string& source) {
@@ -231,7 +208,7 @@ std::string SafeFileName(const std::string& text) {
 
 namespace {
 
-KitImportResult ImportInto(const WorkFolder& work, const fs::path& target,
+KitImportResult ImportInto(const ImportWorkFolder& work, const fs::path& target,
                            const KitImportRequest& request) {
   const fs::path xmlPath = KitXmlOf(request.source, work.path() / "source");
   const HydrogenKit kit = ParseKitXml(ReadKitXml(xmlPath), request.source);
@@ -314,8 +291,8 @@ KitImportResult ImportInto(const WorkFolder& work, const fs::path& target,
       result.emptyPads.push_back(pad + 1);
     }
     text += line + "\n";
-    result.mapping.push_back(OneLine("pad " + std::to_string(pad + 1) + " " + PadRole(pad) + ": " +
-                                     shown + lost[pad]));
+    result.mapping.push_back(
+        OneLine("pad " + std::to_string(pad + 1) + " " + PadRole(pad) + ": " + shown + lost[pad]));
   }
   result.logLine = OneLine("Hydrogen drumkit " + Quoted(kit.name) + " by " +
                            (kit.author.empty() ? "an unnamed author" : kit.author) +
@@ -342,7 +319,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 // the place the user knows (the archive they gave, the folder the kit goes to), and what the
 // libraries throw becomes a sentence naming the drumkit or the file.
 KitImportResult ImportThrough(const fs::path& target, const KitImportRequest& request) {
-  WorkFolder work(target);
+  ImportWorkFolder work(target);
   const auto shown = [&](std::string text) {
     text = ReplaceAll(std::move(text), (work.path() / "source").string(), request.source);
     text = ReplaceAll(std::move(text), (work.path() / "kit").string(), target.string());

@@ -52,6 +52,10 @@ struct AudioDeviceCaps {
 // The device identifier that picks the system's preferred output.
 inline constexpr int kPreferredDevice = -1;
 
+// The real-time priority of a device's playing thread where the system allows it: above the
+// engine thread that fills the queue, so the queue is drained on time.
+inline constexpr int kPlayingThreadPriority = 70;
+
 // True when the devices that play can take `format` (16-bit PCM, 1 to 8 channels, a rate of
 // 1000 to 384000 Hz, a consistent block alignment); otherwise says why in `reason`.
 bool IsPlayablePcm(const AudioFormat& format, std::string& reason);

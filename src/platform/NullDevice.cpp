@@ -6,11 +6,6 @@
 #include "platform/RealtimePriority.h"
 
 namespace tamboro {
-namespace {
-
-constexpr int kPlayingPriority = 70;  // RtAudio's callback thread runs at the same
-
-}  // namespace
 
 NullDevice::~NullDevice() {
   // A subclass has already closed in its own destructor; this catches the plain device.
@@ -44,7 +39,7 @@ bool NullDevice::Open(int deviceId, const AudioFormat& format, QObject* target, 
 
 void NullDevice::Run(uint32_t rate, uint32_t periodFrames) noexcept {
   // As a sound card's callback thread does, where the system allows it.
-  RequestRealtimePriority(nullptr, kPlayingPriority);
+  RequestRealtimePriority(nullptr, kPlayingThreadPriority);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   uint64_t frames = 0;

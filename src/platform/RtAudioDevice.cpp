@@ -100,7 +100,7 @@ bool RtAudioDevice::OpenWith(int api, int deviceId, const AudioFormat& format, Q
     // Where the system allows it the callback thread runs at real-time priority, so a busy
     // machine does not starve the card; RtAudio falls back to a normal thread otherwise.
     options.flags = RTAUDIO_SCHEDULE_REALTIME;
-    options.priority = 70;
+    options.priority = kPlayingThreadPriority;
     if (api == RtAudio::LINUX_ALSA && deviceId == kPreferredDevice) {
       options.flags |= RTAUDIO_ALSA_USE_DEFAULT;  // "default" is where the desktop routes sound
     }

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """tamboro-cli import-kit on hostile Hydrogen drumkits: a drumkit.xml nested deep, a named pipe
 or a device for the drumkit, an archive of a hundred thousand entries, control characters in
-names, --force on what is no kit file, and a kill or Ctrl-C half-way. Each is refused with one
+names, --force on what is no kit file, and a kill or Ctrl-C half-way (a SIGKILL's work folder is
+removed by the next import, one of an import still running never). Each is refused with one
 message naming what the user gave, or imported as intended; none hangs or crashes, and none
 leaves the import's work folder (.tamboro-import-*) or changes anything else in the target."""
+import fcntl
 import io
 import os
 import resource
@@ -284,34 +286,140 @@ class HostileKitTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(sorted(os.listdir(samples)), ["7 Kick.wav", "8 Snare.wav"])
 
+    def work_folders(self):
+        return sorted(n for n in os.listdir(self.target) if n.startswith(".tamboro-import-"))
+
+    def started_import(self, source, *args):
+        """An import of `source` into the target, once its work folder is there and locked (or
+        once it ended: a starved poll may let an import finish first)."""
+        process = subprocess.Popen(
+            [CLI, "import-kit", source, "--to", self.target, *args],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+        while process.poll() is None and not any(
+                os.path.exists(os.path.join(self.target, n, "lock")) for n in self.work_folders()):
+            time.sleep(0.001)
+        return process
+
+    def renew_target(self):
+        shutil.rmtree(self.target)
+        os.mkdir(self.target)
+        with open(os.path.join(self.target, "mine.kit"), "w") as f:
+            f.write("Mine\n")
+
+    def big_archive(self):
+        # Room for a signal: a quarter gigabyte of zeros to unpack.
+        return padded_archive(self.kit("big-kit"), self.path("big.h2drumkit"), 256 << 20)
+
     def test_a_kill_or_ctrl_c_during_an_import_leaves_no_work_folder(self):
-        # Room for the signal: a quarter gigabyte of zeros to unpack.
-        big = padded_archive(self.kit("big-kit"), self.path("big.h2drumkit"), 256 << 20)
+        big = self.big_archive()
         for sent in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal=sent.name):
-                # The signal comes once the work folder is there; an import that a starved
-                # poll let finish first proves nothing and is tried again.
+                # An import that ended before the signal came proves nothing: again.
                 for attempt in range(3):
-                    process = subprocess.Popen(
-                        [CLI, "import-kit", big, "--to", self.target],
-                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
-                    while process.poll() is None and not any(
-                            n.startswith(".tamboro-import-") for n in os.listdir(self.target)):
-                        time.sleep(0.001)
+                    process = self.started_import(big)
                     process.send_signal(sent)
                     _, errors = process.communicate(timeout=60)
                     if process.returncode != 0:
                         break
-                    shutil.rmtree(self.target)
-                    os.mkdir(self.target)
-                    with open(os.path.join(self.target, "mine.kit"), "w") as f:
-                        f.write("Mine\n")
+                    self.renew_target()
                 self.assertEqual(process.returncode, -sent, errors)
                 # Nothing of the import, or (a signal that came as it ended) all of it.
                 self.assertIn(sorted(os.listdir(self.target)),
                               (["mine.kit"], ["Test Kit", "Test Kit.kit", "mine.kit"]))
 
+    def test_the_next_import_removes_the_work_folder_of_a_killed_one(self):
+        big = self.big_archive()
+        kit = self.kit("small-kit")
+        for attempt in range(3):
+            process = self.started_import(big)
+            process.kill()  # nothing can tidy up after a SIGKILL (or a crash, or a power cut)
+            process.communicate(timeout=60)
+            left = self.work_folders()
+            if left:
+                break
+            self.renew_target()
+        self.assertEqual(process.returncode, -signal.SIGKILL)
+        self.assertEqual(len(left), 1, os.listdir(self.target))
+        result = run("import-kit", kit, "--to", self.target)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(sorted(os.listdir(self.target)), ["Test Kit", "Test Kit.kit", "mine.kit"])
+
+    def test_the_work_folder_of_an_import_still_running_is_left_alone(self):
+        big = self.big_archive()
+        kit = self.kit("small-kit")
+        for attempt in range(3):
+            first = self.started_import(big)
+            folders = self.work_folders()
+            result = run("import-kit", kit, "--to", self.target, "--name", "Second")
+            if first.poll() is None:
+                break  # the second import ran while the first did
+            first.communicate(timeout=60)
+            self.renew_target()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIsNone(first.poll(), "the first import always ended before the second")
+        self.assertEqual(self.work_folders(), folders)
+        _, errors = first.communicate(timeout=60)
+        self.assertEqual(first.returncode, 0, errors)
+        self.assertEqual(sorted(os.listdir(self.target)),
+                         ["Second", "Second.kit", "Test Kit", "Test Kit.kit", "mine.kit"])
+
+    def test_work_folders_are_removed_only_when_no_import_holds_them(self):
+        outside = self.path("outside")
+        os.mkdir(outside)
+        with open(os.path.join(outside, "keep.wav"), "w") as f:
+            f.write("the user's\n")
+        hours_ago = time.time() - 2 * 3600
+
+        def work_folder(name, lock=True, inside=(), age=None):
+            folder = os.path.join(self.target, ".tamboro-import-" + name)
+            os.mkdir(folder)
+            if lock:
+                open(os.path.join(folder, "lock"), "w").close()
+            for path, target in inside:  # (a path in the folder, what a link there points to)
+                os.makedirs(os.path.dirname(os.path.join(folder, path)), exist_ok=True)
+                if target is None:
+                    open(os.path.join(folder, path), "w").close()
+                else:
+                    os.symlink(target, os.path.join(folder, path))
+            if age:
+                os.utime(folder, (age, age))
+            return folder
+
+        # (name, removed)
+        cases = [
+            ("killed", True),   # its lock file locked by nobody
+            ("held", False),    # locked by an import that runs
+            ("old-unlocked", True),  # no lock file, two hours old; links inside are not followed
+            ("new-unlocked", False),  # no lock file, just made: an import about to lock it
+            ("replacing", False),  # a kit's samples moved aside as the import was replacing it
+            ("lock-is-a-link", False),
+            ("a-link", False),  # a link to a folder of the user's, not a work folder
+        ]
+        work_folder("killed", inside=[("source/Kit/kick.wav", None)])
+        held = open(os.path.join(work_folder("held"), "lock"))
+        fcntl.flock(held, fcntl.LOCK_EX)
+        work_folder("old-unlocked", lock=False, age=hours_ago,
+                    inside=[("source/link", outside), ("source/keep.wav", outside + "/keep.wav")])
+        work_folder("new-unlocked", lock=False)
+        work_folder("replacing", inside=[("replaced/Test Kit/kick.wav", None)])
+        work_folder("lock-is-a-link", lock=False, inside=[("lock", outside + "/keep.wav")])
+        os.symlink(outside, os.path.join(self.target, ".tamboro-import-a-link"))
+
+        result = run("import-kit", self.kit("small-kit"), "--to", self.target)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for name, removed in cases:
+            with self.subTest(folder=name):
+                self.assertEqual(os.path.lexists(
+                    os.path.join(self.target, ".tamboro-import-" + name)), not removed)
+        self.assertEqual(os.listdir(outside), ["keep.wav"])
+        with open(os.path.join(outside, "keep.wav")) as f:
+            self.assertEqual(f.read(), "the user's\n")
+
+        held.close()  # its import ended without a trace: the next import removes the folder
+        result = run("import-kit", self.kit("other-kit"), "--to", self.target, "--name", "Other")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn(".tamboro-import-held", self.work_folders())
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

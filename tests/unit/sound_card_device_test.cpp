@@ -14,6 +14,7 @@
 
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "platform/EnhWaveOut.h"
 #include "support/AudioTestSupport.h"
 #include "support/JackStore.h"
+#include "support/StallProbe.h"
 
 extern char** environ;
 
@@ -247,23 +249,53 @@ class SoundCardDeviceTest : public ::testing::TestWithParam<const char*> {
   std::unique_ptr<Child> recorder_;
 };
 
-// A gap in the recording is the program's fault unless the device counted it: a queue that
-// ran dry while playing means this process was starved (a busy machine, a sanitizer build), and
-// the run is played again, at most three times. A gap the device did not count (a stream that
-// began before its blocks were queued, a lost or repeated block) fails at once.
+// One play of the signal: what is wrong with its recording (empty when nothing), the underruns
+// the device counted, and when it played.
+struct Played {
+  std::string fault;
+  uint64_t gaps = 0;
+  test::StallProbe::Clock::time_point from;
+  test::StallProbe::Clock::time_point to;
+};
+
+// Plays run after run (`play` plays run `attempt`) until one records the signal whole. A gap in
+// the recording is the program's fault unless the machine is shown to have starved it: the
+// device counted underruns (its queue ran dry while playing) and the stall probe saw the
+// machine stall for a block's time or more during that run (a busy machine, a sanitizer build).
+// Only then is the run played again, at most three times. A gap without underruns (a stream
+// that began before its blocks were queued, a lost or repeated block), or with underruns while
+// the machine kept running, fails at once.
+void PlayUntilWhole(const std::function<void(int attempt, Played& played)>& play) {
+  const test::StallProbe probe;
+  for (int attempt = 1;; ++attempt) {
+    Played played;
+    play(attempt, played);
+    if (::testing::Test::HasFatalFailure() || played.fault.empty()) return;
+    ASSERT_GT(played.gaps, 0u) << played.fault << ", with no underrun counted while playing";
+    const std::string seen = std::to_string(played.gaps) + " underruns counted, and " +
+                             probe.Describe(played.from, played.to);
+    ASSERT_TRUE(probe.StalledFor(kBufferSize, kRate, played.from, played.to))
+        << played.fault << "; " << seen << ": the machine did not stall for a block's time";
+    ASSERT_LT(attempt, 3) << played.fault << "; " << seen << ", in the last of 3 runs";
+    std::printf("run %d spoiled by a stall of the machine, played again: %s; %s\n", attempt,
+                played.fault.c_str(), seen.c_str());
+  }
+}
+
 TEST_P(SoundCardDeviceTest, PlaysAKnownSignalInOrderWithoutGaps) {
   const std::string dir = dir_.path().toStdString();
   setenv("TAMBORO_AUDIO", GetParam(), 1);
-  for (int attempt = 1;; ++attempt) {
+  PlayUntilWhole([&](int attempt, Played& played) {
     const std::string recording = dir + "/recording" + std::to_string(attempt) + ".raw";
     recorder_ = std::make_unique<Child>(
-        std::vector<std::string>{"parec", "--device=probe.monitor", "--rate=44100",
-                                 "--channels=2", "--format=s16le", "--latency-msec=20"},
+        std::vector<std::string>{"parec", "--device=probe.monitor", "--rate=44100", "--channels=2",
+                                 "--format=s16le", "--latency-msec=20"},
         recording);
     ASSERT_TRUE(WaitFor([] {
       return Succeeds("test -n \"$(pactl list short source-outputs 2>/dev/null)\"");
     })) << "parec did not connect";
 
+    played.from = test::StallProbe::Clock::now();
     TEnhWaveOut out(CreateAudioDeviceFromEnvironment());
     ASSERT_EQ(out.audioDevice().Name(), GetParam());
     SignalPlayer player(out);
@@ -271,14 +303,11 @@ TEST_P(SoundCardDeviceTest, PlaysAKnownSignalInOrderWithoutGaps) {
     ASSERT_TRUE(player.Open());
     ASSERT_TRUE(test::PumpUntil([&] { return player.Finished(); })) << player.Progress();
     out.Close();
+    played.to = test::StallProbe::Clock::now();
+    played.gaps = out.audioDevice().Gaps();
     recorder_->Stop(SIGINT);
-
-    const std::string fault = SignalFault(ReadSamples(recording), 0);
-    if (fault.empty()) return;
-    const uint64_t gaps = out.audioDevice().Gaps();
-    ASSERT_GT(gaps, 0u) << fault << ", with no underrun counted while playing";
-    ASSERT_LT(attempt, 3) << fault << ", " << gaps << " underruns counted in each of 3 runs";
-  }
+    played.fault = SignalFault(ReadSamples(recording), 0);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SoundCardDeviceTest, ::testing::Values("pulse", "alsa", "auto"),
@@ -301,26 +330,31 @@ TEST(JackDevice, PlaysAKnownSignalInOrderWithoutGaps) {
   ASSERT_TRUE(WaitFor([] { return Succeeds("jack_lsp >/dev/null 2>&1"); }))
       << ReadText(path + "/server.log");
 
-  TEnhWaveOut out(CreateAudioDevice("jack"));
-  SignalPlayer player(out);
-  ASSERT_TRUE(player.Open());
-  // The recorder can only name Tamboro's ports once they exist; the signal starts when it
-  // listens.
-  Child recorder({"jack_rec", "-f", path + "/recording.wav", "-d", "5", "-b", "16",
-                  "Tamboro:outport 0", "Tamboro:outport 1"},
-                 path + "/recorder.log");
-  ASSERT_TRUE(test::PumpUntil([] {
-    return Succeeds("jack_lsp -c 'Tamboro:outport 1' 2>/dev/null | grep -q jackrec");
-  })) << ReadText(path + "/recorder.log");
-  player.StartSignal();
-  ASSERT_TRUE(test::PumpUntil([&] { return player.Finished(); })) << player.Progress();
-  ASSERT_TRUE(recorder.Wait()) << "jack_rec did not end: " << ReadText(path + "/recorder.log");
-  out.Close();
+  PlayUntilWhole([&](int attempt, Played& played) {
+    const std::string recording = path + "/recording" + std::to_string(attempt);
+    played.from = test::StallProbe::Clock::now();
+    TEnhWaveOut out(CreateAudioDevice("jack"));
+    SignalPlayer player(out);
+    ASSERT_TRUE(player.Open());
+    // The recorder can only name Tamboro's ports once they exist; the signal starts when it
+    // listens.
+    Child recorder({"jack_rec", "-f", recording + ".wav", "-d", "5", "-b", "16",
+                    "Tamboro:outport 0", "Tamboro:outport 1"},
+                   path + "/recorder.log");
+    ASSERT_TRUE(test::PumpUntil([] {
+      return Succeeds("jack_lsp -c 'Tamboro:outport 1' 2>/dev/null | grep -q jackrec");
+    })) << ReadText(path + "/recorder.log");
+    player.StartSignal();
+    ASSERT_TRUE(test::PumpUntil([&] { return player.Finished(); })) << player.Progress();
+    ASSERT_TRUE(recorder.Wait()) << "jack_rec did not end: " << ReadText(path + "/recorder.log");
+    out.Close();
+    played.to = test::StallProbe::Clock::now();
+    played.gaps = out.audioDevice().Gaps();
+    ASSERT_TRUE(
+        Succeeds("sox '" + recording + ".wav' -t raw -e signed -b 16 '" + recording + ".raw'"));
+    played.fault = SignalFault(ReadSamples(recording + ".raw"), 1);
+  });
   server.Stop(SIGTERM);
-
-  ASSERT_TRUE(Succeeds("sox '" + path + "/recording.wav' -t raw -e signed -b 16 '" + path +
-                       "/recording.raw'"));
-  EXPECT_EQ(SignalFault(ReadSamples(path + "/recording.raw"), 1), "");
 }
 
 TEST(SoundCardDevice, WithoutAServerTheOpenFailsWithOneLineNamingTheDevice) {
