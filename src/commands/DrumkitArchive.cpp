@@ -12,6 +12,7 @@
 
 #include "commands/ArchiveLibrary.h"
 #include "platform/DeferredTermination.h"
+#include "platform/Quoted.h"
 #include "platform/RegularFile.h"
 #include "platform/TamboroError.h"
 
@@ -40,8 +41,6 @@ class Descriptor {
 struct StreamCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The entry's path inside `into`, or a refusal.
 fs::path SafeEntryPath(const std::string& name) {

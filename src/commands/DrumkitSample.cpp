@@ -7,14 +7,13 @@
 #include "commands/Kits.h"
 #include "engine/EngineHost.h"
 #include "engine/EngineState.h"
+#include "platform/Quoted.h"
 
 namespace tamboro {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Keeps the first warning of a kit load, which says why a sample did not load.
 class WarningKeeper : public SilentHost {

@@ -23,6 +23,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/DeferredTermination.h"
 #include "platform/LittleEndian.h"
+#include "platform/Quoted.h"
 #include "platform/RegularFile.h"
 #include "platform/TamboroError.h"
 
@@ -33,8 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kKitXml[] = "drumkit.xml";
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // A text from the XML as one line of the kit file: line breaks and other control characters
 // become blanks.

@@ -8,6 +8,7 @@
 
 #include "commands/KitMapping.h"
 #include "commands/Kits.h"
+#include "platform/Quoted.h"
 #include "platform/RegularFile.h"
 
 namespace tamboro {
@@ -17,8 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kOnlyKits[] = "; --force replaces a kit file and its sample folder, nothing else";
-
-std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
 bool SameAsciiText(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

@@ -26,6 +26,7 @@
 #include "formats/WaveStream.h"
 #include "platform/LittleEndian.h"
 #include "platform/OpenFailure.h"
+#include "platform/Quoted.h"
 #include "platform/RegularFile.h"
 #include "platform/SharedLibrary.h"
 #include "platform/TamboroError.h"
@@ -36,8 +37,6 @@ namespace tamboro {
 namespace {
 
 constexpr char kKitExtension[] = ".kit";
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The four-byte tag, upper-cased, or an error when the file ends before it.
 std::string ReadTag(std::FILE* file) {

@@ -14,6 +14,7 @@
 #include "engine/Recording.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/LittleEndian.h"
+#include "platform/Quoted.h"
 #include "platform/RegularFile.h"
 #include "platform/TamboroError.h"
 
@@ -108,8 +109,6 @@ int KitOfBeat(const EngineState& s, const BeatRecord& beat) {
   // As with the digit keys: a kit that is not installed here plays as the first one.
   return numbered ? beat.kitIndex : 0;
 }
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 // Why a file that could not be read is refused, in the words of its user. Access denied is
 // the message the program has always shown.
