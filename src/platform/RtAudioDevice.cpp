@@ -1,5 +1,6 @@
 #include "platform/RtAudioDevice.h"
 
+#include <alsa/asoundlib.h>
 #include <rtaudio/RtAudio.h>
 
 #include <algorithm>
@@ -24,8 +25,24 @@ std::vector<RtAudio::Api> ApisOf(const std::string& name) {
   return {api};
 }
 
+// What it means, in a user's words, that an API lists no device at all.
+std::string NothingToReach(RtAudio::Api api) {
+  switch (api) {
+    case RtAudio::LINUX_PULSE:
+      return "no PulseAudio or PipeWire server runs";
+    case RtAudio::UNIX_JACK:
+      return "no JACK server runs";
+    case RtAudio::LINUX_ALSA:
+      return "there is no sound card";
+    default:
+      return "there is no output device";
+  }
+}
+
 // The RtAudio index of output `deviceId` (the n-th device that has output channels).
 unsigned OutputIndex(RtAudio& audio, int deviceId) {
+  if (audio.getDeviceCount() == 0)
+    throw RtAudioError(NothingToReach(audio.getCurrentApi()), RtAudioError::NO_DEVICES_FOUND);
   if (deviceId == kPreferredDevice) return audio.getDefaultOutputDevice();
   int seen = -1;
   const unsigned count = audio.getDeviceCount();
@@ -55,9 +72,21 @@ void ReportStreamError(RtAudioError::Type type, const std::string& text) {
   if (!reported.exchange(true)) std::fprintf(stderr, "tamboro: sound card: %s\n", text.c_str());
 }
 
+// ALSA writes its errors on stderr, a dozen lines for a machine without a sound card; the
+// device says what went wrong in one line of its own.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaErrors() {
+  static const bool silenced = [] {
+    snd_lib_error_set_handler(&IgnoreAlsaError);
+    return true;
+  }();
+  (void)silenced;
+}
+
 }  // namespace
 
-RtAudioDevice::RtAudioDevice(std::string api) : api_(std::move(api)) {}
+RtAudioDevice::RtAudioDevice(std::string api) : api_(std::move(api)) { SilenceAlsaErrors(); }
 
 RtAudioDevice::~RtAudioDevice() { Close(); }
 

@@ -101,9 +101,10 @@ class Display:
 
 class App:
     """build/tamboro (or a copy of it) with TAMBORO_AUDIO=capture:<folder>/out.wav;
-    `env` adds to or replaces the environment it runs with."""
+    `env` adds to or replaces the environment it runs with, and the variables named in
+    `unset` are left out of it."""
 
-    def __init__(self, display, executable, folder, extra_args=(), env=None):
+    def __init__(self, display, executable, folder, extra_args=(), env=None, unset=()):
         self.display = display
         self.folder = folder
         self.capture = os.path.join(folder, "out.wav")
@@ -117,6 +118,8 @@ class App:
             "LSAN_OPTIONS": os.environ.get("LSAN_OPTIONS", "suppressions=" + LEAK_SUPPRESSIONS),
         })
         environment.update(env or {})
+        for name in unset:
+            environment.pop(name, None)
         self.log = open(os.path.join(folder, "app.log"), "w")
         self.process = subprocess.Popen([executable, *extra_args], env=environment,
                                         stdout=self.log, stderr=subprocess.STDOUT)

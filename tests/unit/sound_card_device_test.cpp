@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -350,7 +351,9 @@ class PipeWireSession {
     const std::string config = dir + "/config";
     Succeeds("mkdir -p '" + config + "/wireplumber/main.lua.d' '" + config +
              "/wireplumber/bluetooth.lua.d' '" + config + "/pipewire/pipewire.conf.d' '" + dir +
-             "/state'");
+             "/state' '" + dir + "/pulse'");
+    // The pulse folder is made here: pipewire-pulse fails when a client of the test (pactl)
+    // makes it while the server starts.
     // WirePlumber 0.4 leaves at once without a D-Bus session unless these parts are off.
     WriteText(config + "/wireplumber/main.lua.d/80-headless.lua",
               "alsa_monitor.properties[\"alsa.reserve\"] = false\n"
@@ -365,10 +368,14 @@ class PipeWireSession {
               "             audio.position = [ FL FR ]  monitor.channel-volumes = true\n"
               "             object.linger = true } } ]\n");
   }
+  // Stops the three and leaves no variable of theirs to the tests that follow in this process.
   ~PipeWireSession() {
     StopPulse();
     if (wireplumber_) wireplumber_->Stop(SIGTERM);
     if (pipewire_) pipewire_->Stop(SIGTERM);
+    for (const char* name :
+         {"PIPEWIRE_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+      unsetenv(name);
   }
 
   // Empty when the three run and the probe sink is the default; else what went wrong.
@@ -463,7 +470,7 @@ struct PipeWireCase {
   int quantum;  // 0: PipeWire chooses
 };
 
-class PipeWirePulseTest : public ::testing::TestWithParam<PipeWireCase> {
+class PipeWireTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::EnsureCoreApplication();
@@ -472,7 +479,6 @@ class PipeWirePulseTest : public ::testing::TestWithParam<PipeWireCase> {
     RaisePriority(0);
     const std::string fault = session_->Start();
     ASSERT_TRUE(fault.empty()) << fault;
-    ASSERT_TRUE(PipeWireSession::ForceQuantum(GetParam().quantum));
   }
   void TearDown() override {
     recorder_.reset();
@@ -493,6 +499,15 @@ class PipeWirePulseTest : public ::testing::TestWithParam<PipeWireCase> {
   QTemporaryDir dir_;
   std::unique_ptr<PipeWireSession> session_;
   std::unique_ptr<Child> recorder_;
+};
+
+class PipeWirePulseTest : public PipeWireTest, public ::testing::WithParamInterface<PipeWireCase> {
+ protected:
+  void SetUp() override {
+    PipeWireTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(PipeWireSession::ForceQuantum(GetParam().quantum));
+  }
 };
 
 // Through pipewire-pulse at the graph's period and Tamboro's block size: a sustained sound has
@@ -536,6 +551,68 @@ INSTANTIATE_TEST_SUITE_P(
              (info.param.quantum == 0 ? std::string("QuantumFree")
                                       : "Quantum" + std::to_string(info.param.quantum));
     });
+
+// The CPU time this process has used, from /proc/self/stat (user and system, in clock ticks).
+double ProcessCpuSeconds() {
+  std::ifstream in("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stoull(field);
+    if (i == 15) system = std::stoull(field);
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// pipewire-pulse restarted while a sustained sound plays, as a desktop's update does: the device
+// says the server is away, uses (almost) no CPU while it waits, and plays on by itself once the
+// server is back.
+TEST_F(PipeWireTest, ARestartOfPipeWirePulseWhilePlayingStopsTheSoundUntilItsBack) {
+  const std::string dir = dir_.path().toStdString();
+  const test::StallProbe probe;
+  TEnhWaveOut out(CreateAudioDevice("pulse"));
+  SignalPlayer player(out, 128, SineFrame, 600 * kRate);
+  player.StartSignal();
+  ASSERT_TRUE(player.Open());
+  ASSERT_TRUE(test::PumpUntil([&] { return player.FramesDone() >= kRate / 2; }))
+      << player.Progress();
+  EXPECT_FALSE(out.audioDevice().ServerAway());
+
+  session_->StopPulse();
+  ASSERT_TRUE(test::PumpUntil([&] { return out.audioDevice().ServerAway(); }))
+      << "the device did not notice that the server went away";
+  // While it waits, a busy machine only makes the CPU time smaller.
+  const double cpuBefore = ProcessCpuSeconds();
+  test::PumpUntil([] { return false; }, std::chrono::seconds(2));
+  const double waitingCpu = ProcessCpuSeconds() - cpuBefore;
+  EXPECT_LT(waitingCpu, 0.2) << "seconds of CPU in 2 s while the server was away";
+
+  const std::string fault = session_->StartPulse();
+  ASSERT_TRUE(fault.empty()) << fault;
+  const auto back = test::StallProbe::Clock::now();
+  const int framesBefore = player.FramesDone();
+  const bool playing = test::PumpUntil(
+      [&] {
+        return !out.audioDevice().ServerAway() && player.FramesDone() >= framesBefore + kRate / 4;
+      },
+      std::chrono::seconds(5));
+  ASSERT_TRUE(playing) << "no sound 5 s after the server came back; "
+                       << probe.Describe(back, test::StallProbe::Clock::now());
+  Record(dir + "/after.raw");
+  if (HasFatalFailure()) return;
+  const int framesRecorded = player.FramesDone();
+  ASSERT_TRUE(test::PumpUntil([&] { return player.FramesDone() >= framesRecorded + 2 * kRate; }));
+  recorder_->Stop(SIGINT);
+  out.Close();
+  // The graph changes its period while the recorder joins it: the sound is judged from half a
+  // second into the recording.
+  std::vector<int16_t> samples = ReadSamples(dir + "/after.raw");
+  samples.erase(samples.begin(), samples.begin() + std::min<size_t>(samples.size(), kRate));
+  const std::string silence = SilenceFault(samples, kRate, kMillisecond);
+  EXPECT_TRUE(silence.empty()) << silence;
+}
 
 // JACK with its dummy driver, recorded by jack_rec from Tamboro's own output ports. JACK works
 // in floating point, so the recording may differ by one in the last bit.
