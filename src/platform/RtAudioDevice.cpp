@@ -243,7 +243,7 @@ void RtAudioDevice::Watch() {
     } else if (tooSmall_.load(std::memory_order_relaxed) &&
                2 * buffers_ * PeriodFrames() <= kMostBufferedFrames) {
       StopStream();
-      buffers_ = std::min(4 * buffers_, kMostBufferedFrames / PeriodFrames());
+      buffers_ *= 2;
     }
     if (!audio_) {
       std::string reason;

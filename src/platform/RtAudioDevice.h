@@ -10,7 +10,7 @@
 // - PipeWire takes a whole graph period (its quantum) from the buffer at once. The playing
 //   thread sees what the server takes between two writes that had to wait; when that is all the
 //   buffer holds, the buffer is too small for the quantum, and the watcher opens the stream again
-//   with four times the buffer, as often as needed (what the old stream held is lost, once). PulseAudio takes small pieces and keeps the least.
+//   with twice the buffer, as often as needed (what the old stream held is lost, once). PulseAudio takes small pieces and keeps the least.
 // - When the server goes away the stream stops at once (no thread spins on a dead connection),
 //   ServerAway() says so, and the watcher tries to open it again once a second. The queued blocks
 //   wait meanwhile and play on when it opens.
