@@ -113,6 +113,8 @@ void RtAudioDevice::NoteWrite(unsigned frames) noexcept {
     if (firstTaken_ == 0) {
       firstTaken_ = takenFrames_;
     } else if (2 * takenFrames_ + frames >= 2 * firstTaken_) {
+      // The server ran out of sound before it asked again: a gap it played.
+      serverGaps_.fetch_add(1, std::memory_order_relaxed);
       if (++wholeBufferTakes_ == 4 && !tooSmall_.exchange(true)) attention_.Post();
     } else {
       wholeBufferTakes_ = 0;
@@ -242,7 +244,8 @@ void RtAudioDevice::Watch() {
       away_.store(true, std::memory_order_relaxed);
     } else if (tooSmall_.load(std::memory_order_relaxed) &&
                2 * buffers_ * PeriodFrames() <= kMostBufferedFrames) {
-      StopStream();
+      StopStream();  // drops what the server still held: a gap
+      serverGaps_.fetch_add(1, std::memory_order_relaxed);
       buffers_ *= 2;
     }
     if (!audio_) {

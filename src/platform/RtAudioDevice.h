@@ -48,7 +48,10 @@ class RtAudioDevice : public AudioDevice {
   void Close() override;
   // Device ids count the outputs of the API (auto: RtAudio's default API) in RtAudio's order.
   std::optional<AudioDeviceCaps> Capabilities(int deviceId) const override;
-  uint64_t Gaps() const override { return stream_.Gaps(); }
+  // The queue's underruns, and the gaps of a Pulse server whose buffer ran empty.
+  uint64_t Gaps() const override {
+    return stream_.Gaps() + serverGaps_.load(std::memory_order_relaxed);
+  }
   bool ServerAway() const override { return away_.load(std::memory_order_relaxed); }
 
   // RtAudio's thread, from its error callback: the server connection broke.
@@ -88,6 +91,7 @@ class RtAudioDevice : public AudioDevice {
   unsigned firstTaken_ = 0;  // the first request: all the server buffers
   int wholeBufferTakes_ = 0;
 
+  std::atomic<uint64_t> serverGaps_{0};
   std::atomic<bool> lost_{false};
   std::atomic<bool> tooSmall_{false};
   std::atomic<bool> away_{false};
