@@ -35,8 +35,12 @@ extern char** environ;
 
 // RtAudio 5.2 leaks a little of libpulse's memory each time it lists PulseAudio's devices
 // (RtApiPulse::collectDeviceInfo). libpulse has no frame pointers, so the sanitizer build's
-// stacks end inside it: its allocations are the ones left out of the leak report.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libpulse.so\n"; }
+// stacks end inside it: its allocations are the ones left out of the leak report. RtAudio 5.2
+// also keeps the handle of a Pulse stream whose server did not answer (80 bytes for each try
+// while the server is away).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libpulse.so\nleak:RtApiPulse::probeDeviceOpen\n";
+}
 
 namespace tamboro {
 namespace {
