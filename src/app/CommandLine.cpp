@@ -23,8 +23,9 @@ constexpr char kHelp[] =
     "$XDG_DATA_HOME/tamboro/sounds, then from the installed share/tamboro/sounds.\n"
     "\n"
     "Environment: TAMBORO_AUDIO chooses the output (auto, pulse, alsa, jack, null,\n"
-    "capture:FILE.wav). With TAMBORO_LOG set, the lines of the hidden log window (kits\n"
-    "loaded, the digit key of an imported kit, underruns) are also written on stderr.\n";
+    "capture:FILE.wav), TAMBORO_MIDI the MIDI input (auto, alsa, jack, none). With\n"
+    "TAMBORO_LOG set, the lines of the hidden log window (kits loaded, the digit key of\n"
+    "an imported kit, underruns) are also written on stderr.\n";
 
 }  // namespace
 
