@@ -277,29 +277,7 @@ void Tmainform::ShowLamps() {
   for (int i = 0; i < 3; ++i) lampPictures_[i]->setVisible((*lamps >> i & 1) != 0);
 }
 
-// The title says so while the sound server is away (not behind the spreadsheet, whose title
-// stays a spreadsheet's).
-void Tmainform::ShowSoundServer() {
-  // A failed opening is said once, until another one fails otherwise.
-  const std::string& failure = waveOut_->OpenFailure();
-  if (failure != openFailureShown_) {
-    openFailureShown_ = failure;
-    if (!failure.empty()) LogLine("No sound: " + failure);
-  }
-  static const QString kAwaySuffix = QStringLiteral("  (no sound server)");
-  const bool away = waveOut_->audioDevice().ServerAway();
-  if (away == serverAwayShown_) return;
-  serverAwayShown_ = away;
-  LogLine(away ? "The sound server has gone away: the sound comes back when the server does"
-               : "The sound server is back");
-  if (bossMode_) return;
-  QString title = windowTitle();
-  if (title.endsWith(kAwaySuffix)) title.chop(kAwaySuffix.size());
-  setWindowTitle(away ? title + kAwaySuffix : title);
-}
-
 void Tmainform::ShowUnderruns() {
-  ShowSoundServer();
   const uint64_t underruns = waveOut_->audioDevice().Gaps();
   if (underruns == underrunsShown_) return;
   underrunsShown_ = underruns;

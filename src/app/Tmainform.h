@@ -155,7 +155,6 @@ class Tmainform : public QMainWindow, public CommandHost {
   void RegisterHeldKey(uint16_t Key);
   void ShowLamps();
   void ShowUnderruns();
-  void ShowSoundServer();
   void OpenOutput();
   void PrimeOutput();
   void EnterBossMode();
@@ -218,8 +217,6 @@ class Tmainform : public QMainWindow, public CommandHost {
   int reverseBuffersWanted_ = 0;  // frames of the bars a reverse waits for buffers of
   bool quitting_ = false;  // a quit was asked for: no dialog's handler brings anything back
   uint64_t underrunsShown_ = 0;
-  bool serverAwayShown_ = false;
-  std::string openFailureShown_;
   std::string appDir_;
   std::vector<std::string> parameters_;
   bool firstShow_ = false;

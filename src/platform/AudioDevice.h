@@ -102,7 +102,6 @@ class AudioDevice {
     return std::max<uint32_t>(2, (2 * blockFrames_ + period - 1) / period);
   }
   void SetBlockFrames(uint32_t frames) { blockFrames_ = frames > 0 ? frames : 1; }
-  uint32_t BlockFrames() const { return blockFrames_; }
   // What a stream holds before it starts to play: the same two blocks the server buffers.
   uint32_t StartFrames() const { return 2 * blockFrames_; }
 
@@ -110,10 +109,6 @@ class AudioDevice {
   // playing (the silence before the first block of an opening or after a reset is no gap).
   // Any thread may ask.
   virtual uint64_t Gaps() const { return 0; }
-
-  // The sound server the device plays through has gone away, and the device is waiting for it
-  // to come back (it plays on by itself then). Any thread may ask.
-  virtual bool ServerAway() const { return false; }
 
  private:
   std::atomic<uint32_t> volume_{0xFFFFFFFFu};

@@ -59,7 +59,6 @@ void BlockStream::Submit(AudioBlock& block) {
   submitted_.Push(&block);  // cannot fail: at most kCapacity blocks are outstanding
   submittedBytes_.fetch_add(block.length, std::memory_order_release);
   submittedBlocks_.fetch_add(1, std::memory_order_release);
-  submittedSignal_.Post();
 }
 
 // The counters grow after the push, so the playing thread never counts a block it cannot pop.
@@ -68,18 +67,6 @@ bool BlockStream::PopSubmitted(AudioBlock*& block) noexcept {
   poppedBytes_ += block->length;
   ++poppedBlocks_;
   return true;
-}
-
-bool BlockStream::PopSubmittedWithin(AudioBlock*& block, std::chrono::nanoseconds wait) noexcept {
-  if (PopSubmitted(block)) return true;
-  if (wait <= std::chrono::nanoseconds::zero()) return false;
-  // Each Submit posts once, so posts of blocks already popped may be left over: try again
-  // after every one until the time is up.
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (submittedSignal_.WaitUntil(deadline)) {
-    if (PopSubmitted(block)) return true;
-  }
-  return PopSubmitted(block);
 }
 
 bool BlockStream::QueuedEnoughToStart() const noexcept {
@@ -100,8 +87,7 @@ void BlockStream::Finish(AudioBlock* block) noexcept {
   finishedAny_ = true;
 }
 
-void BlockStream::Render(uint8_t* out, size_t bytes, uint32_t volume,
-                         std::chrono::nanoseconds waitForBlock) noexcept {
+void BlockStream::Render(uint8_t* out, size_t bytes, uint32_t volume) noexcept {
   const uint32_t epoch = resetEpoch_.load(std::memory_order_acquire);
   if (epoch != seenEpoch_) {
     seenEpoch_ = epoch;
@@ -123,8 +109,7 @@ void BlockStream::Render(uint8_t* out, size_t bytes, uint32_t volume,
   size_t filled = 0;
   while (filled < bytes && started_) {
     if (current_ == nullptr) {
-      if (!PopSubmittedWithin(current_, playing_ ? waitForBlock : std::chrono::nanoseconds{}))
-        break;
+      if (!PopSubmitted(current_)) break;
       offset_ = 0;
     }
     const size_t n = std::min<size_t>(bytes - filled, current_->length - offset_);
@@ -199,7 +184,6 @@ void BlockStream::Close() {
   outstanding_.store(0, std::memory_order_relaxed);
   while (wake_.try_acquire()) {
   }
-  submittedSignal_.Clear();
 }
 
 }  // namespace tamboro

@@ -6,7 +6,6 @@
 // which posts the done notifications, so the playing thread never touches the Qt event queue.
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <semaphore>
@@ -14,7 +13,6 @@
 
 #include "platform/AudioDevice.h"
 #include "platform/SpscRing.h"
-#include "platform/TimedSignal.h"
 
 namespace tamboro {
 
@@ -46,12 +44,8 @@ class BlockStream {
   void Reset();
 
   // Playing thread: fills `bytes` bytes of `out` with the queued blocks, back to back, and
-  // with silence where they run out (an underrun). Applies the volume word. A device that
-  // pushes into a sound server's buffer (which still holds sound while this thread runs) passes
-  // `waitForBlock`: when the queue runs dry while playing, Render waits that long at most for
-  // the engine's next block rather than write silence into the server's buffer.
-  void Render(uint8_t* out, size_t bytes, uint32_t volume,
-              std::chrono::nanoseconds waitForBlock = {}) noexcept;
+  // with silence where they run out (an underrun). Applies the volume word.
+  void Render(uint8_t* out, size_t bytes, uint32_t volume) noexcept;
 
   // Engine thread, after the playing thread has stopped: stops the poster, then reports every
   // block not yet handed back as done, in order. Nothing is read from any block afterwards.
@@ -70,7 +64,6 @@ class BlockStream {
  private:
   static bool WrittenBefore(const AudioBlock& block, uint32_t epoch) noexcept;
   bool PopSubmitted(AudioBlock*& block) noexcept;
-  bool PopSubmittedWithin(AudioBlock*& block, std::chrono::nanoseconds wait) noexcept;
   bool QueuedEnoughToStart() const noexcept;
   void Finish(AudioBlock* block) noexcept;
   void PostDone(const AudioBlock* block);
@@ -103,7 +96,6 @@ class BlockStream {
   uint64_t poppedBlocks_ = 0;
 
   std::counting_semaphore<> wake_{0};
-  TimedSignal submittedSignal_;  // posted by every Submit
   std::atomic<bool> closing_{false};
   std::thread poster_;
 };

@@ -82,7 +82,6 @@ bool TEnhWaveOut::Open() {
   ++generation_;
   std::string reason;
   opened_ = audio_->Open(DeviceToId(device_), format, notifier_.get(), generation_, reason);
-  openFailure_ = opened_ ? std::string() : audio_->Name() + ": " + reason;
   if (!opened_) {
     std::fprintf(stderr, "tamboro: cannot open the audio device %s: %s\n", audio_->Name().c_str(),
                  reason.c_str());

@@ -86,8 +86,6 @@ class TEnhWaveOut : public QObject {
   // Resets, stops the device and releases every queued block before returning.
   void Close();
   bool IsOpen() const { return opened_; }
-  // Why the last opening failed, in the device's words; empty after one that succeeded.
-  const std::string& OpenFailure() const { return openFailure_; }
 
   // -1 (the preferred device) for wvMapper, 0..9 for wvDevice0..wvDevice9, else -1.
   static int DeviceToId(TEWDev device);
@@ -123,7 +121,6 @@ class TEnhWaveOut : public QObject {
   std::vector<Entry> queue_;  // in the order written
   std::vector<Entry> free_;   // released copies, ready for reuse
   bool opened_ = false;
-  std::string openFailure_;
   bool busy_ = false;
   uint32_t generation_ = 0;
   int32_t channels_ = 1;

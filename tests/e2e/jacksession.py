@@ -160,11 +160,9 @@ class Recorder:
     at a frame that is not silent after at least `quiet_frames` silent ones; its time is the
     end of the JACK cycle that carries it, when the driver takes the cycle's frames."""
 
-    def __init__(self, server, quiet_frames=RATE // 10, sources=None):
-        """`sources`: the two output ports to listen to, else every other client's."""
+    def __init__(self, server, quiet_frames=RATE // 10):
         self.server = server
         self.quiet_frames = quiet_frames
-        self.sources = sources
         self.client = jack.Client("probe", servername=server.name, no_start_server=True)
         self.pointer = ctypes.c_void_p(int(jack._ffi.cast("uintptr_t", self.client._ptr)))
         self.left = self.client.inports.register("left")
@@ -179,8 +177,6 @@ class Recorder:
         while True:
             outputs = [p for p in self.client.get_ports(is_audio=True, is_output=True)
                        if not p.name.startswith(("system:", "probe"))]
-            if self.sources:
-                outputs = [p for name in self.sources for p in outputs if p.name == name]
             if len(outputs) >= 2:
                 break
             if time.monotonic() > deadline:

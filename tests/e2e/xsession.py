@@ -101,10 +101,9 @@ class Display:
 
 class App:
     """build/tamboro (or a copy of it) with TAMBORO_AUDIO=capture:<folder>/out.wav;
-    `env` adds to or replaces the environment it runs with, and the variables named in
-    `unset` are left out of it."""
+    `env` adds to or replaces the environment it runs with."""
 
-    def __init__(self, display, executable, folder, extra_args=(), env=None, unset=()):
+    def __init__(self, display, executable, folder, extra_args=(), env=None):
         self.display = display
         self.folder = folder
         self.capture = os.path.join(folder, "out.wav")
@@ -118,8 +117,6 @@ class App:
             "LSAN_OPTIONS": os.environ.get("LSAN_OPTIONS", "suppressions=" + LEAK_SUPPRESSIONS),
         })
         environment.update(env or {})
-        for name in unset:
-            environment.pop(name, None)
         self.log = open(os.path.join(folder, "app.log"), "w")
         self.process = subprocess.Popen([executable, *extra_args], env=environment,
                                         stdout=self.log, stderr=subprocess.STDOUT)

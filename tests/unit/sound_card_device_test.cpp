@@ -14,14 +14,12 @@
 
 #include <QTemporaryDir>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -35,12 +33,8 @@ extern char** environ;
 
 // RtAudio 5.2 leaks a little of libpulse's memory each time it lists PulseAudio's devices
 // (RtApiPulse::collectDeviceInfo). libpulse has no frame pointers, so the sanitizer build's
-// stacks end inside it: its allocations are the ones left out of the leak report. RtAudio 5.2
-// also keeps the handle of a Pulse stream whose server did not answer (80 bytes for each try
-// while the server is away).
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libpulse.so\nleak:RtApiPulse::probeDeviceOpen\n";
-}
+// stacks end inside it: its allocations are the ones left out of the leak report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libpulse.so\n"; }
 
 namespace tamboro {
 namespace {
@@ -140,24 +134,11 @@ void RaisePriority(pid_t pid) {
   sched_setscheduler(pid, SCHED_RR, &param);
 }
 
-using Frame = std::pair<int16_t, int16_t>;
-using FrameOf = std::function<Frame(int)>;
-
 // Drives the wave output as the main window does (three blocks at the start, one more per
-// OnDone): silence until StartSignal, then `signalFrames` of `frameOf`, then kTrailingBlocks of
-// silence (half a second at least: what the server buffers is dropped at the close), in blocks
-// of `blockFrames`.
+// OnDone): silence until StartSignal, then the signal, then kTrailingBlocks of silence.
 class SignalPlayer {
  public:
-  explicit SignalPlayer(TEnhWaveOut& out, int blockFrames = kBufferSize,
-                        FrameOf frameOf = SignalFrame, int signalFrames = kSignalFrames)
-      : out_(out),
-        blockFrames_(blockFrames),
-        frameOf_(std::move(frameOf)),
-        signalFrames_(signalFrames),
-        block_(blockFrames * 2),
-        left_((signalFrames + blockFrames - 1) / blockFrames +
-              std::max(kTrailingBlocks, kRate / 2 / blockFrames)) {
+  explicit SignalPlayer(TEnhWaveOut& out) : out_(out), block_(kBufferSize * 2) {
     out_.setChannels(2);
     out_.setSamples(kRate);
     out_.setSampleBits(16);
@@ -168,14 +149,12 @@ class SignalPlayer {
   }
 
   bool Open() {
-    out_.audioDevice().SetBlockFrames(blockFrames_);
+    out_.audioDevice().SetBlockFrames(kBufferSize);
     if (!out_.Open()) return false;
     for (int i = 0; i < 3; ++i) WriteNext();
     return true;
   }
   void StartSignal() { started_ = true; }
-  // Frames played so far.
-  int FramesDone() const { return done_ * blockFrames_; }
   // Every block of the signal and the silence behind it has come back.
   bool Finished() const { return left_ == 0 && done_ == written_; }
   std::string Progress() const {
@@ -185,28 +164,26 @@ class SignalPlayer {
  private:
   void WriteNext() {
     if (left_ == 0) return;
-    for (int i = 0; i < blockFrames_; ++i) {
+    for (int i = 0; i < kBufferSize; ++i) {
       const int k = signalWritten_ + i;
-      const auto [l, r] = started_ && k < signalFrames_ ? frameOf_(k) : Frame{};
+      const auto [l, r] =
+          started_ && k < kSignalFrames ? SignalFrame(k) : std::pair<int16_t, int16_t>{};
       block_[2 * i] = l;
       block_[2 * i + 1] = r;
     }
     if (started_) {
-      signalWritten_ += blockFrames_;
+      signalWritten_ += kBufferSize;
       --left_;
     }
-    out_.Write(block_.data(), blockFrames_ * 4);
+    out_.Write(block_.data(), kBufferSize * 4);
     ++written_;
   }
 
   TEnhWaveOut& out_;
-  const int blockFrames_;
-  const FrameOf frameOf_;
-  const int signalFrames_;
   std::vector<int16_t> block_;
   bool started_ = false;
   int signalWritten_ = 0;
-  int left_;
+  int left_ = (kSignalFrames + kBufferSize - 1) / kBufferSize + kTrailingBlocks;
   int written_ = 0;
   int done_ = 0;
 };
@@ -288,8 +265,7 @@ struct Played {
 // Only then is the run played again, at most three times. A gap without underruns (a stream
 // that began before its blocks were queued, a lost or repeated block), or with underruns while
 // the machine kept running, fails at once.
-void PlayUntilWhole(const std::function<void(int attempt, Played& played)>& play,
-                    int blockFrames = kBufferSize) {
+void PlayUntilWhole(const std::function<void(int attempt, Played& played)>& play) {
   const test::StallProbe probe;
   for (int attempt = 1;; ++attempt) {
     Played played;
@@ -298,7 +274,7 @@ void PlayUntilWhole(const std::function<void(int attempt, Played& played)>& play
     ASSERT_GT(played.gaps, 0u) << played.fault << ", with no underrun counted while playing";
     const std::string seen = std::to_string(played.gaps) + " underruns counted, and " +
                              probe.Describe(played.from, played.to);
-    ASSERT_TRUE(probe.StalledFor(blockFrames, kRate, played.from, played.to))
+    ASSERT_TRUE(probe.StalledFor(kBufferSize, kRate, played.from, played.to))
         << played.fault << "; " << seen << ": the machine did not stall for a block's time";
     ASSERT_LT(attempt, 3) << played.fault << "; " << seen << ", in the last of 3 runs";
     std::printf("run %d spoiled by a stall of the machine, played again: %s; %s\n", attempt,
@@ -336,287 +312,6 @@ TEST_P(SoundCardDeviceTest, PlaysAKnownSignalInOrderWithoutGaps) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, SoundCardDeviceTest, ::testing::Values("pulse", "alsa", "auto"),
                          [](const auto& info) { return std::string(info.param); });
-
-// A headless PipeWire as Debian 12's desktop runs it: the graph, WirePlumber linking streams to
-// sinks, and pipewire-pulse speaking the PulseAudio protocol that TAMBORO_AUDIO=pulse uses. The
-// sink "probe" is a null sink of the graph itself, so it outlives a restart of pipewire-pulse.
-class PipeWireSession {
- public:
-  explicit PipeWireSession(const std::string& dir) : dir_(dir) {
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    setenv("PIPEWIRE_RUNTIME_DIR", dir.c_str(), 1);
-    setenv("PULSE_RUNTIME_PATH", (dir + "/pulse").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-    setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
-    setenv("HOME", dir.c_str(), 1);
-    for (const char* name :
-         {"DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER", "JACK_DEFAULT_SERVER", "PIPEWIRE_REMOTE"})
-      unsetenv(name);
-    const std::string config = dir + "/config";
-    Succeeds("mkdir -p '" + config + "/wireplumber/main.lua.d' '" + config +
-             "/wireplumber/bluetooth.lua.d' '" + config + "/pipewire/pipewire.conf.d' '" + dir +
-             "/state' '" + dir + "/pulse'");
-    // The pulse folder is made here: pipewire-pulse fails when a client of the test (pactl)
-    // makes it while the server starts.
-    // WirePlumber 0.4 leaves at once without a D-Bus session unless these parts are off.
-    WriteText(config + "/wireplumber/main.lua.d/80-headless.lua",
-              "alsa_monitor.properties[\"alsa.reserve\"] = false\n"
-              "default_access.properties[\"enable-flatpak-portal\"] = false\n");
-    WriteText(config + "/wireplumber/bluetooth.lua.d/80-headless.lua",
-              "bluez_monitor.enabled = false\n");
-    WriteText(config + "/pipewire/pipewire.conf.d/90-probe-sink.conf",
-              "context.objects = [\n"
-              "  { factory = adapter\n"
-              "    args = { factory.name = support.null-audio-sink  node.name = \"probe\"\n"
-              "             node.description = \"Probe null sink\"  media.class = \"Audio/Sink\"\n"
-              "             audio.position = [ FL FR ]  monitor.channel-volumes = true\n"
-              "             object.linger = true } } ]\n");
-  }
-  // Stops the three and leaves no variable of theirs to the tests that follow in this process.
-  ~PipeWireSession() {
-    StopPulse();
-    if (wireplumber_) wireplumber_->Stop(SIGTERM);
-    if (pipewire_) pipewire_->Stop(SIGTERM);
-    for (const char* name :
-         {"PIPEWIRE_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
-      unsetenv(name);
-  }
-
-  // Empty when the three run and the probe sink is the default; else what went wrong.
-  std::string Start() {
-    pipewire_ = std::make_unique<Child>(std::vector<std::string>{"pipewire"}, dir_ + "/pw.log");
-    if (!pipewire_->Running()) return "pipewire is not installed (scripts/install-deps)";
-    if (!WaitFor([] { return Succeeds("pw-cli info 0 >/dev/null 2>&1"); }))
-      return "pipewire did not start: " + ReadText(dir_ + "/pw.log");
-    wireplumber_ =
-        std::make_unique<Child>(std::vector<std::string>{"wireplumber"}, dir_ + "/wp.log");
-    if (!WaitFor([] {
-          return Succeeds("pw-metadata 0 default.audio.sink 2>/dev/null | grep -q probe");
-        }))
-      return "wireplumber did not make the probe sink the default: " + ReadText(dir_ + "/wp.log");
-    return StartPulse();
-  }
-
-  std::string StartPulse() {
-    pulse_ = std::make_unique<Child>(std::vector<std::string>{"pipewire-pulse"},
-                                     dir_ + "/pulse.log");
-    if (!WaitFor([] {
-          return Succeeds("pactl info 2>/dev/null | grep -q 'Default Sink: probe'");
-        }))
-      return "pipewire-pulse did not start: " + ReadText(dir_ + "/pulse.log");
-    return {};
-  }
-  void StopPulse() {
-    if (pulse_) pulse_->Stop(SIGTERM);
-    pulse_.reset();
-  }
-  pid_t PulsePid() const { return pulse_ ? pulse_->pid() : -1; }
-
-  // The graph's period in frames of its 48000 Hz; 0 lets PipeWire choose.
-  static bool ForceQuantum(int frames) {
-    return Succeeds("pw-metadata -n settings 0 clock.force-quantum " + std::to_string(frames) +
-                    " >/dev/null");
-  }
-
- private:
-  static void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path) << text;
-  }
-
-  std::string dir_;
-  std::unique_ptr<Child> pipewire_;
-  std::unique_ptr<Child> wireplumber_;
-  std::unique_ptr<Child> pulse_;
-};
-
-// A sustained sine: never silent for more than a sample around its zero crossings, so silence
-// in its recording is sound that went missing.
-Frame SineFrame(int k) {
-  const double v = 12000.0 * std::sin(2.0 * 3.14159265358979 * 441.0 * k / kRate);
-  return {static_cast<int16_t>(v), static_cast<int16_t>(-v)};
-}
-
-// The longest run of silence (both channels within ±8, what resampling leaves of nothing) between
-// the first and the last sound of the recording, with where it starts; and that the sound lasts
-// at least `soundFrames`.
-std::string SilenceFault(const std::vector<int16_t>& samples, int soundFrames, int longestRun) {
-  const auto silent = [&](size_t f) {
-    return std::abs(samples[2 * f]) <= 8 && std::abs(samples[2 * f + 1]) <= 8;
-  };
-  const size_t frames = samples.size() / 2;
-  size_t first = 0;
-  while (first < frames && silent(first)) ++first;
-  size_t last = frames;
-  while (last > first && silent(last - 1)) --last;
-  if (last - first < static_cast<size_t>(soundFrames))
-    return "recorded " + std::to_string(last - first) + " frames of sound, not " +
-           std::to_string(soundFrames);
-  size_t run = 0, longest = 0, longestAt = 0, silentFrames = 0;
-  for (size_t f = first; f < last; ++f) {
-    run = silent(f) ? run + 1 : 0;
-    silentFrames += silent(f);
-    if (run > longest) {
-      longest = run;
-      longestAt = f + 1 - run;
-    }
-  }
-  if (longest <= static_cast<size_t>(longestRun)) return {};
-  return std::to_string(longest) + " silent frames at frame " +
-         std::to_string(longestAt - first) + " of the sound (" + std::to_string(silentFrames) +
-         " silent frames in all, of " + std::to_string(last - first) + ")";
-}
-
-constexpr int kSineFrames = 2 * kRate;
-constexpr int kMillisecond = kRate / 1000;
-
-struct PipeWireCase {
-  int blockFrames;
-  int quantum;  // 0: PipeWire chooses
-};
-
-class PipeWireTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::EnsureCoreApplication();
-    ASSERT_TRUE(dir_.isValid());
-    session_ = std::make_unique<PipeWireSession>(dir_.path().toStdString());
-    RaisePriority(0);
-    const std::string fault = session_->Start();
-    ASSERT_TRUE(fault.empty()) << fault;
-  }
-  void TearDown() override {
-    recorder_.reset();
-    session_.reset();
-  }
-
-  // Starts recording what the probe sink plays into `path`, raw.
-  void Record(const std::string& path) {
-    recorder_ = std::make_unique<Child>(
-        std::vector<std::string>{"parec", "--device=probe.monitor", "--rate=44100",
-                                 "--channels=2", "--format=s16le", "--latency-msec=10"},
-        path);
-    ASSERT_TRUE(WaitFor([] {
-      return Succeeds("test -n \"$(pactl list short source-outputs 2>/dev/null)\"");
-    })) << "parec did not connect";
-  }
-
-  QTemporaryDir dir_;
-  std::unique_ptr<PipeWireSession> session_;
-  std::unique_ptr<Child> recorder_;
-};
-
-class PipeWirePulseTest : public PipeWireTest, public ::testing::WithParamInterface<PipeWireCase> {
- protected:
-  void SetUp() override {
-    PipeWireTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(PipeWireSession::ForceQuantum(GetParam().quantum));
-  }
-};
-
-// Through pipewire-pulse at the graph's period and Tamboro's block size: a sustained sound has
-// no silence longer than a millisecond, and when the recording has a gap the device counted it.
-TEST_P(PipeWirePulseTest, PlaysASustainedSoundWithoutGaps) {
-  const std::string dir = dir_.path().toStdString();
-  const int blockFrames = GetParam().blockFrames;
-  setenv("TAMBORO_AUDIO", "pulse", 1);
-  PlayUntilWhole(
-      [&](int attempt, Played& played) {
-        const std::string recording = dir + "/recording" + std::to_string(attempt) + ".raw";
-        Record(recording);
-        if (::testing::Test::HasFatalFailure()) return;
-        played.from = test::StallProbe::Clock::now();
-        TEnhWaveOut out(CreateAudioDevice("pulse"));
-        SignalPlayer player(out, blockFrames, SineFrame, kSineFrames);
-        ASSERT_TRUE(player.Open());
-        // The device finds the graph's period in its first periods and may open its stream
-        // again to buffer enough for it: the sound starts a second later.
-        ASSERT_TRUE(test::PumpUntil([&] { return player.FramesDone() >= kRate; }))
-            << player.Progress();
-        player.StartSignal();
-        ASSERT_TRUE(test::PumpUntil([&] { return player.Finished(); })) << player.Progress();
-        out.Close();
-        played.to = test::StallProbe::Clock::now();
-        played.gaps = out.audioDevice().Gaps();
-        recorder_->Stop(SIGINT);
-        played.fault = SilenceFault(ReadSamples(recording), kSineFrames, kMillisecond);
-      },
-      blockFrames);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    BlocksAndQuanta, PipeWirePulseTest,
-    ::testing::Values(PipeWireCase{128, 128}, PipeWireCase{128, 256}, PipeWireCase{128, 1024},
-                      PipeWireCase{128, 0}, PipeWireCase{256, 1024}, PipeWireCase{256, 0},
-                      PipeWireCase{1200, 128}, PipeWireCase{1200, 256},
-                      PipeWireCase{1200, 1024}, PipeWireCase{1200, 0}),
-    [](const auto& info) {
-      return "Block" + std::to_string(info.param.blockFrames) +
-             (info.param.quantum == 0 ? std::string("QuantumFree")
-                                      : "Quantum" + std::to_string(info.param.quantum));
-    });
-
-// The CPU time this process has used, from /proc/self/stat (user and system, in clock ticks).
-double ProcessCpuSeconds() {
-  std::ifstream in("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  unsigned long long user = 0, system = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) user = std::stoull(field);
-    if (i == 15) system = std::stoull(field);
-  }
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// pipewire-pulse restarted while a sustained sound plays, as a desktop's update does: the device
-// says the server is away, uses (almost) no CPU while it waits, and plays on by itself once the
-// server is back.
-TEST_F(PipeWireTest, ARestartOfPipeWirePulseWhilePlayingStopsTheSoundUntilItsBack) {
-  const std::string dir = dir_.path().toStdString();
-  const test::StallProbe probe;
-  TEnhWaveOut out(CreateAudioDevice("pulse"));
-  SignalPlayer player(out, 128, SineFrame, 600 * kRate);
-  player.StartSignal();
-  ASSERT_TRUE(player.Open());
-  ASSERT_TRUE(test::PumpUntil([&] { return player.FramesDone() >= kRate / 2; }))
-      << player.Progress();
-  EXPECT_FALSE(out.audioDevice().ServerAway());
-
-  session_->StopPulse();
-  ASSERT_TRUE(test::PumpUntil([&] { return out.audioDevice().ServerAway(); }))
-      << "the device did not notice that the server went away";
-  // While it waits, a busy machine only makes the CPU time smaller.
-  const double cpuBefore = ProcessCpuSeconds();
-  test::PumpUntil([] { return false; }, std::chrono::seconds(2));
-  const double waitingCpu = ProcessCpuSeconds() - cpuBefore;
-  EXPECT_LT(waitingCpu, 0.2) << "seconds of CPU in 2 s while the server was away";
-
-  const std::string fault = session_->StartPulse();
-  ASSERT_TRUE(fault.empty()) << fault;
-  const auto back = test::StallProbe::Clock::now();
-  const int framesBefore = player.FramesDone();
-  const bool playing = test::PumpUntil(
-      [&] {
-        return !out.audioDevice().ServerAway() && player.FramesDone() >= framesBefore + kRate / 4;
-      },
-      std::chrono::seconds(5));
-  ASSERT_TRUE(playing) << "no sound 5 s after the server came back; "
-                       << probe.Describe(back, test::StallProbe::Clock::now());
-  Record(dir + "/after.raw");
-  if (HasFatalFailure()) return;
-  const int framesRecorded = player.FramesDone();
-  ASSERT_TRUE(test::PumpUntil([&] { return player.FramesDone() >= framesRecorded + 2 * kRate; }));
-  recorder_->Stop(SIGINT);
-  out.Close();
-  // The graph changes its period while the recorder joins it: the sound is judged from half a
-  // second into the recording.
-  std::vector<int16_t> samples = ReadSamples(dir + "/after.raw");
-  samples.erase(samples.begin(), samples.begin() + std::min<size_t>(samples.size(), kRate));
-  const std::string silence = SilenceFault(samples, kRate, kMillisecond);
-  EXPECT_TRUE(silence.empty()) << silence;
-}
 
 // JACK with its dummy driver, recorded by jack_rec from Tamboro's own output ports. JACK works
 // in floating point, so the recording may differ by one in the last bit.
