@@ -31,13 +31,11 @@ bool IsInside(const fs::path& file, const fs::path& folder) {
 }
 
 // Why the file does not play as a pad, in the words of a kit load; nothing when it does.
-std::string LoadProblem(const fs::path& file, const std::string& sample) {
-  auto state = std::make_unique<EngineState>();
-  state->sampleRate = 44100;
+std::string LoadProblem(EngineState& state, const fs::path& file, const std::string& sample) {
   WarningKeeper host;
   constexpr int kEntry = 1;
-  LoadSample(*state, host, file.string(), kEntry);
-  const TSample& loaded = state->sampleBank[kEntry];
+  LoadSample(state, host, file.string(), kEntry);
+  const TSample& loaded = state.sampleBank[kEntry];
   if (!loaded.loaded) {
     std::string why = host.warning;
     if (!why.empty() && why.back() == '.') why.pop_back();
@@ -56,7 +54,13 @@ std::string LoadProblem(const fs::path& file, const std::string& sample) {
 
 }  // namespace
 
-DrumkitSample CheckDrumkitSample(const fs::path& kitFolder, const std::string& fileName) {
+DrumkitSampleChecker::DrumkitSampleChecker() : state_(std::make_unique<EngineState>()) {
+  state_->sampleRate = 44100;
+}
+
+DrumkitSampleChecker::~DrumkitSampleChecker() = default;
+
+DrumkitSample DrumkitSampleChecker::Check(const fs::path& kitFolder, const std::string& fileName) {
   const std::string sample = "the sample " + Quoted(fileName);
   const fs::path name(fileName);
   if (name.is_absolute() || std::find(name.begin(), name.end(), "..") != name.end())
@@ -75,7 +79,7 @@ DrumkitSample CheckDrumkitSample(const fs::path& kitFolder, const std::string& f
   if (fs::is_directory(file, error)) return {{}, sample + " is a folder"};
   if (!fs::is_regular_file(file, error)) return {{}, sample + " is a pipe or a device, not a file"};
   if (fs::file_size(file, error) == 0) return {{}, sample + " is empty"};
-  std::string problem = LoadProblem(file, sample);
+  std::string problem = LoadProblem(*state_, file, sample);
   if (!problem.empty()) return {{}, problem};
   return {file, {}};
 }

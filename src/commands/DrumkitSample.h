@@ -4,6 +4,7 @@
 // something that sounds.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace tamboro {
@@ -13,8 +14,20 @@ struct DrumkitSample {
   std::string problem;         // why not, as in: the sample "kick.wav" is missing
 };
 
-// The sample `fileName` (relative to `kitFolder`, as the drumkit.xml gives it).
-DrumkitSample CheckDrumkitSample(const std::filesystem::path& kitFolder,
-                                 const std::string& fileName);
+struct EngineState;
+
+// Checks the samples of one import, decoding each into one engine state of its own, made once
+// for all of them.
+class DrumkitSampleChecker {
+ public:
+  DrumkitSampleChecker();
+  ~DrumkitSampleChecker();
+
+  // The sample `fileName` (relative to `kitFolder`, as the drumkit.xml gives it).
+  DrumkitSample Check(const std::filesystem::path& kitFolder, const std::string& fileName);
+
+ private:
+  std::unique_ptr<EngineState> state_;
+};
 
 }  // namespace tamboro

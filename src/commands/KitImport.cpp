@@ -224,13 +224,14 @@ KitImportResult ImportInto(const ImportWorkFolder& work, const fs::path& target,
   std::vector<bool> usable(kit.instruments.size());
   for (size_t i = 0; i < usable.size(); ++i)
     usable[i] = FullVelocityLayer(kit.instruments[i]) != nullptr;
+  DrumkitSampleChecker checker;
   std::vector<std::optional<DrumkitSample>> checked(kit.instruments.size());
   std::array<std::string, kKitPads> lost;
   // False (and the reason told to the pad) when the instrument's sample cannot be used.
   const auto plays = [&](int pad, int index) {
     std::optional<DrumkitSample>& sample = checked[static_cast<size_t>(index)];
     if (!sample)
-      sample = CheckDrumkitSample(kitFolder, FullVelocityLayer(kit.instruments[index])->fileName);
+      sample = checker.Check(kitFolder, FullVelocityLayer(kit.instruments[index])->fileName);
     if (sample->problem.empty()) return true;
     lost[pad] += "; " + Quoted(kit.instruments[index].name) + " is left out: " + sample->problem;
     return false;
