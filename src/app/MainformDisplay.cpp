@@ -117,7 +117,7 @@ void Tmainform::RefreshDisplay(bool labels, bool pads) {
     pendingPads_ = pendingPads_ || pads;
     return;
   }
-  ShowDisplayed(LockedChange([this] { return DisplayedOf(*state_); }), labels, pads);
+  ShowDisplayed(LockedChange([this] { return DisplayedOf(state()); }), labels, pads);
 }
 
 Tmainform::Displayed Tmainform::DisplayedOf(const EngineState& s) {
@@ -160,21 +160,21 @@ void Tmainform::ShowDisplayed(const Displayed& s, bool labels, bool pads) {
 
 void Tmainform::tempolabelClick() {
   Change([this] {
-    CycleTempo(*state_, *this);
+    CycleTempo(state(), *this);
     RefreshDisplay(true, false);
   });
 }
 
 void Tmainform::barlabelClick() {
   Change([this] {
-    CycleBars(*state_);
+    CycleBars(state());
     RefreshDisplay(true, false);
   });
 }
 
 void Tmainform::groovelabelClick() {
   Change([this] {
-    EngineState& s = *state_;
+    EngineState& s = state();
     const int next = s.grooveIndex + 1 > kGrooveCount - 1 ? 0 : s.grooveIndex + 1;
     SelectGroove(s, *this, next);
     RefreshDisplay(true, false);
@@ -183,14 +183,14 @@ void Tmainform::groovelabelClick() {
 
 void Tmainform::kitlabelClick() {
   Change([this] {
-    NextKit(*state_);
+    NextKit(state());
     RefreshDisplay(true, false);
   });
 }
 
 void Tmainform::quantClick() {
   Change([this] {
-    state_->quantize = NextQuantize(state_->quantize);
+    state().quantize = NextQuantize(state().quantize);
     RefreshDisplay(true, false);
   });
 }
@@ -220,7 +220,7 @@ void Tmainform::ToggleSwitch(bool& variable, TPicture* on, TPicture* off) {
 }
 
 void Tmainform::buttonUp(QWidget* Sender) {
-  EngineState& s = *state_;
+  EngineState& s = state();
   if (Sender == clearbutton_) {
     clearbutton_->show();
     Change([&s] { ClearBeat(s); });
@@ -263,22 +263,15 @@ void Tmainform::excelClick() {
   excel_->hide();
 }
 
-void Tmainform::SetLampVisible(BeatLamp lamp, bool visible) {
-  // Called while rendering: only remembered here, shown once the block is heard.
-  lamps_[static_cast<int>(lamp)] = visible;
-}
-
-bool Tmainform::IsLampVisible(BeatLamp lamp) const { return lamps_[static_cast<int>(lamp)]; }
-
 void Tmainform::ShowLamps() {
-  if (lampMailbox_.TakePadsChanged()) RefreshDisplay(false, true);
-  const std::optional<uint8_t> lamps = lampMailbox_.Take();
+  if (engine_->TakePadsChanged()) RefreshDisplay(false, true);
+  const std::optional<uint8_t> lamps = engine_->TakeLamps();
   if (!lamps) return;
   for (int i = 0; i < 3; ++i) lampPictures_[i]->setVisible((*lamps >> i & 1) != 0);
 }
 
 void Tmainform::ShowUnderruns() {
-  const uint64_t underruns = waveOut_->audioDevice().Gaps();
+  const uint64_t underruns = device_->Gaps();
   if (underruns == underrunsShown_) return;
   underrunsShown_ = underruns;
   LogLine("Underruns: " + std::to_string(underruns));

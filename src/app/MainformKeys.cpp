@@ -78,8 +78,8 @@ void Tmainform::ArmReverseWithNewBuffers() {
   if (frames == 0) return;
   ReverseBuffers buffers = MakeReverseBuffers(frames);
   Change([&] {
-    SwapReverseBuffers(*state_, buffers);
-    EffectDown(*state_, HeldEffect::kReverse);
+    SwapReverseBuffers(state(), buffers);
+    EffectDown(state(), HeldEffect::kReverse);
   });
 }
 
@@ -126,7 +126,7 @@ void Tmainform::LetHeldReleaseGo() {
 }
 
 void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
-  EngineState& s = *state_;
+  EngineState& s = state();
   if (heldKeyCount_ == kHeldKeySlots) return;
 
   int padCandidate = 0;
@@ -187,11 +187,11 @@ void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
 }
 
 void Tmainform::PlayPad(int pad, uint16_t& Key, TShiftState Shift) {
-  const Hit hit = HitPad(*state_, pad, kKeyVelocity);
+  const Hit hit = HitPad(state(), pad, kKeyVelocity);
   if (hit.padSwitchedOn) RefreshDisplay(false, true);
   RegisterHeldKey(Key);
   if (Shift == ssCtrl) {
-    Flam(*state_, pad, hit.column);
+    Flam(state(), pad, hit.column);
     Key = 0;
   }
 }
@@ -199,8 +199,8 @@ void Tmainform::PlayPad(int pad, uint16_t& Key, TShiftState Shift) {
 void Tmainform::SwitchEffectOn(uint16_t Key) {
   RegisterHeldKey(Key);
   const HeldEffect effect = *HeldEffectOfKey(Key);
-  if (!EffectDown(*state_, effect)) {
-    reverseBuffersWanted_ = state_->barLength;  // made after the change, outside the lock
+  if (!EffectDown(state(), effect)) {
+    reverseBuffersWanted_ = state().barLength;  // made after the change, outside the lock
   }
   EffectButtons()[static_cast<size_t>(effect)]->hide();
 }
@@ -220,7 +220,7 @@ void Tmainform::FormKeyUp(uint16_t& Key, TShiftState) {
     }
   }
   if (const std::optional<HeldEffect> effect = HeldEffectOfKey(Key)) {
-    EffectUp(*state_, *effect);
+    EffectUp(state(), *effect);
     EffectButtons()[static_cast<size_t>(*effect)]->show();
   }
 }
@@ -243,7 +243,7 @@ void Tmainform::gridDown(TPicture* Sender) { Sender->hide(); }
 void Tmainform::gridUp(TPicture* Sender) {
   for (int p = 0; p < kPadCount; ++p) {
     if (Sender == padOn_[p] || Sender == padOff_[p]) {
-      Change([&] { TogglePad(*state_, p + 1); });
+      Change([&] { TogglePad(state(), p + 1); });
       break;
     }
   }

@@ -40,7 +40,7 @@ std::string KeyLine(const std::string& name, int place) {
 }  // namespace
 
 void Tmainform::ImportKit1Click() {
-  EngineState& s = *state_;
+  EngineState& s = state();
   const std::optional<std::string> source =
       AskOpenFileName({"Import Kit", "",
                        "Hydrogen drumkits (*.h2drumkit;drumkit.xml)|*.h2drumkit;drumkit.xml", ""});

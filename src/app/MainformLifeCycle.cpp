@@ -1,6 +1,7 @@
-// The main window's life: creation, the one-time start-up on the first showing, the audio
-// cycle that keeps three blocks on the device, rewinding and restarting the output, and the
-// shutdown. Every use of the wave output runs on the engine thread (EngineThread::Run).
+// The main window's life: creation, the one-time start-up on the first showing, the sound
+// switched on and off, rewinding the loop, and the shutdown. The device is opened, started and
+// closed on the GUI thread, never under the engine lock: closing waits for the device's
+// thread, which may be waiting for the lock to render.
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,9 +17,7 @@
 #include "app/Tintroform.h"
 #include "app/Tmainform.h"
 #include "commands/FileAssociation.h"
-#include "commands/MidiPlaying.h"
 #include "commands/Startup.h"
-#include "engine/AudioCycle.h"
 #include "engine/Clock.h"
 #include "engine/EngineLock.h"
 #include "platform/AudioDevice.h"
@@ -32,8 +31,8 @@ Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
-      state_(std::make_unique<EngineState>()),
-      engine_(std::make_unique<EngineThread>()),
+      engine_(std::make_unique<AudioEngine>(*this)),
+      device_(std::move(device)),
       appDir_(std::move(appDir)),
       parameters_(std::move(parameters)),
       timeSource_(timeGetTime),
@@ -44,14 +43,7 @@ Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
   font.setPixelSize(15);
   font.setBold(true);
   setFont(font);
-  // Made on the engine thread, the wave output delivers its done events there.
-  engine_->Run([this, &device] {
-    waveOut_ = std::make_unique<TEnhWaveOut>(std::move(device));
-    waveOut_->setChannels(2);
-    waveOut_->setSamples(44100);
-    waveOut_->setSampleBits(16);
-    waveOut_->OnDone = [this](TEnhWaveOut&) { WaveOutDone(); };
-  });
+  engine_->AttachMidiInput(*midiInput_);
   CreateComponents();
   CreateMenu();
   // The window cannot be resized: it is exactly the menu bar over the 400 x 390 panel.
@@ -84,12 +76,8 @@ Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
 
 Tmainform::~Tmainform() {
   qApp->removeEventFilter(this);
-  uint64_t underruns = 0;
-  engine_->Run([this, &underruns] {
-    waveOut_->Close();
-    underruns = waveOut_->audioDevice().Gaps();
-    waveOut_.reset();
-  });
+  device_->Close();
+  const uint64_t underruns = device_->Gaps();
   if (underruns > 0) {
     std::fprintf(stderr,
                  "tamboro: %llu underruns: the sound card ran out of blocks to play "
@@ -125,10 +113,10 @@ void Tmainform::FormShow() {
   // Qt paints every widget through the window's backing store: no flicker to switch off.
   // Everything loads before the output opens, so the engine thread starts on a whole state and
   // nothing races with the loading.
-  StartUpEngine(*state_, *this, appDir_);
+  StartUpEngine(state(), *this, appDir_);
   // An installed program's launcher and MIME package are the system's; registering this run
   // too would list Tamboro twice under "Open with".
-  if (!state_->installed) {
+  if (!state().installed) {
     RegisterFileType(".tambo", "tambo_beat_file", "Tamboro Beat", 1, true,
                      QCoreApplication::applicationFilePath().toStdString());
   }
@@ -137,70 +125,51 @@ void Tmainform::FormShow() {
   RefreshDisplay(true, true);
   // A message box of the loading may have seen a quit.
   if (quitting_) return;
-  engine_->Run([this] {
-    waveOut_->setSamples(state_->sampleRate);
-    if (!waveOut_->IsOpen()) OpenOutput();
-    PrimeOutput();
-  });
+  // The start-up has played the loop's first tick: the sound goes on from there.
+  StartSound(false);
 }
 
-// Engine thread, while no block is answered: opens the output with the device's buffering
-// fitted to the block, and with the copies of every block it will keep in flight made now.
-void Tmainform::OpenOutput() {
-  const int blockFrames = BlockFrames(*state_);
-  waveOut_->audioDevice().SetBlockFrames(static_cast<uint32_t>(blockFrames));
-  waveOut_->Open();
-  waveOut_->Reserve(2 * kBlocksInFlight, static_cast<uint32_t>(blockFrames) * 4);
+namespace {
+
+// Closing a device waits for its thread, which may be waiting for the lock.
+void RefuseUnderEngineLock() {
+  if (!EngineLockHeld()) return;
+  std::fprintf(stderr, "tamboro: engine lock: held while the sound is switched on or off\n");
+  std::abort();
 }
 
-// Engine thread, while no block is answered. Notes played while the sound was off are dropped.
-void Tmainform::PrimeOutput() {
-  DropMidiNotes(*midiInput_);
-  lampMailbox_.Restarted();
-  for (uint32_t i = 0; i < kBlocksInFlight; ++i) {
-    waveOut_->Write(state_->silenceBuffer.data(), kPrimingBlockBytes);
-    lampMailbox_.Written(LampBits(*this));
+}  // namespace
+
+// Opens the device with the block of the settings and lets it render; notes played while the
+// sound was off are dropped.
+void Tmainform::StartSound(bool rewind) {
+  RefuseUnderEngineLock();
+  device_->Close();
+  std::string reason;
+  if (!device_->Open(static_cast<uint32_t>(state().sampleRate),
+                     static_cast<uint32_t>(BlockFrames(state())), reason)) {
+    std::fprintf(stderr, "tamboro: cannot open the audio device %s: %s\n", device_->Name().c_str(),
+                 reason.c_str());
+    return;
   }
-}
-
-void Tmainform::WaveOutDone() {
-  // A block of a closed stream, or a late one of a stream replaced by a restart, is not
-  // answered: the stream playing keeps exactly kBlocksInFlight, and the state is left alone
-  // while the sound is off.
-  if (!waveOut_->IsOpen() || waveOut_->BlocksPlaying() >= kBlocksInFlight) return;
-  AnswerFinishedBlock(
-      *state_, *this, lampMailbox_, [this] { TakeMidiNotes(); },
-      [this] { waveOut_->Write(state_->mixBuffer.data(), BlockFrames(*state_) * 4); });
+  engine_->PrepareStart(rewind);
+  device_->Start(*engine_);
 }
 
 void Tmainform::RewindPlayback() {
-  engine_->Run([this] {
-    waveOut_->Reset();
-    // The blocks handed back are never heard, nor are their lamps.
-    lampMailbox_.Restarted();
-    EngineLock lock(EngineLock::Holder::renderer);
-    ResetTransport(*state_, *this);
-  });
+  EngineLock lock;
+  engine_->Rewind();
 }
 
 void Tmainform::RestartPlayback() {
   if (bossMode_ || quitting_) return;
-  engine_->Run([this] {
-    OpenOutput();
-    ResetTransport(*state_, *this);
-    PrimeOutput();
-  });
+  StartSound(true);
 }
 
+// When it returns nothing renders, and the state is the GUI thread's alone.
 void Tmainform::StopSound() {
-  engine_->Run([this] {
-    waveOut_->Reset();
-    waveOut_->Close();
-    DropMidiNotes(*midiInput_);
-  });
-  // The blocks handed back are answered now (by nothing: the output is closed), before the
-  // caller goes on with the state.
-  engine_->Drain();
+  RefuseUnderEngineLock();
+  device_->Close();
 }
 
 void Tmainform::closeEvent(QCloseEvent* event) {

@@ -115,15 +115,15 @@ void Tmainform::CreateMenu() {
 }
 
 void Tmainform::Newbeat1Click() {
-  Change([this] { tamboro::Newbeat1Click(*state_, *this); });
+  Change([this] { tamboro::Newbeat1Click(state(), *this); });
 }
-void Tmainform::Loadbeat1Click() { tamboro::Loadbeat1Click(*state_, *this); }
-void Tmainform::Savebeat1Click() { tamboro::Savebeat1Click(*state_, *this); }
-void Tmainform::Savebeatas1Click() { tamboro::Savebeatas1Click(*state_, *this); }
-void Tmainform::ExportWAV1Click() { tamboro::ExportWAV1Click(*state_, *this); }
-void Tmainform::ExportMID1Click() { tamboro::ExportMID1Click(*state_, *this); }
-void Tmainform::ImportMID1Click() { tamboro::ImportMID1Click(*state_, *this); }
-void Tmainform::ExportWAVstems1Click() { tamboro::ExportWAVstems1Click(*state_, *this); }
+void Tmainform::Loadbeat1Click() { tamboro::Loadbeat1Click(state(), *this); }
+void Tmainform::Savebeat1Click() { tamboro::Savebeat1Click(state(), *this); }
+void Tmainform::Savebeatas1Click() { tamboro::Savebeatas1Click(state(), *this); }
+void Tmainform::ExportWAV1Click() { tamboro::ExportWAV1Click(state(), *this); }
+void Tmainform::ExportMID1Click() { tamboro::ExportMID1Click(state(), *this); }
+void Tmainform::ImportMID1Click() { tamboro::ImportMID1Click(state(), *this); }
+void Tmainform::ExportWAVstems1Click() { tamboro::ExportWAVstems1Click(state(), *this); }
 
 void Tmainform::Undo1Click() {
   Change([this] { StepHistory(false); });
@@ -135,12 +135,12 @@ void Tmainform::Redo1Click() {
 
 // Under the lock. The bar label follows a step of the bar count.
 void Tmainform::StepHistory(bool redo) {
-  if (redo ? Redo(*state_, *this) : Undo(*state_, *this)) RefreshDisplay(true, false);
+  if (redo ? Redo(state(), *this) : Undo(state(), *this)) RefreshDisplay(true, false);
 }
 
 // The sound is off while the dialog is open, so the engine thread leaves the state alone.
 void Tmainform::Settings1Click() {
-  EngineState& s = *state_;
+  EngineState& s = state();
   StopSound();
   if (settings_) {
     // The dialog has no parent widget; as this window's transient it opens centred on it.

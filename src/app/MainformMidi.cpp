@@ -7,7 +7,6 @@
 
 #include "app/HandlerGuard.h"
 #include "app/Tmainform.h"
-#include "commands/MidiPlaying.h"
 #include "commands/Settings.h"
 #include "platform/MidiInput.h"
 #include "platform/TamboroError.h"
@@ -24,9 +23,10 @@ QString ItemText(const std::string& port) {
 
 }  // namespace
 
-void Tmainform::AttachMidiInput(std::unique_ptr<MidiInput> input) { midiInput_ = std::move(input); }
-
-void Tmainform::TakeMidiNotes() noexcept { PlayMidiNotes(*state_, *midiInput_, lampMailbox_); }
+void Tmainform::AttachMidiInput(std::unique_ptr<MidiInput> input) {
+  midiInput_ = std::move(input);
+  engine_->AttachMidiInput(*midiInput_);
+}
 
 void Tmainform::CreateMidiMenu(QMenu* options) {
   midiMenu_ = options->addMenu("MIDI input");
@@ -65,12 +65,12 @@ void Tmainform::MidiPortClick(const std::string& port) {
     std::fprintf(stderr, "tamboro: MIDI input: %s\n", error.what());
     return;
   }
-  WriteTextSetting(state_->settingsPath, kMidiInputKey, midiInput_->ConnectedPort());
+  WriteTextSetting(state().settingsPath, kMidiInputKey, midiInput_->ConnectedPort());
 }
 
 // The controller chosen last time, when it is there.
 void Tmainform::ConnectStoredMidiPort() {
-  const std::string stored = ReadTextSetting(state_->settingsPath, kMidiInputKey);
+  const std::string stored = ReadTextSetting(state().settingsPath, kMidiInputKey);
   if (stored.empty()) return;
   for (const std::string& port : midiInput_->Ports()) {
     if (!SamePort(port, stored)) continue;

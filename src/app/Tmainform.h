@@ -1,13 +1,13 @@
 #pragma once
 // The main window: the drum machine's panel, its keyboard playing and recording, its menu
-// and the life of the sound output. The audio cycle runs on the engine thread, where the wave
-// output lives and its done events arrive (WaveOutDone); keys, clicks and menu commands run
-// on the GUI thread. Both touch the engine state only under the one engine lock: the engine
-// thread for each block, a GUI handler around each change (Change) and nothing else. While the
-// sound is stopped the engine thread leaves the state alone. The engine thread never touches a
-// widget: the lamps and the underrun count reach the window through atomics the GUI thread
-// picks up. The window owns the engine state, the engine thread and the wave
-// output; the secondary windows are owned by whoever created them and attached after creation.
+// and when the sound is on. The engine (AudioEngine) is rendered by the audio device's own
+// thread whenever the device asks; keys, clicks and menu commands run on the GUI thread. Both
+// touch the engine state only under the one engine lock: the device's thread for each call, a
+// GUI handler around each change (Change) and nothing else. While the sound is stopped the
+// device is closed and nothing renders. The device's thread never touches a widget: the lamps
+// and the underrun count reach the window through atomics the GUI thread picks up. The window
+// owns the engine and the device; the secondary windows are owned by whoever created them and
+// attached after creation.
 
 #include <QMainWindow>
 #include <array>
@@ -19,12 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/EngineThread.h"
 #include "commands/CommandHost.h"
 #include "engine/EngineLock.h"
 #include "engine/EngineState.h"
-#include "engine/LampMailbox.h"
-#include "platform/EnhWaveOut.h"
+#include "commands/AudioEngine.h"
+#include "platform/AudioDevice.h"
 #include "platform/KeyMapping.h"
 
 class QAction;
@@ -54,14 +53,12 @@ class Tmainform : public QMainWindow, public CommandHost {
   void AttachWindows(Tintroform* introform, Tdebugwin* debugwin, Tsettings* settings,
                      Tkeyform* keyform);
 
-  EngineState& state() { return *state_; }
-  TEnhWaveOut& WaveOut() { return *waveOut_; }
-  EngineThread& engine() { return *engine_; }
+  EngineState& state() { return engine_->state(); }
+  AudioEngine& engine() { return *engine_; }
+  AudioDevice& device() { return *device_; }
 
-  // Life cycle and audio cycle (MainformLifeCycle.cpp). WaveOutDone runs on the engine
-  // thread; the others on the GUI thread.
+  // Life cycle and the sound on and off (MainformLifeCycle.cpp), on the GUI thread.
   void FormShow();
-  void WaveOutDone();
   void RewindPlayback() override;
   void RestartPlayback() override;
   void StopSound() override;
@@ -80,9 +77,6 @@ class Tmainform : public QMainWindow, public CommandHost {
   // MIDI pads (MainformMidi.cpp). The window plays with no MIDI input until one is attached,
   // before it is first shown.
   void AttachMidiInput(std::unique_ptr<MidiInput> input);
-  // Engine thread, under the engine lock, right before a block is rendered: plays and records
-  // the notes that arrived since the last block, so each hit sounds from the block's start.
-  void TakeMidiNotes() noexcept;
   void MIDIinput1Popup();
   void MidiPortClick(const std::string& port);
   // The millisecond timer of the tap tempo; tests put their own clock here.
@@ -117,8 +111,6 @@ class Tmainform : public QMainWindow, public CommandHost {
   void About1Click();
 
   // EngineHost.
-  void SetLampVisible(BeatLamp lamp, bool visible) override;
-  bool IsLampVisible(BeatLamp lamp) const override;
   void LogLine(const std::string& line) override;
   void ShowWarning(const std::string& text) override;
   void ShowMessage(const std::string& text) override;
@@ -155,8 +147,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   void RegisterHeldKey(uint16_t Key);
   void ShowLamps();
   void ShowUnderruns();
-  void OpenOutput();
-  void PrimeOutput();
+  void StartSound(bool rewind);
   void EnterBossMode();
   void ToggleSwitch(bool& variable, TPicture* on, TPicture* off);
 
@@ -199,7 +190,7 @@ class Tmainform : public QMainWindow, public CommandHost {
       bool& pads;
       ~TakeBeforeUnlock() {
         if (!window.pendingLabels_ && !window.pendingPads_) return;
-        shown = DisplayedOf(*window.state_);
+        shown = DisplayedOf(window.state());
         labels = std::exchange(window.pendingLabels_, false);
         pads = std::exchange(window.pendingPads_, false);
       }
@@ -207,10 +198,8 @@ class Tmainform : public QMainWindow, public CommandHost {
     return change();
   }
 
-  std::unique_ptr<EngineState> state_;
-  std::unique_ptr<EngineThread> engine_;
-  std::unique_ptr<TEnhWaveOut> waveOut_;  // created, used and destroyed on the engine thread
-  LampMailbox lampMailbox_;
+  std::unique_ptr<AudioEngine> engine_;
+  std::unique_ptr<AudioDevice> device_;
   bool pendingLabels_ = false;  // asked of RefreshDisplay inside a Change
   bool pendingPads_ = false;
   bool bossMode_ = false;  // the spreadsheet covers the window; the sound stays off
@@ -226,7 +215,6 @@ class Tmainform : public QMainWindow, public CommandHost {
   QTimer* keyReleaseTimer_ = nullptr;
   TShiftState releaseShift_ = 0;
   std::function<uint32_t()> timeSource_;
-  std::array<bool, 3> lamps_{};  // as the engine last set them; engine state
   std::unique_ptr<MidiInput> midiInput_;
   QMenu* midiMenu_ = nullptr;
 

@@ -41,13 +41,13 @@ class CommandHost : public EngineHost {
   // The busy (hourglass) cursor for the whole screen on, or the normal cursor back.
   virtual void SetBusyCursor(bool busy) = 0;
 
-  // Silences the sound: WaveOut.Reset, then WaveOut.Close.
+  // Silences the sound: the device is closed, and nothing renders until RestartPlayback.
   virtual void StopSound() = 0;
 
-  // WaveOut.Open, ResetTransport, then three silent priming blocks.
+  // Opens the device again and plays the loop from its first tick.
   virtual void RestartPlayback() = 0;
 
-  // WaveOut.Reset (the output stays open if it is), then ResetTransport.
+  // The loop from its first tick (the sound stays on if it is), with nothing still sounding.
   virtual void RewindPlayback() = 0;
 
   // The command-line parameters after the program itself, as the platform split them.

@@ -158,8 +158,6 @@ SampleValues ReadWavValues(const std::string& path) {
 class PadHost : public EngineHost {
  public:
   PadHost(EngineHost& host, std::string pad) : host_(host), pad_(std::move(pad)) {}
-  void SetLampVisible(BeatLamp lamp, bool visible) override { host_.SetLampVisible(lamp, visible); }
-  bool IsLampVisible(BeatLamp lamp) const override { return host_.IsLampVisible(lamp); }
   void RefreshDisplay(bool labels, bool pads) override { host_.RefreshDisplay(labels, pads); }
   void LogLine(const std::string& line) override { host_.LogLine(pad_ + ": " + line); }
   void ShowWarning(const std::string& text) override { host_.ShowWarning(pad_ + ": " + text); }

@@ -36,8 +36,7 @@ void PrepareEngine(EngineState& s, const std::string& appDir) {
   if (s.keyboardMode < 0 || s.keyboardMode > 2) s.keyboardMode = 0;
   s.keyMap = KeyMapOfLayout(s.keyboardMode);
   s.mixBuffer.fill(0);
-  s.silenceBuffer.fill(0);
-  // The mixer's loops are chosen here, before any block is rendered on the engine's thread.
+  // The mixer's loops are chosen here, before any block is rendered on the device's thread.
   ActiveVoiceLoops();
 }
 

@@ -86,12 +86,13 @@ void AdvanceTick(EngineState& state, EngineHost& host) noexcept {
 
 }  // namespace
 
-void RenderBlock(EngineState& state, EngineHost& host) noexcept {
-  state.mixBuffer.fill(0);
+void RenderFrames(EngineState& state, EngineHost& host, int frames) noexcept {
+  frames = std::clamp(frames, 0, kMaxBufferSize);
+  std::fill_n(state.mixBuffer.begin(), 2 * frames, int16_t{0});
   // Before the first groove selection every tick is 0 frames long: render silence and leave
   // the transport alone rather than spin on empty ticks.
   if (state.barLength <= 0) return;
-  int left = BlockFrames(state);
+  int left = frames;
   int offset = 0;
   while (left > 0) {
     const int n = std::min(state.tickSamplesLeft, left);

@@ -8,14 +8,20 @@
 
 namespace tamboro {
 
-// Renders the next BlockFrames(state) frames into mixBuffer, advancing the loop. Allocates
+// Renders the next `frames` frames (1 to kMaxBufferSize) into the start of mixBuffer,
+// advancing the loop. The same sound comes out however a stretch is cut into calls. Allocates
 // nothing.
-void RenderBlock(EngineState& state, EngineHost& host) noexcept;
+void RenderFrames(EngineState& state, EngineHost& host, int frames) noexcept;
 
 // The frames of one rendered block: bufferSize, bounded by what mixBuffer holds, whatever a
 // settings file or a test put there. Whoever hands mixBuffer on takes this many frames.
 inline int BlockFrames(const EngineState& state) noexcept {
   return std::clamp(state.bufferSize, 1, kMaxBufferSize);
+}
+
+// Renders the next BlockFrames(state) frames: the blocks of an export.
+inline void RenderBlock(EngineState& state, EngineHost& host) noexcept {
+  RenderFrames(state, host, BlockFrames(state));
 }
 
 // The work at the start of a tick: its length, metronome, lamps, grid notes, effect events.

@@ -1,9 +1,10 @@
 #pragma once
 // What the engine may ask of whoever shows it: the main window implements this, the
 // command-line tool and the tests implement it without a display. Called with the engine lock
-// held. The rendering path (the engine thread) calls only SetLampVisible and IsLampVisible,
-// which must not allocate or touch a window; the rest is called by GUI handlers.
+// held. The rendering path calls only SetLampVisible and IsLampVisible, which keep the lamps
+// here and touch no window; the rest is called by GUI handlers.
 
+#include <cstdint>
 #include <string>
 
 namespace tamboro {
@@ -14,9 +15,17 @@ class EngineHost {
  public:
   virtual ~EngineHost() = default;
 
-  // Shows or hides one of the three beat lamps.
-  virtual void SetLampVisible(BeatLamp lamp, bool visible) = 0;
-  virtual bool IsLampVisible(BeatLamp lamp) const = 0;
+  // The three beat lamps as the rendering last set them; a window shows them from the
+  // engine's snapshot.
+  void SetLampVisible(BeatLamp lamp, bool visible) noexcept {
+    const auto bit = static_cast<uint8_t>(1u << static_cast<int>(lamp));
+    lamps_ = visible ? lamps_ | bit : lamps_ & ~bit;
+  }
+  bool IsLampVisible(BeatLamp lamp) const noexcept {
+    return (lamps_ >> static_cast<int>(lamp) & 1u) != 0;
+  }
+  // One bit per lamp: bit n = BeatLamp n.
+  uint8_t LampBits() const noexcept { return lamps_; }
 
   // Makes the loop labels, quantize display and switches (labels) and the pad pictures
   // (pads) match the engine state.
@@ -30,22 +39,18 @@ class EngineHost {
 
   // The simple message box: the text, an OK button, the application's title as caption.
   virtual void ShowMessage(const std::string& text) = 0;
+
+ private:
+  uint8_t lamps_ = 0;
 };
 
 // A host that shows nothing: remembers the lamps, drops everything else.
 class SilentHost : public EngineHost {
  public:
-  void SetLampVisible(BeatLamp lamp, bool visible) override {
-    lamps_[static_cast<int>(lamp)] = visible;
-  }
-  bool IsLampVisible(BeatLamp lamp) const override { return lamps_[static_cast<int>(lamp)]; }
   void RefreshDisplay(bool, bool) override {}
   void LogLine(const std::string&) override {}
   void ShowWarning(const std::string&) override {}
   void ShowMessage(const std::string&) override {}
-
- private:
-  bool lamps_[3] = {false, false, false};
 };
 
 }  // namespace tamboro

@@ -2,7 +2,8 @@
 // The one set of variables every subsystem reads and writes: loop settings, the recorded
 // beat, the voice pool, the sample bank, the groove table, the transport counters, the
 // effect switches and the mix buffers. In the window, touched only under the engine lock
-// (EngineLock.h) by the engine thread and the GUI handlers; in the CLI, by its one thread.
+// (EngineLock.h) by the device's thread that renders and the GUI handlers; in the CLI, by its
+// one thread.
 // Everything on the rendering path is fixed in size.
 
 #include <array>
@@ -27,13 +28,11 @@ constexpr int kGrooveCount = 10;
 constexpr int kMaxTicksPerBar = 128;
 constexpr int kTicksPerSixteenth = 8;
 constexpr int kMaxBars = 16;
-constexpr int kMinBufferSize = 128;
+constexpr int kMinBufferSize = 64;
 constexpr int kMaxBufferSize = 4096;
 constexpr int kDefaultBufferSize = 1200;
 constexpr int kMixAccumulatorSize = 4101;
 constexpr int kMixBufferValues = 8193;      // int16 values: 4096 stereo frames and one spare
-constexpr int kSilenceBufferBytes = 1026;
-constexpr int kPrimingBlockBytes = 320;     // 80 silent frames
 constexpr int kChokeFadeFrames = 256;       // about 6 ms: long enough that a cut never clicks
 constexpr int kMetronomeSample = 0;         // `metronomeSample`: entry 0 of sampleBank
 
@@ -140,7 +139,6 @@ struct EngineState {
   std::array<int32_t, kMixAccumulatorSize> mixLeft{};
   std::array<int32_t, kMixAccumulatorSize> mixRight{};
   std::array<int16_t, kMixBufferValues> mixBuffer{};
-  std::array<uint8_t, kSilenceBufferBytes> silenceBuffer{};
 };
 
 // The settings of a new beat, which the program also starts with: tempo 100, one bar,

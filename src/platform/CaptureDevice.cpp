@@ -11,18 +11,19 @@ CaptureDevice::~CaptureDevice() { Close(); }
 
 std::string CaptureDevice::Name() const { return "capture:" + path_; }
 
-bool CaptureDevice::Prepare(const AudioFormat& format, std::string& reason) {
-  if (!file_.IsOpen()) return file_.Create(path_, format.channels, format.samplesPerSec, reason);
-  if (file_.channels() != format.channels || file_.rate() != format.samplesPerSec) {
+bool CaptureDevice::Prepare(uint32_t rate, std::string& reason) {
+  if (!file_.IsOpen()) return file_.Create(path_, kStreamChannels, rate, reason);
+  if (file_.rate() != rate) {
     reason = path_ + " already records another format";
     return false;
   }
   return true;
 }
 
-void CaptureDevice::Played(const uint8_t* bytes, size_t length) noexcept {
+void CaptureDevice::Played(const int16_t* frames, uint32_t count) noexcept {
   int error = 0;
-  if (!file_.Append(bytes, length, error)) {
+  if (!file_.Append(reinterpret_cast<const uint8_t*>(frames), size_t{count} * kStreamFrameBytes,
+                    error)) {
     int none = 0;
     writeError_.compare_exchange_strong(none, error, std::memory_order_relaxed);
   }

@@ -1,6 +1,5 @@
 #pragma once
-// The null device that also records: every frame it plays (blocks, and the silence of
-// underruns) is appended to a 16-bit WAV file, valid at every moment (CaptureWavFile). The
+// The null device that also records: every frame it plays is appended to a 16-bit WAV file, valid at every moment (CaptureWavFile). The
 // file is created by the first opening; later openings of the same format append to it.
 
 #include <atomic>
@@ -20,8 +19,8 @@ class CaptureDevice : public NullDevice {
   const std::string& path() const { return path_; }
 
  protected:
-  bool Prepare(const AudioFormat& format, std::string& reason) override;
-  void Played(const uint8_t* bytes, size_t length) noexcept override;
+  bool Prepare(uint32_t rate, std::string& reason) override;
+  void Played(const int16_t* frames, uint32_t count) noexcept override;
   void Stopped() override;
 
  private:

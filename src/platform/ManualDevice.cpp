@@ -1,62 +1,40 @@
 #include "platform/ManualDevice.h"
 
-#include "platform/AudioDeviceEvent.h"
-
 namespace tamboro {
 
 std::string ManualDevice::Name() const { return "manual"; }
 
-bool ManualDevice::Open(int deviceId, const AudioFormat& format, QObject* target,
-                        uint32_t generation, std::string& reason) {
+bool ManualDevice::Open(uint32_t rate, uint32_t blockFrames, std::string& reason) {
   ++openCalls_;
-  format_ = format;
-  deviceId_ = deviceId;
+  blockFrames_ = blockFrames;
   if (openFails_) {
     reason = "the test refuses to open it";
     return false;
   }
-  target_ = target;
-  generation_ = generation;
+  rate_ = serverRate_ != 0 ? serverRate_ : rate;
   open_ = true;
-  PostAudioDeviceEvent(target_, AudioDeviceEvent::Kind::opened, generation_);
   return true;
 }
 
-void ManualDevice::Write(AudioBlock& block) { queued_.push_back(&block); }
-
-std::span<const uint8_t> ManualDevice::QueuedBytes(size_t index) const {
-  const AudioBlock* block = queued_.at(index);
-  return {block->data.get(), block->length};
-}
-
-bool ManualDevice::CompleteNext() {
-  if (queued_.empty()) return false;
-  PostDone(queued_.front(), generation_);
-  queued_.pop_front();
-  return true;
-}
-
-void ManualDevice::PostDone(const AudioBlock* block, uint32_t generation) {
-  PostAudioDeviceEvent(target_, AudioDeviceEvent::Kind::done, generation, block);
-}
-
-void ManualDevice::HandBackAll() {
-  while (CompleteNext()) {
-  }
-}
-
-void ManualDevice::Reset() {
-  ++resetCalls_;
-  HandBackAll();
+void ManualDevice::Start(RenderSource& source) {
+  if (open_) source_ = &source;
 }
 
 void ManualDevice::Close() {
   ++closeCalls_;
-  HandBackAll();
   open_ = false;
-  PostAudioDeviceEvent(target_, AudioDeviceEvent::Kind::closed, generation_);
+  source_ = nullptr;
 }
 
-std::optional<AudioDeviceCaps> ManualDevice::Capabilities(int) const { return caps_; }
+std::vector<int16_t> ManualDevice::Pull(uint32_t frames) {
+  if (source_ == nullptr) return {};
+  std::vector<int16_t> out(size_t{frames} * kStreamChannels);
+  source_->Render(out.data(), frames);
+  return out;
+}
+
+void ManualDevice::PlayNote(uint8_t note, uint8_t velocity) {
+  if (source_ != nullptr) source_->PlayNote(note, velocity);
+}
 
 }  // namespace tamboro

@@ -1,8 +1,8 @@
 #pragma once
-// A silent device that consumes blocks at exactly the pace a sound card of the stream's rate
-// would, a period (PeriodFrames) at a time: its playing thread follows absolute steady_clock time
-// from the moment of opening, so load on the machine delays a period but never changes how many
-// frames are due. One output, device 0 (also the preferred one).
+// A silent device that renders at exactly the pace a sound card of the stream's rate would, a
+// block at a time, each when the last of its frames is due: its playing thread follows
+// absolute steady_clock time from the start, so load on the machine delays a period but never
+// changes how many frames are due.
 
 #include <atomic>
 #include <cstdint>
@@ -10,46 +10,40 @@
 #include <vector>
 
 #include "platform/AudioDevice.h"
-#include "platform/BlockStream.h"
 
 namespace tamboro {
 
 class NullDevice : public AudioDevice {
  public:
-  // Frames the playing thread consumes at a time, until SetBlockFrames says otherwise.
-  static constexpr uint32_t kPeriodFrames = kDefaultPeriodFrames;
-
   NullDevice() = default;
   ~NullDevice() override;
 
   std::string Name() const override;
-  bool Open(int deviceId, const AudioFormat& format, QObject* target, uint32_t generation,
-            std::string& reason) override;
-  void Write(AudioBlock& block) override;
-  void Reset() override;
+  bool Open(uint32_t rate, uint32_t blockFrames, std::string& reason) override;
+  uint32_t Rate() const override { return rate_; }
+  void Start(RenderSource& source) override;
   void Close() override;
-  std::optional<AudioDeviceCaps> Capabilities(int deviceId) const override;
+  bool IsOpen() const override { return open_; }
 
-  // Periods that found no block to play, and the frames of silence played instead.
-  uint64_t Underruns() const { return stream_.Underruns(); }
-  uint64_t SilentFrames() const { return stream_.SilentFrames(); }
-  uint64_t Gaps() const override { return stream_.Gaps(); }
+  // Frames rendered since construction.
+  uint64_t FramesPlayed() const { return framesPlayed_.load(std::memory_order_relaxed); }
 
  protected:
-  // Engine thread, at every Open, after the format has been checked: may refuse the stream.
-  virtual bool Prepare(const AudioFormat& format, std::string& reason);
+  // At every Open, after the request has been checked: may refuse the stream.
+  virtual bool Prepare(uint32_t rate, std::string& reason);
   // Playing thread, after each period: the bytes just played. Must not allocate or block.
-  virtual void Played(const uint8_t* bytes, size_t length) noexcept;
-  // Engine thread, after the playing thread has stopped.
+  virtual void Played(const int16_t* frames, uint32_t count) noexcept;
+  // After the playing thread has stopped.
   virtual void Stopped();
 
  private:
-  void Run(uint32_t rate, uint32_t periodFrames) noexcept;
+  void Run(RenderSource& source) noexcept;
 
-  BlockStream stream_;
-  std::vector<uint8_t> period_;
-  QObject* target_ = nullptr;
-  uint32_t generation_ = 0;
+  uint32_t rate_ = 44100;
+  uint32_t periodFrames_ = 0;
+  bool open_ = false;
+  std::vector<int16_t> period_;
+  std::atomic<uint64_t> framesPlayed_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

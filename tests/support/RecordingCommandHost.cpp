@@ -17,14 +17,6 @@ int RecordingCommandHost::Count(const std::string& call) const {
   return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
-void RecordingCommandHost::SetLampVisible(BeatLamp lamp, bool visible) {
-  lamps_[static_cast<int>(lamp)] = visible;
-}
-
-bool RecordingCommandHost::IsLampVisible(BeatLamp lamp) const {
-  return lamps_[static_cast<int>(lamp)];
-}
-
 void RecordingCommandHost::RefreshDisplay(bool labels, bool pads) {
   calls.push_back(std::string("Refresh ") + (labels ? "1" : "0") + (pads ? "1" : "0"));
 }

@@ -35,8 +35,6 @@ class RecordingCommandHost : public CommandHost {
   std::vector<std::string> Messages() const;
   int Count(const std::string& call) const;
 
-  void SetLampVisible(BeatLamp lamp, bool visible) override;
-  bool IsLampVisible(BeatLamp lamp) const override;
   void RefreshDisplay(bool labels, bool pads) override;
   void LogLine(const std::string& line) override { log.push_back(line); }
   void ShowWarning(const std::string& text) override { calls.push_back("Warning " + text); }
@@ -53,7 +51,6 @@ class RecordingCommandHost : public CommandHost {
 
  private:
   EngineState* state_;
-  bool lamps_[3] = {false, false, false};
 };
 
 }  // namespace tamboro::testing

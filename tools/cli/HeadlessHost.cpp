@@ -6,12 +6,6 @@
 
 namespace tamboro::cli {
 
-void HeadlessHost::SetLampVisible(BeatLamp lamp, bool visible) {
-  lamps_[static_cast<int>(lamp)] = visible;
-}
-
-bool HeadlessHost::IsLampVisible(BeatLamp lamp) const { return lamps_[static_cast<int>(lamp)]; }
-
 void HeadlessHost::ShowWarning(const std::string& text) { std::cerr << text << '\n'; }
 
 // Without loaded sounds (and their delay lines) there is no transport to rewind.

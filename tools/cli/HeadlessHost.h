@@ -24,8 +24,6 @@ class HeadlessHost : public CommandHost {
   // The messages shown so far (the texts the window would show in message boxes).
   const std::vector<std::string>& messages() const { return messages_; }
 
-  void SetLampVisible(BeatLamp lamp, bool visible) override;
-  bool IsLampVisible(BeatLamp lamp) const override;
   void RefreshDisplay(bool, bool) override {}
   void LogLine(const std::string&) override {}
   void ShowWarning(const std::string& text) override;
@@ -48,7 +46,6 @@ class HeadlessHost : public CommandHost {
  private:
   EngineState& state_;
   bool withSounds_;
-  bool lamps_[3] = {false, false, false};
   std::optional<std::string> openFileName_;
   std::optional<std::string> saveFileName_;
   std::optional<std::string> folderName_;
