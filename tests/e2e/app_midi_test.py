@@ -18,6 +18,7 @@ BARS = 2
 LOOP_FRAMES = BARS * 4 * 60 * xsession.RATE // 100  # two 4/4 bars at the start tempo of 100
 TICK_FRAMES = LOOP_FRAMES // (BARS * 128)
 SENDER = "tamboro-test-sender"
+BLOCK = 1200  # frames: the block of a program with no settings of its own
 
 
 def main(build):
@@ -75,7 +76,7 @@ def main(build):
             assert index == sound, "at frame %d heard sample %d, expected %d (scores %s)" % (
                 onset, index, sound, ["%.2f" % s for s in scores])
         for (when, _), onset in zip(sent, found):
-            heard = start + onset / xsession.RATE
+            heard = xsession.left_device(start, onset, BLOCK)
             assert 0 < heard - when < 0.5, "note at %.3f s heard at %.3f s" % (when, heard)
         # From the grid: where the clock reached the tick in which the live hit sounded.
         for k in range(len(sent)):

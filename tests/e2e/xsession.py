@@ -297,11 +297,16 @@ class App:
             return f.read()
 
     def captured_frames(self):
-        """Frames recorded so far, from the file's size (the header is always valid)."""
+        """Frames recorded so far, as the header counts them: the data goes to the end of the
+        file before the header counts it, so the size may run ahead of what a reader sees."""
         try:
-            return max(0, (os.stat(self.capture).st_size - 44) // 4)
+            with open(self.capture, "rb") as f:
+                header = f.read(44)
         except FileNotFoundError:
             return 0
+        if len(header) < 44:
+            return 0
+        return struct.unpack("<I", header[40:44])[0] // 4
 
 
 def output_start(app, seconds):
@@ -317,6 +322,13 @@ def output_start(app, seconds):
             latest = bound if latest is None else min(latest, bound)
         time.sleep(0.003)
     return latest
+
+
+def left_device(start, frame, period):
+    """When `frame` of the capture left the device whose output started at `start`: the
+    capture device renders each period of `period` frames when the last of them is due, so
+    the whole period leaves then."""
+    return start + (frame // period + 1) * period / RATE
 
 
 def read_capture(path):

@@ -116,7 +116,7 @@ TEST_P(MetronomeClicks, OnEveryBeatLouderOnTheBar) {
   s->barCount = 2;
   SetSample(*s, kMetronomeSample, {10000});
   ResetTransport(*s, host);
-  const auto out = RenderFrames(*s, host, 2 * s->barLength);
+  const auto out = RenderInBlocks(*s, host, 2 * s->barLength);
   std::vector<int> ticks;
   for (int t = 0; t < s->ticksPerBar; ++t) ticks.insert(ticks.end(), s->tickLengths[t], t);
   std::vector<std::pair<int, int>> heard;  // (tick within the bar, level)
@@ -231,7 +231,7 @@ TEST_F(Clock, WithoutTickLengthsTheBlockIsSilentAndNothingMoves) {
   fresh->barIndex = 1;
   fresh->ledCountdown = 4;
   RenderBlock(*fresh, host);
-  for (int16_t v : fresh->mixBuffer) ASSERT_EQ(v, 0);
+  for (int i = 0; i < 2 * BlockFrames(*fresh); ++i) ASSERT_EQ(fresh->mixBuffer[i], 0) << i;
   EXPECT_EQ(fresh->tickIndex, 3);
   EXPECT_EQ(fresh->barIndex, 1);
   EXPECT_EQ(fresh->tickSamplesLeft, 0);

@@ -151,7 +151,7 @@ TEST(Delay, EngineEchoesFiveSixteenthsLeftAndThreeRight) {
   SetSample(*s, 1, {10000, 0, 0, -10000}, true);
   TriggerVoice(*s, 1, 1.0 / 0.7);
   ResetTransport(*s, host);
-  const auto out = testing::RenderFrames(*s, host, 80000);
+  const auto out = testing::RenderInBlocks(*s, host, 80000);
   for (int j = 0; j < 80000; ++j) {
     int want = 0;
     if (j == 0) want = 10000;
@@ -176,7 +176,7 @@ TEST(Delay, EngineWithTheDelayOffPassesTheDrySignal) {
   TriggerVoice(*s, 1, 1.0 / 0.7);
   ResetTransport(*s, host);
   s->delayLeft.line.fill(1234);
-  const auto out = testing::RenderFrames(*s, host, 40000);
+  const auto out = testing::RenderInBlocks(*s, host, 40000);
   for (int j = 0; j < 40000; ++j) ASSERT_EQ(Left(out, j), j == 0 ? 10000 : 0) << j;
   EXPECT_EQ(s->delayLeft.writePos, 0);  // the line did not advance
 }

@@ -51,7 +51,7 @@ std::vector<int16_t> RenderBeat(int bufferSize, int frames) {
   ReversePrepare(*s, s->barLength);
   s->reverseArmed = true;
   s->reverseReleased = true;
-  return testing::RenderFrames(*s, host, frames);
+  return testing::RenderInBlocks(*s, host, frames);
 }
 
 class BlockSize : public ::testing::TestWithParam<int> {};

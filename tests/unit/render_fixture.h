@@ -47,7 +47,7 @@ inline std::vector<int16_t> Ramp(int n, int first = 1) {
 
 // Renders blocks until at least `frames` frames exist; returns exactly `frames` interleaved
 // frames.
-inline std::vector<int16_t> RenderFrames(EngineState& s, EngineHost& host, int frames) {
+inline std::vector<int16_t> RenderInBlocks(EngineState& s, EngineHost& host, int frames) {
   std::vector<int16_t> out;
   out.reserve(2 * (frames + s.bufferSize));
   while (static_cast<int>(out.size()) < 2 * frames) {

@@ -100,10 +100,10 @@ class ReverseInTheLoop : public Reverse {
 };
 
 TEST_F(ReverseInTheLoop, PressedAndReleasedWithinASixteenthPlaysASixteenthOfSilence) {
-  auto out = RenderFrames(*s, host, 1200);  // tick 2
+  auto out = RenderInBlocks(*s, host, 1200);  // tick 2
   Press();
   Release();
-  const auto rest = RenderFrames(*s, host, 12000);
+  const auto rest = RenderInBlocks(*s, host, 12000);
   out.insert(out.end(), rest.begin(), rest.end());
   for (int j = 0; j < 13200; ++j) {
     const int want = (j >= 3312 && j < 2 * 3312) ? 0 : j + 1;
@@ -142,12 +142,12 @@ TEST_F(Reverse, AReverseOnKeptBuffersPlaysSilenceBeyondItsRecording) {
 }
 
 TEST_F(ReverseInTheLoop, HeldKeyRecordsFromTheNextSixteenthAndPlaysBackLastFrameFirst) {
-  auto out = RenderFrames(*s, host, 1200);
+  auto out = RenderInBlocks(*s, host, 1200);
   Press();                                   // recording starts at tick 8, frame 3312
-  auto more = RenderFrames(*s, host, 6000);  // up to tick 17
+  auto more = RenderInBlocks(*s, host, 6000);  // up to tick 17
   out.insert(out.end(), more.begin(), more.end());
   Release();  // takes effect at tick 24, frame 9936
-  more = RenderFrames(*s, host, 12000);
+  more = RenderInBlocks(*s, host, 12000);
   out.insert(out.end(), more.begin(), more.end());
   for (int j = 0; j < 19200; ++j) {
     int want = j + 1;
@@ -157,15 +157,15 @@ TEST_F(ReverseInTheLoop, HeldKeyRecordsFromTheNextSixteenthAndPlaysBackLastFrame
 }
 
 TEST_F(ReverseInTheLoop, PressingAgainStopsTheRunningEffectAtOnce) {
-  RenderFrames(*s, host, 1200);
+  RenderInBlocks(*s, host, 1200);
   Press();
   Release();
-  RenderFrames(*s, host, 4800);  // playing back silence now
+  RenderInBlocks(*s, host, 4800);  // playing back silence now
   ASSERT_TRUE(s->reverseActive);
   Press();
   EXPECT_FALSE(s->reverseActive);
   EXPECT_TRUE(s->reverseArmed);
-  const auto out = RenderFrames(*s, host, 400);
+  const auto out = RenderInBlocks(*s, host, 400);
   EXPECT_EQ(Left(out, 0), 6001);
 }
 

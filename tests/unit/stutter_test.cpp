@@ -132,7 +132,7 @@ TEST(Stutter, EngineRepeatsOneTickEveryFourTicks) {
   TriggerVoice(*s, 1, 1.0 / 0.7);
   StutterStart(*s, s->barLength, 128);
   s->stutterOn = true;
-  const auto out = testing::RenderFrames(*s, host, frames);
+  const auto out = testing::RenderInBlocks(*s, host, frames);
   for (int t = 0; t < frames; ++t) {
     const int cycleStart = t / 3308 * 3308;
     const int p = t % 827;

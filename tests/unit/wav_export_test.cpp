@@ -44,7 +44,7 @@ std::vector<int16_t> Reference(int bars, int blocks, int barLength = 0) {
   if (barLength > 0) s->barLength = barLength;
   s->metronomeOn = false;
   ResetTransport(*s, host);
-  return testing::RenderFrames(*s, host, blocks * s->bufferSize);
+  return testing::RenderInBlocks(*s, host, blocks * s->bufferSize);
 }
 
 std::vector<int16_t> Samples(const Bytes& file) {
@@ -87,7 +87,7 @@ TEST(WavExport, StartsFromSilenceWhateverSoundsLiveAndLeavesTheLiveSoundAsItWas)
   auto s = PlayingEngine(quiet);
   TriggerVoice(*s, 7, 1.0);
   TriggerVoice(*s, 8, 0.8);
-  testing::RenderFrames(*s, quiet, 1500);
+  testing::RenderInBlocks(*s, quiet, 1500);
   TriggerVoice(*s, 8, 1.0);
   s->stutterOn = true;
   s->flangerOn = true;
@@ -128,7 +128,7 @@ TEST(WavExport, TheMetronomeIsLeftOutAndSwitchedOnAgain) {
   // The reference would differ if the click were in it.
   auto withClick = PlayingEngine(quiet);
   ResetTransport(*withClick, quiet);
-  const std::vector<int16_t> clicked = testing::RenderFrames(*withClick, quiet, 2000);
+  const std::vector<int16_t> clicked = testing::RenderInBlocks(*withClick, quiet, 2000);
   const std::vector<int16_t> file = Samples(ReadBytes(dir / "click.wav"));
   ASSERT_GE(file.size(), clicked.size());
   EXPECT_NE(std::vector<int16_t>(file.begin(), file.begin() + clicked.size()), clicked);
