@@ -14,8 +14,8 @@ constexpr uint8_t kLampsPublished = 0x80;
 
 }  // namespace
 
-AudioEngine::AudioEngine(EngineHost& lamps)
-    : state_(std::make_unique<EngineState>()), lamps_(lamps) {}
+AudioEngine::AudioEngine(EngineHost& lamps, std::unique_ptr<EngineState> state)
+    : state_(std::move(state)), lamps_(lamps) {}
 
 void AudioEngine::Render(int16_t* out, uint32_t frames) noexcept {
   EngineLock lock(EngineLock::Holder::renderer);

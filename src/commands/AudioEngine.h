@@ -21,7 +21,9 @@ namespace tamboro {
 class AudioEngine final : public RenderSource {
  public:
   // `lamps` keeps the beat lamps as the rendering sets them (the window, or a test's host).
-  explicit AudioEngine(EngineHost& lamps);
+  // The state starts as a fresh one, or as `state` (a test's, a benchmark's).
+  explicit AudioEngine(EngineHost& lamps,
+                       std::unique_ptr<EngineState> state = std::make_unique<EngineState>());
   AudioEngine(const AudioEngine&) = delete;
   AudioEngine& operator=(const AudioEngine&) = delete;
 

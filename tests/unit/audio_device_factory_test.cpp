@@ -25,22 +25,6 @@ TEST(AudioDeviceFactory, EachValueMakesItsDevice) {
   for (const auto& [choice, name] : cases) EXPECT_EQ(CreateAudioDevice(choice)->Name(), name) << choice;
 }
 
-// A device plays at most a block (and at most its usual period) at a time, and a server with a
-// buffer of its own is asked for about two blocks of it.
-TEST(AudioDeviceBuffering, PeriodAndBufferFollowTheBlock) {
-  struct Case {
-    uint32_t block, period, periods;
-  };
-  const Case cases[] = {{128, 128, 2}, {129, 129, 2}, {256, 256, 2},
-                        {700, 256, 6}, {1200, 256, 10}, {4096, 256, 32}};
-  for (const Case& c : cases) {
-    auto device = CreateAudioDevice("null");
-    device->SetBlockFrames(c.block);
-    EXPECT_EQ(device->PeriodFrames(), c.period) << c.block;
-    EXPECT_EQ(device->BufferedPeriods(), c.periods) << c.block;
-  }
-}
-
 TEST(AudioDeviceFactory, AValueThatNamesNoDeviceIsRefused) {
   for (const std::string choice : {"capture:", "capture", "NULL", "pulseaudio", " null", "oss"}) {
     EXPECT_THROW(CreateAudioDevice(choice), TamboroError) << choice;

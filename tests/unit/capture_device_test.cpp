@@ -9,7 +9,6 @@
 
 #include "platform/CaptureDevice.h"
 #include "platform/CaptureWavFile.h"
-#include "platform/EnhWaveOut.h"
 #include "support/AudioTestSupport.h"
 
 namespace tamboro {
@@ -81,96 +80,64 @@ TEST(CaptureWavFile, CreatingInAMissingFolderFailsWithTheReason) {
 
 class CaptureDeviceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    test::EnsureCoreApplication();
-    path_ = dir_.filePath("capture.wav").toStdString();
-  }
+  void SetUp() override { path_ = dir_.filePath("capture.wav").toStdString(); }
 
-  std::unique_ptr<TEnhWaveOut> MakeOut(int32_t rate = 44100) {
-    auto out = std::make_unique<TEnhWaveOut>(std::make_unique<CaptureDevice>(path_));
-    out->setChannels(2);
-    out->setSamples(rate);
-    out->setSampleBits(16);
-    return out;
+  // Plays `source` through `device` until it rendered at least `frames` more frames.
+  static void PlayFor(CaptureDevice& device, test::RampSource& source, uint64_t frames) {
+    const uint64_t target = source.Frames() + frames;
+    device.Start(source);
+    EXPECT_TRUE(test::WaitUntil([&] { return source.Frames() >= target; }));
+    device.Close();
   }
 
   QTemporaryDir dir_;
   std::string path_;
 };
 
-TEST_F(CaptureDeviceTest, RecordsEveryFramePlayedIncludingTheSilenceOfUnderruns) {
-  constexpr int kFrames = 1200;
-  auto out = MakeOut();
-  int done = 0;
-  out->OnDone = [&done](TEnhWaveOut&) { ++done; };
-  ASSERT_TRUE(out->Open());
-  int16_t n = 0;
-  for (int block = 0; block < 3; ++block) {
-    std::vector<int16_t> samples;
-    for (int i = 0; i < kFrames; ++i) {
-      ++n;
-      samples.push_back(n);
-      samples.push_back(static_cast<int16_t>(-n));
-    }
-    out->Write(samples.data(), kFrames * 4);
-  }
-  auto& device = static_cast<CaptureDevice&>(out->audioDevice());
-  ASSERT_TRUE(test::PumpUntil([&] { return done == 3 && device.Underruns() >= 2; }));
-  out->Close();
+TEST_F(CaptureDeviceTest, RecordsEveryFrameRendered) {
+  constexpr uint32_t kBlock = 1200;
+  CaptureDevice device(path_);
+  test::RampSource source;
+  std::string reason;
+  ASSERT_TRUE(device.Open(44100, kBlock, reason)) << reason;
+  PlayFor(device, source, 3 * kBlock);
 
-  const std::vector<uint8_t> file = ReadAll(path_);
-  const auto frames = Frames(file);
+  const auto frames = Frames(ReadAll(path_));
   EXPECT_EQ(Soxi("-s", path_), std::to_string(frames.size()));
-  EXPECT_EQ(frames.size() % NullDevice::kPeriodFrames, 0u) << "whole periods are recorded";
-
-  size_t start = 0;
-  while (start < frames.size() && frames[start].first == 0) ++start;
-  ASSERT_LT(start + 3 * kFrames, frames.size());
-  EXPECT_EQ(start % NullDevice::kPeriodFrames, 0u);
+  ASSERT_EQ(frames.size(), source.Frames());
+  EXPECT_EQ(frames.size() % kBlock, 0u) << "whole blocks are recorded";
   for (size_t i = 0; i < frames.size(); ++i) {
-    const bool inBlocks = i >= start && i < start + 3 * kFrames;
-    const int16_t expected = inBlocks ? static_cast<int16_t>(i - start + 1) : 0;
+    const auto expected = static_cast<int16_t>(i + 1);
     ASSERT_EQ(frames[i].first, expected) << "frame " << i;
-    ASSERT_EQ(frames[i].second, -expected) << "frame " << i;
+    ASSERT_EQ(frames[i].second, static_cast<int16_t>(-expected)) << "frame " << i;
   }
-  EXPECT_GE(frames.size(), start + 3 * kFrames + NullDevice::kPeriodFrames)
-      << "the silence after the blocks is recorded too";
 }
 
-TEST_F(CaptureDeviceTest, ReopeningAppendsAndAnotherFormatIsRefused) {
-  auto out = MakeOut();
-  auto& device = static_cast<CaptureDevice&>(out->audioDevice());
-  ASSERT_TRUE(out->Open());
-  ASSERT_TRUE(test::PumpUntil([&] { return device.Underruns() >= 1; }));
-  out->Close();
+TEST_F(CaptureDeviceTest, ReopeningAppendsAndAnotherRateIsRefused) {
+  CaptureDevice device(path_);
+  test::RampSource source;
+  std::string reason;
+  ASSERT_TRUE(device.Open(44100, 256, reason)) << reason;
+  PlayFor(device, source, 256);
   const size_t first = ReadAll(path_).size();
   ASSERT_GT(first, 44u);
 
-  ASSERT_TRUE(out->Open());
-  const uint64_t before = device.Underruns();
-  ASSERT_TRUE(test::PumpUntil([&] { return device.Underruns() >= before + 2; }));
-  out->Close();
+  ASSERT_TRUE(device.Open(44100, 256, reason)) << reason;
+  PlayFor(device, source, 512);
   const size_t second = ReadAll(path_).size();
-  EXPECT_GT(second, first);
+  EXPECT_EQ(second - 44, source.Frames() * 4) << "both openings recorded, one after the other";
   EXPECT_EQ(Soxi("-s", path_), std::to_string((second - 44) / 4));
 
-  out->setSamples(22050);
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(out->Open());
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("another format"), std::string::npos) << err;
+  EXPECT_FALSE(device.Open(22050, 256, reason));
+  EXPECT_NE(reason.find("another format"), std::string::npos) << reason;
   EXPECT_EQ(ReadAll(path_).size(), second);
-  test::PumpPosted();
 }
 
-TEST_F(CaptureDeviceTest, AnUncreatableFileFailsTheOpenOnOneLine) {
-  path_ = "/nonexistent-folder/capture.wav";
-  auto out = MakeOut();
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(out->Open());
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("capture:/nonexistent-folder/capture.wav"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+TEST_F(CaptureDeviceTest, AnUncreatableFileFailsTheOpenWithItsName) {
+  CaptureDevice device("/nonexistent-folder/capture.wav");
+  std::string reason;
+  EXPECT_FALSE(device.Open(44100, 256, reason));
+  EXPECT_NE(reason.find("/nonexistent-folder/capture.wav"), std::string::npos) << reason;
 }
 
 }  // namespace

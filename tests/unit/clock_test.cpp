@@ -11,7 +11,7 @@ namespace {
 
 using testing::Left;
 using testing::MakeEngine;
-using testing::RenderFrames;
+using testing::RenderInBlocks;
 using testing::SetSample;
 
 const double kUnity = 1.0 / 0.7;

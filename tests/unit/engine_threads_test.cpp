@@ -1,6 +1,6 @@
-// The engine state shared by the engine thread, which answers finished blocks, and the
-// threads that play on it through the real recording rules (key handlers, MIDI notes), with the
-// lamps and the pads read by the GUI thread.
+// The engine shared by a device's thread, which renders it period by period and plays the
+// device's MIDI notes, and the threads that play on it through the real recording rules (key
+// handlers, MIDI notes), with the lamps and the pads read by the GUI thread.
 // Built also under ThreadSanitizer (make tsan), where any unsynchronised access is a report.
 
 #include <gtest/gtest.h>
@@ -13,13 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "commands/AudioEngine.h"
 #include "effects/Reverse.h"
-#include "engine/AudioCycle.h"
 #include "engine/EffectKeys.h"
 #include "engine/EngineLock.h"
 #include "engine/Grooves.h"
 #include "engine/Mixer.h"
 #include "engine/Recording.h"
+#include "formats/PadNotes.h"
 #include "render_fixture.h"
 
 namespace tamboro {
@@ -81,43 +82,38 @@ void PlayLikeAKey(EngineState& s, EngineHost& host, int i, ReverseBuffers& buffe
 
 TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyUnderTheLock) {
   SilentHost host;
-  auto s = MakeEngine(host, 0);
-  s->bufferSize = 128;
+  AudioEngine engine(host, testing::MakeEngine(host, 0));
+  EngineState* s = &engine.state();
   for (int pad = 0; pad <= kPadCount; ++pad) SetSample(*s, pad, testing::Ramp(3000, 100 * pad));
   ResetTransport(*s, host);
 
-  constexpr int kBlocks = 3000;
+  constexpr int kPeriods = 3000;
   constexpr int kKeys = 1500;
-  LampMailbox lamps;
-  std::vector<int16_t> played(2 * 128);
+  constexpr uint32_t kPeriod = 128;
+  std::vector<int16_t> played(2 * kPeriod);
   std::atomic<bool> rendering{true};
-  int nonSilentBlocks = 0;
-  // A loaded machine may run one thread's whole loop before the others start, so the engine
+  int nonSilentPeriods = 0;
+  // A loaded machine may run one thread's whole loop before the others start, so the device
   // goes on until the players are done and then long enough to meet every muted pad, and
   // until the GUI has taken a lamp while it renders (or a generous time has passed).
   std::atomic<int> playersDone{0};
   std::atomic<bool> lampSeen{false};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  int blocksAfterPlayers = 0;
-  const auto renderMore = [&](int block) {
-    if (block < kBlocks || playersDone < 2 || blocksAfterPlayers++ < 7 * kPadCount) return true;
+  int periodsAfterPlayers = 0;
+  const auto renderMore = [&](int period) {
+    if (period < kPeriods || playersDone < 2 || periodsAfterPlayers++ < 7 * kPadCount) return true;
     return !lampSeen && std::chrono::steady_clock::now() < deadline;
   };
 
-  std::thread engine([&] {
-    for (int block = 0; renderMore(block); ++block) {
-      // MIDI notes are taken before the hand-over; one may switch a muted pad on.
-      AnswerFinishedBlock(
-          *s, host, lamps,
-          [&] {
-            if (block % 7 == 0 && HitPad(*s, 1 + block % kPadCount, 0.5).padSwitchedOn)
-              lamps.PadsChanged();
-          },
-          [&] { std::copy_n(s->mixBuffer.begin(), 2 * s->bufferSize, played.begin()); });
+  std::thread device([&] {
+    for (int period = 0; renderMore(period); ++period) {
+      // The device's own MIDI notes come between two calls; one may switch a muted pad on.
+      if (period % 7 == 0) engine.PlayNote(padNoteNumbers[period % kPadCount], 64);
+      engine.Render(played.data(), kPeriod);
       bool sound = false;
       for (int16_t v : played) sound = sound || v != 0;
-      nonSilentBlocks += sound;
-      if (block % 16 == 0) std::this_thread::yield();
+      nonSilentPeriods += sound;
+      if (period % 16 == 0) std::this_thread::yield();
     }
     rendering = false;
   });
@@ -146,23 +142,23 @@ TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyUnderTheLock) {
   int padsShown = 0;
   std::array<bool, kPadCount> shown{};
   while (rendering) {
-    if (lamps.Take().has_value()) {
+    if (engine.TakeLamps().has_value()) {
       ++lampsTaken;
       lampSeen = true;
     }
-    if (lamps.TakePadsChanged()) {
+    if (engine.TakePadsChanged()) {
       shown = LockedChange([&] { return s->padEnabled; });  // what the pictures would show
       ++padsShown;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  engine.join();
+  device.join();
   keys.join();
   midi.join();
 
-  EXPECT_GT(nonSilentBlocks, kBlocks / 4);
+  EXPECT_GT(nonSilentPeriods, kPeriods / 4);
   EXPECT_GT(lampsTaken, 0);
-  EXPECT_GT(padsShown + lamps.TakePadsChanged(), 0);
+  EXPECT_GT(padsShown + engine.TakePadsChanged(), 0);
 }
 
 // The lock is not re-entrant, and a change that waits or works long is caught where the check
@@ -196,61 +192,6 @@ TEST(EngineLockDeathTest, ALockTakenTwiceOrHeldAcrossAWaitEndsTheProgram) {
   EXPECT_EQ(LockedChange([] { return 7; }), 7);
   EngineLock renderer(EngineLock::Holder::renderer);
   EXPECT_TRUE(EngineLockHeld());
-}
-
-// The lamps reach the window when the block they belong to has been played: the blocks still
-// queued on the device are not yet heard.
-TEST(LampMailbox, PostsTheLampsOfTheBlockJustPlayed) {
-  LampMailbox lamps;
-  lamps.Restarted();
-  for (uint8_t primed = 0; primed < 3; ++primed) lamps.Written(primed);
-  EXPECT_FALSE(lamps.Take());
-  const uint8_t rendered[] = {4, 5, 6, 7};
-  for (int i = 0; i < 4; ++i) {
-    lamps.Finished();
-    EXPECT_EQ(lamps.Take(), std::optional<uint8_t>(i < 3 ? i : rendered[i - 3])) << i;
-    EXPECT_FALSE(lamps.Take()) << "taken once";
-    lamps.Written(rendered[i]);
-  }
-}
-
-// A change of the pads travels with the first block that sounds it. Cycle n of the audio
-// cycle: block n has been played, block n + 3 is handed over, block n + 4 is rendered.
-struct PadsCase {
-  const char* name;
-  bool beforeHandOver;  // taken in the cycle (a MIDI note), or made between two cycles
-  int postedAt;         // the cycle whose finished block is the first with the change
-};
-
-TEST(LampMailbox, PostsAPadChangeOnceTheFirstBlockThatSoundsItHasBeenPlayed) {
-  for (const PadsCase& c :
-       {PadsCase{"in_the_cycle", true, 2 + 4}, PadsCase{"between_two_cycles", false, 2 + 5}}) {
-    LampMailbox lamps;
-    lamps.Restarted();
-    for (int primed = 0; primed < 3; ++primed) lamps.Written(0);
-    for (int cycle = 0; cycle < 10; ++cycle) {
-      if (cycle == 2 && c.beforeHandOver) lamps.PadsChanged();
-      lamps.Finished();
-      EXPECT_EQ(lamps.TakePadsChanged(), cycle == c.postedAt) << c.name << " cycle " << cycle;
-      lamps.Written(0);
-      if (cycle == 2 && !c.beforeHandOver) lamps.PadsChanged();
-    }
-  }
-}
-
-TEST(LampMailbox, ARestartPostsTheChangeOfTheBlocksItDrops) {
-  LampMailbox lamps;
-  lamps.Restarted();
-  for (int primed = 0; primed < 3; ++primed) lamps.Written(0);
-  lamps.PadsChanged();
-  for (int cycle = 0; cycle < 2; ++cycle) {
-    lamps.Finished();
-    lamps.Written(0);
-  }
-  ASSERT_FALSE(lamps.TakePadsChanged()) << "the block with the change is still queued";
-  lamps.Restarted();
-  EXPECT_TRUE(lamps.TakePadsChanged());
-  EXPECT_FALSE(lamps.TakePadsChanged()) << "taken once";
 }
 
 }  // namespace

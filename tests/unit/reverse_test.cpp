@@ -9,7 +9,7 @@ namespace {
 
 using testing::Left;
 using testing::MakeEngine;
-using testing::RenderFrames;
+using testing::RenderInBlocks;
 using testing::Right;
 using testing::SetSample;
 

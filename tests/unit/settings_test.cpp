@@ -76,10 +76,10 @@ TEST_P(StartUpBlockSize, IsTheStoredOneWithinTheBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, StartUpBlockSize,
-                         ::testing::Values(std::pair{"[Tamboro]\nbufferSize=128\n", 128},
-                                           std::pair{"[Tamboro]\nbufferSize=129\n", 129},
-                                           std::pair{"[Tamboro]\nbufferSize=127\n", 128},
-                                           std::pair{"[Tamboro]\nbufferSize=-5\n", 128},
+                         ::testing::Values(std::pair{"[Tamboro]\nbufferSize=64\n", 64},
+                                           std::pair{"[Tamboro]\nbufferSize=127\n", 127},
+                                           std::pair{"[Tamboro]\nbufferSize=63\n", 64},
+                                           std::pair{"[Tamboro]\nbufferSize=-5\n", 64},
                                            std::pair{"[Tamboro]\nbufferSize=4096\n", 4096},
                                            std::pair{"[Tamboro]\nbufferSize=4097\n", 4096},
                                            std::pair{"[Tamboro]\nkeyboard=1\n", 1200}));

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,6 @@
 #include <vector>
 
 #include "platform/AudioDeviceFactory.h"
-#include "platform/EnhWaveOut.h"
 #include "support/AudioTestSupport.h"
 #include "support/JackStore.h"
 #include "support/StallProbe.h"
@@ -42,7 +42,7 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kBufferSize = 1200;     // frames per block, the main window's default
 constexpr int kSignalFrames = 44100;  // one second of signal
-constexpr int kTrailingBlocks = 20;   // silence that pushes the signal's tail through
+constexpr int kTrailingFrames = 20 * kBufferSize;  // silence that pushes the tail through
 
 // The known signal: every frame differs from its neighbours in both channels, and the left
 // channel is never 0, so the recording shows where it starts and any gap or repeat.
@@ -134,59 +134,44 @@ void RaisePriority(pid_t pid) {
   sched_setscheduler(pid, SCHED_RR, &param);
 }
 
-// Drives the wave output as the main window does (three blocks at the start, one more per
-// OnDone): silence until StartSignal, then the signal, then kTrailingBlocks of silence.
-class SignalPlayer {
+// Renders as the engine would from the device's callback: silence until StartSignal, then
+// the signal, then kTrailingFrames of silence that push its tail through the server.
+class SignalSource : public RenderSource {
  public:
-  explicit SignalPlayer(TEnhWaveOut& out) : out_(out), block_(kBufferSize * 2) {
-    out_.setChannels(2);
-    out_.setSamples(kRate);
-    out_.setSampleBits(16);
-    out_.OnDone = [this](TEnhWaveOut&) {
-      ++done_;
-      WriteNext();
-    };
+  void StartSignal() { started_.store(true, std::memory_order_release); }
+  // The signal and the silence behind it have been rendered.
+  bool Finished() const { return rendered_.load(std::memory_order_acquire) >= kTotalFrames; }
+  std::string Progress() const {
+    return std::to_string(rendered_.load(std::memory_order_acquire)) + " of " +
+           std::to_string(kTotalFrames) + " frames rendered";
   }
 
-  bool Open() {
-    out_.audioDevice().SetBlockFrames(kBufferSize);
-    if (!out_.Open()) return false;
-    for (int i = 0; i < 3; ++i) WriteNext();
-    return true;
+  void Render(int16_t* out, uint32_t frames) noexcept override {
+    const bool started = started_.load(std::memory_order_acquire);
+    int k = rendered_.load(std::memory_order_relaxed);
+    for (uint32_t i = 0; i < frames; ++i) {
+      const auto [l, r] =
+          started && k < kSignalFrames ? SignalFrame(k) : std::pair<int16_t, int16_t>{};
+      out[2 * i] = l;
+      out[2 * i + 1] = r;
+      if (started) ++k;
+    }
+    rendered_.store(k, std::memory_order_release);
   }
-  void StartSignal() { started_ = true; }
-  // Every block of the signal and the silence behind it has come back.
-  bool Finished() const { return left_ == 0 && done_ == written_; }
-  std::string Progress() const {
-    return std::to_string(done_) + " of " + std::to_string(written_) + " blocks came back";
-  }
+  void PlayNote(uint8_t, uint8_t) noexcept override {}
 
  private:
-  void WriteNext() {
-    if (left_ == 0) return;
-    for (int i = 0; i < kBufferSize; ++i) {
-      const int k = signalWritten_ + i;
-      const auto [l, r] =
-          started_ && k < kSignalFrames ? SignalFrame(k) : std::pair<int16_t, int16_t>{};
-      block_[2 * i] = l;
-      block_[2 * i + 1] = r;
-    }
-    if (started_) {
-      signalWritten_ += kBufferSize;
-      --left_;
-    }
-    out_.Write(block_.data(), kBufferSize * 4);
-    ++written_;
-  }
-
-  TEnhWaveOut& out_;
-  std::vector<int16_t> block_;
-  bool started_ = false;
-  int signalWritten_ = 0;
-  int left_ = (kSignalFrames + kBufferSize - 1) / kBufferSize + kTrailingBlocks;
-  int written_ = 0;
-  int done_ = 0;
+  static constexpr int kTotalFrames = kSignalFrames + kTrailingFrames;
+  std::atomic<bool> started_{false};
+  std::atomic<int> rendered_{0};
 };
+
+// Opens `device` with the main window's default block and plays `source` through it.
+void OpenAndStart(AudioDevice& device, SignalSource& source) {
+  std::string reason;
+  ASSERT_TRUE(device.Open(kRate, kBufferSize, reason)) << reason;
+  device.Start(source);
+}
 
 // Finds the signal's first frame and checks every frame of it, within `tolerance` (a server
 // that works in floating point may round the last bit), and the silence behind it. Empty when
@@ -217,7 +202,6 @@ std::string SignalFault(const std::vector<int16_t>& samples, int tolerance) {
 class SoundCardDeviceTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    test::EnsureCoreApplication();
     ASSERT_TRUE(dir_.isValid());
     const std::string dir = dir_.path().toStdString();
     // The server and every client of this process find each other here, and nowhere else.
@@ -262,9 +246,8 @@ struct Played {
 // the recording is the program's fault unless the machine is shown to have starved it: the
 // device counted underruns (its queue ran dry while playing) and the stall probe saw the
 // machine stall for a block's time or more during that run (a busy machine, a sanitizer build).
-// Only then is the run played again, at most three times. A gap without underruns (a stream
-// that began before its blocks were queued, a lost or repeated block), or with underruns while
-// the machine kept running, fails at once.
+// Only then is the run played again, at most three times. A gap without underruns (a lost or
+// repeated period), or with underruns while the machine kept running, fails at once.
 void PlayUntilWhole(const std::function<void(int attempt, Played& played)>& play) {
   const test::StallProbe probe;
   for (int attempt = 1;; ++attempt) {
@@ -296,15 +279,15 @@ TEST_P(SoundCardDeviceTest, PlaysAKnownSignalInOrderWithoutGaps) {
     })) << "parec did not connect";
 
     played.from = test::StallProbe::Clock::now();
-    TEnhWaveOut out(CreateAudioDeviceFromEnvironment());
-    ASSERT_EQ(out.audioDevice().Name(), GetParam());
-    SignalPlayer player(out);
-    player.StartSignal();
-    ASSERT_TRUE(player.Open());
-    ASSERT_TRUE(test::PumpUntil([&] { return player.Finished(); })) << player.Progress();
-    out.Close();
+    const std::unique_ptr<AudioDevice> device = CreateAudioDeviceFromEnvironment();
+    ASSERT_EQ(device->Name(), GetParam());
+    SignalSource source;
+    source.StartSignal();
+    OpenAndStart(*device, source);
+    ASSERT_TRUE(test::WaitUntil([&] { return source.Finished(); })) << source.Progress();
+    device->Close();
     played.to = test::StallProbe::Clock::now();
-    played.gaps = out.audioDevice().Gaps();
+    played.gaps = device->Gaps();
     recorder_->Stop(SIGINT);
     played.fault = SignalFault(ReadSamples(recording), 0);
   });
@@ -316,7 +299,6 @@ INSTANTIATE_TEST_SUITE_P(Backends, SoundCardDeviceTest, ::testing::Values("pulse
 // JACK with its dummy driver, recorded by jack_rec from Tamboro's own output ports. JACK works
 // in floating point, so the recording may differ by one in the last bit.
 TEST(JackDevice, PlaysAKnownSignalInOrderWithoutGaps) {
-  test::EnsureCoreApplication();
   QTemporaryDir dir;
   const std::string path = dir.path().toStdString();
   const std::string name = "tamboro-test-" + std::to_string(getpid());
@@ -333,23 +315,23 @@ TEST(JackDevice, PlaysAKnownSignalInOrderWithoutGaps) {
   PlayUntilWhole([&](int attempt, Played& played) {
     const std::string recording = path + "/recording" + std::to_string(attempt);
     played.from = test::StallProbe::Clock::now();
-    TEnhWaveOut out(CreateAudioDevice("jack"));
-    SignalPlayer player(out);
-    ASSERT_TRUE(player.Open());
+    const std::unique_ptr<AudioDevice> device = CreateAudioDevice("jack");
+    SignalSource source;
+    OpenAndStart(*device, source);
     // The recorder can only name Tamboro's ports once they exist; the signal starts when it
     // listens.
     Child recorder({"jack_rec", "-f", recording + ".wav", "-d", "5", "-b", "16",
                     "Tamboro:outport 0", "Tamboro:outport 1"},
                    path + "/recorder.log");
-    ASSERT_TRUE(test::PumpUntil([] {
+    ASSERT_TRUE(test::WaitUntil([] {
       return Succeeds("jack_lsp -c 'Tamboro:outport 1' 2>/dev/null | grep -q jackrec");
     })) << ReadText(path + "/recorder.log");
-    player.StartSignal();
-    ASSERT_TRUE(test::PumpUntil([&] { return player.Finished(); })) << player.Progress();
+    source.StartSignal();
+    ASSERT_TRUE(test::WaitUntil([&] { return source.Finished(); })) << source.Progress();
     ASSERT_TRUE(recorder.Wait()) << "jack_rec did not end: " << ReadText(path + "/recorder.log");
-    out.Close();
+    device->Close();
     played.to = test::StallProbe::Clock::now();
-    played.gaps = out.audioDevice().Gaps();
+    played.gaps = device->Gaps();
     ASSERT_TRUE(
         Succeeds("sox '" + recording + ".wav' -t raw -e signed -b 16 '" + recording + ".raw'"));
     played.fault = SignalFault(ReadSamples(recording + ".raw"), 1);
@@ -357,20 +339,15 @@ TEST(JackDevice, PlaysAKnownSignalInOrderWithoutGaps) {
   server.Stop(SIGTERM);
 }
 
-TEST(SoundCardDevice, WithoutAServerTheOpenFailsWithOneLineNamingTheDevice) {
-  test::EnsureCoreApplication();
+TEST(SoundCardDevice, WithoutAServerTheOpenFailsWithAOneLineReason) {
   QTemporaryDir dir;
   setenv("PULSE_SERVER", ("unix:" + dir.path().toStdString() + "/none").c_str(), 1);
-  TEnhWaveOut out(CreateAudioDevice("pulse"));
-  out.setChannels(2);
-  out.setSamples(kRate);
-  out.setSampleBits(16);
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(out.Open());
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(out.IsOpen());
-  EXPECT_EQ(err.rfind("tamboro: cannot open the audio device pulse: ", 0), 0u) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  const std::unique_ptr<AudioDevice> device = CreateAudioDevice("pulse");
+  std::string reason;
+  EXPECT_FALSE(device->Open(kRate, kBufferSize, reason));
+  EXPECT_FALSE(device->IsOpen());
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// The engine's start-up beside a running engine thread and a MIDI controller that plays from
-// the first moment: the metronome, the kits and the command line's beat load on the GUI
-// thread while notes arrive; the engine thread answers blocks and plays the notes once the
-// start-up has handed it the state, as the window starts it. Built also under
-// ThreadSanitizer (make tsan), where an engine that ran while the kits loaded is a report.
+// The engine's start-up beside a device's thread and a MIDI controller that plays from the
+// first moment: the metronome, the kits and the command line's beat load on the GUI thread
+// while notes arrive; the device's thread renders and plays the notes once the start-up has
+// handed it the state, as the window starts it. Built also under ThreadSanitizer (make tsan),
+// where a rendering that ran while the kits loaded is a report.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
-#include "commands/MidiPlaying.h"
+#include "commands/AudioEngine.h"
 #include "commands/Startup.h"
-#include "engine/AudioCycle.h"
 #include "formats/BeatFile.h"
 #include "formats/PadNotes.h"
 #include "platform/ManualMidiInput.h"
@@ -67,12 +67,13 @@ bool RowHasHit(const EngineState& s, int pad) {
 TEST(StartupThreads, NotesArrivingWhileTheKitsLoadPlayOnTheWholeStateOnly) {
   testing::TempDir dir;
   const fs::path folder = MakeProgramFolder(dir);
-  EngineState state;
+  SilentHost engineHost;
+  AudioEngine engine(engineHost);
+  EngineState& state = engine.state();
   testing::RecordingCommandHost gui;
   gui.parameters = {(folder / "opened.tambo").string()};
-  SilentHost engineHost;
   ManualMidiInput controller;
-  LampMailbox lamps;
+  engine.AttachMidiInput(controller);
   std::atomic<bool> started{false};
   std::atomic<bool> done{false};
 
@@ -83,16 +84,14 @@ TEST(StartupThreads, NotesArrivingWhileTheKitsLoadPlayOnTheWholeStateOnly) {
       std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
   });
-  int blocksWithNotes = 0;
-  std::thread engine([&] {
-    // The engine thread answers nothing until the window starts the sound on a whole state;
-    // the notes that came before are dropped as the sound starts.
+  std::thread device([&] {
+    // Nothing renders until the window starts the sound on a whole state; the notes that came
+    // before are dropped as the sound starts.
     while (!started.load(std::memory_order_acquire)) std::this_thread::yield();
-    DropMidiNotes(controller);
+    engine.PrepareStart(false);
+    std::vector<int16_t> period(2 * 128);
     for (int block = 0; block < 300; ++block) {
-      AnswerFinishedBlock(
-          state, engineHost, lamps,
-          [&] { blocksWithNotes += PlayMidiNotes(state, controller, lamps) > 0; }, [] {});
+      engine.Render(period.data(), 128);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     done = true;
@@ -100,13 +99,12 @@ TEST(StartupThreads, NotesArrivingWhileTheKitsLoadPlayOnTheWholeStateOnly) {
 
   StartUpEngine(state, gui, folder.string() + "/");
   started.store(true, std::memory_order_release);
-  engine.join();
+  device.join();
   midi.join();
 
   EXPECT_EQ(state.kitCount, 2);
   EXPECT_TRUE(state.sampleBank[kMetronomeSample].loaded);
   EXPECT_EQ(state.sampleBank[kKickPad].length, 44100);
-  EXPECT_GT(blocksWithNotes, 0);
   // The notes were recorded into the beat from the command line, which kept its own hit.
   EXPECT_TRUE(RowHasHit(state, kKickPad) || RowHasHit(state, kSnarePad));
   EXPECT_TRUE(RowHasHit(state, kBeatPad));

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "counted_allocations.h"
-#include "engine/AudioCycle.h"
+#include "commands/MidiPlaying.h"
+#include "formats/PadNotes.h"
 #include "engine/Recording.h"
 #include "render_fixture.h"
 
@@ -83,16 +84,15 @@ const StepCase kSteps[] = {
        s.barErasePending = true;
      },
      [](EngineState& s, EngineHost&) { Flam(s, 6, HitPad(s, 6, 0.5).column); }, 3, 4},
-    {"MIDI note taken before a block",
+    {"MIDI note taken as a period is rendered",
      [](EngineState& s, EngineHost& host) {
        testing::SetSample(s, 7, testing::Ramp(3000));
        ResetTransport(s, host);
        for (int block = 0; block < 5; ++block) RenderBlock(s, host);
      },
-     [](EngineState& s, EngineHost& host) {
-       LampMailbox lamps;
-       AnswerFinishedBlock(
-           s, host, lamps, [&] { HitPad(s, 7, 100 / 128.0); }, [] {});
+     [](EngineState& s, EngineHost&) {
+       bool padSwitchedOn = false;
+       PlayMidiNote(s, MidiNote{padNoteNumbers[7 - 1], 100, 0}, padSwitchedOn);
      },
      1, 4},
     {"CLEAR", NoArrangement, [](EngineState& s, EngineHost&) { ClearBeat(s); }, kOldTakeCells, 4},
