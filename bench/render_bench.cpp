@@ -1,14 +1,16 @@
 // RenderBlock of one 1200-frame block with 0, 9, 32 and 128 voices sounding (a mix of mono and
 // stereo samples, at the output rate and resampled), with the effects off, with the delay, and
-// with every effect on. A block plays for 1200 / 44100 s = 27.2 ms. Each result is labelled
-// with the version of the voice loops in use; TAMBORO_SIMD=sse2|avx2|fma|avx512 chooses
-// another.
+// with every effect on. A block plays for 1200 / 44100 s = 27.2 ms. Then the engine's render
+// callback, as a device calls it, for periods of 64, 128 and 1200 frames (1.45, 2.9 and
+// 27.2 ms). Each result is labelled with the version of the voice loops in use;
+// TAMBORO_SIMD=sse2|avx2|fma|avx512 chooses another.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "../tests/unit/render_fixture.h"
+#include "commands/AudioEngine.h"
 #include "engine/InstructionSet.h"
 
 namespace tamboro {
@@ -40,10 +42,10 @@ void StartVoices(EngineState& s, int voices) {
   for (int i = 0; i < voices; ++i) TriggerVoice(s, 1 + i % 4, 0.5 + (i % 5) * 0.1);
 }
 
-// An engine rendering 1200-frame blocks with the given effects.
-std::unique_ptr<EngineState> MakeBenchEngine(EngineHost& host, Effects effects) {
+// An engine rendering blocks of `frames` with the given effects.
+std::unique_ptr<EngineState> MakeBenchEngine(EngineHost& host, Effects effects, int frames = 1200) {
   auto s = testing::MakeEngine(host, 0);
-  s->bufferSize = 1200;
+  s->bufferSize = frames;
   LoadSamples(*s);
   s->delayOn = effects != kDry;
   if (effects == kAll) {
@@ -58,12 +60,12 @@ std::unique_ptr<EngineState> MakeBenchEngine(EngineHost& host, Effects effects) 
   return s;
 }
 
-// Renders blocks while the benchmark runs; `start` (re)starts the voices, before the first
-// block and before the first voice ends. With every effect on, the reverse is armed again
-// whenever it has played.
-template <class Start>
-void RenderBlocks(benchmark::State& bench, EngineState& s, EngineHost& host, Effects effects,
-                  Start start) {
+// Renders blocks (`render`) while the benchmark runs; `start` (re)starts the voices, before
+// the first block and before the first voice ends. With every effect on, the reverse is armed
+// again whenever it has played.
+template <class Start, class Render>
+void RenderBlocks(benchmark::State& bench, EngineState& s, Effects effects, Start start,
+                  Render render) {
   bench.SetLabel(NameOf(ActiveInstructionSet()));
   start();
   int blocks = 0;
@@ -81,9 +83,17 @@ void RenderBlocks(benchmark::State& bench, EngineState& s, EngineHost& host, Eff
       s.reverseReleased = true;
       bench.ResumeTiming();
     }
+    render();
+  }
+}
+
+template <class Start>
+void RenderBlocks(benchmark::State& bench, EngineState& s, EngineHost& host, Effects effects,
+                  Start start) {
+  RenderBlocks(bench, s, effects, start, [&] {
     RenderBlock(s, host);
     benchmark::DoNotOptimize(s.mixBuffer.data());
-  }
+  });
 }
 
 void BM_RenderBlock(benchmark::State& bench) {
@@ -121,6 +131,27 @@ void BM_VoiceKind(benchmark::State& bench) {
 BENCHMARK(BM_VoiceKind)
     ->ArgNames({"entry", "effects"})
     ->ArgsProduct({{1, 2, 3, 4}, {kDry, kAll}})
+    ->Unit(benchmark::kMicrosecond);
+
+// AudioEngine::Render for one period, as a device's callback calls it: the engine lock, the
+// MIDI input's notes, the rendering and the copy to the device's buffer.
+void BM_RenderCallback(benchmark::State& bench) {
+  const int frames = static_cast<int>(bench.range(0));
+  const int voices = static_cast<int>(bench.range(1));
+  SilentHost host;
+  AudioEngine engine(host, MakeBenchEngine(host, kAll, frames));
+  std::vector<int16_t> out(2 * static_cast<size_t>(frames));
+  EngineState& s = engine.state();
+  RenderBlocks(bench, s, kAll, [&] { StartVoices(s, voices); }, [&] {
+    engine.Render(out.data(), static_cast<uint32_t>(frames));
+    benchmark::DoNotOptimize(out.data());
+  });
+  bench.counters["period_ms"] = 1000.0 * frames / s.sampleRate;
+}
+
+BENCHMARK(BM_RenderCallback)
+    ->ArgNames({"frames", "voices"})
+    ->ArgsProduct({{64, 128, 1200}, {0, 32, 128}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
