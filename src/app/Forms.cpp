@@ -13,7 +13,7 @@ Forms::Forms() = default;
 Forms::Forms(Forms&&) noexcept = default;
 
 Forms::~Forms() {
-  // The main window goes first: its wave output closes while the others still exist.
+  // The main window goes first: its sound device closes while the others still exist.
   mainform.reset();
 }
 

@@ -111,7 +111,7 @@ void Tmainform::FormShow() {
   if (introform_) introform_->exec();
   if (quitting_) return;
   // Qt paints every widget through the window's backing store: no flicker to switch off.
-  // Everything loads before the output opens, so the engine thread starts on a whole state and
+  // Everything loads before the output opens, so the device's thread starts on a whole state and
   // nothing races with the loading.
   StartUpEngine(state(), *this, appDir_);
   // An installed program's launcher and MIME package are the system's; registering this run

@@ -138,7 +138,7 @@ void Tmainform::StepHistory(bool redo) {
   if (redo ? Redo(state(), *this) : Undo(state(), *this)) RefreshDisplay(true, false);
 }
 
-// The sound is off while the dialog is open, so the engine thread leaves the state alone.
+// The sound is off while the dialog is open, so nothing renders the state.
 void Tmainform::Settings1Click() {
   EngineState& s = state();
   StopSound();

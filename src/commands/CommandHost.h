@@ -1,6 +1,6 @@
 #pragma once
 // What the beat commands and the exports ask of the program that runs them: the main window
-// implements it with its dialogs, message boxes, cursor and wave output; tamboro-cli and the
+// implements it with its dialogs, message boxes, cursor and sound device; tamboro-cli and the
 // tests implement it without a display. Called on the GUI thread (or the CLI's one thread),
 // with the engine lock held; what waits (dialogs, boxes, the sound) lets go of it.
 // Errors are not shown here: TamboroError and std::system_error leave the commands and are

@@ -23,7 +23,7 @@ void ImportMID1Click(EngineState& s, CommandHost& host) {
     const auto path = host.AskOpenFileName({"Import MID", "mid", kMidiOpenFilter, ""});
     if (!path) return;
     BusyCursor busy(host);
-    // The sound is off: the engine thread leaves the state alone.
+    // The sound is off: nothing renders the state.
     MidiImportOptions options;
     options.grooveIndex = s.grooveIndex;
     options.kitIndex = s.kitIndex;

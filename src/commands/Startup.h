@@ -23,8 +23,8 @@ const char* KeyMapOfLayout(int keyboardMode);
 void LoadSounds(EngineState& state, EngineHost& host);
 
 // The whole state the engine starts on: prepared, the sounds and the command line's beat
-// loaded, its groove selected and the loop at its first tick. The engine thread must not
-// answer a block, nor take a MIDI note, before this returns: then nothing races with loading.
+// loaded, its groove selected and the loop at its first tick. No device may render, nor take a
+// MIDI note, before this returns: then nothing races with loading.
 void StartUpEngine(EngineState& state, CommandHost& host, const std::string& appDir);
 
 }  // namespace tamboro

@@ -55,7 +55,7 @@ class LiveSoundSetAside {
 }  // namespace
 
 void WriteLoopWav(EngineState& s, CommandHost& host, AtomicFileWriter& file) {
-  // Each block is rendered under the engine lock, as the engine thread renders, and written
+  // Each block is rendered under the engine lock, as the device's thread renders, and written
   // without it.
   const auto [frameCount, sampleRate] = LockedChange(
       [&s] { return std::pair{static_cast<int64_t>(s.barLength) * s.barCount, s.sampleRate}; });

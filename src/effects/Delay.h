@@ -1,6 +1,6 @@
 #pragma once
 // A tempo-synchronised echo for one channel. The engine owns two, created once at start-up;
-// the mixer runs a slice of 32-bit sums through each on the engine's thread. The line is a
+// the mixer runs a slice of 32-bit sums through each on the rendering thread. The line is a
 // fixed array, so no delay time needs an allocation.
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 // The stutter: every four ticks it grabs a short piece of the mix and repeats it until the
 // next grab. One for both channels; its state lives in the engine state and is worked on the
-// engine's thread only, without allocating.
+// rendering thread only, without allocating.
 
 #include <array>
 #include <cstdint>

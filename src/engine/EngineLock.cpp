@@ -47,7 +47,7 @@ long ThreadQueuedNs() {
 
 std::mutex& EngineMutex() {
   static std::mutex mutex;
-  // A thread that holds the lock runs at the engine thread's priority while the engine thread
+  // A thread that holds the lock runs at the rendering thread's priority while that thread
   // waits for it, so a busy machine cannot stretch the wait (priority inversion). The mutex is
   // set up so before anyone uses it.
   [[maybe_unused]] static const bool inheriting = [] {

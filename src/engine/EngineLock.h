@@ -1,13 +1,13 @@
 #pragma once
-// The one lock of the engine state. The engine thread holds it while it answers a finished
-// block; every other thread holds it only around one change of the state: no event loop,
-// dialog, file, device, JACK or sound-server call inside, because the engine thread waits for
-// whatever the holder waits for, and three 128-frame blocks last 8.7 ms. Work that takes time
-// is prepared before the lock and swapped in under it. The lock is not re-entrant, and no code
-// lets go of a lock that its caller holds.
+// The one lock of the engine state. The device's thread holds it while it renders a period;
+// every other thread holds it only around one change of the state: no event loop, dialog,
+// file, device, JACK or sound-server call inside, because the rendering waits for whatever the
+// holder waits for, and a 128-frame period lasts 2.9 ms. Work that takes time is prepared
+// before the lock and swapped in under it. The lock is not re-entrant, and no code lets go of
+// a lock that its caller holds.
 //
 // Builds with TAMBORO_LOCK_CHECK (the debug builds) check the rule: a holder other than the
-// engine thread that sleeps while it holds the lock (waiting for a file, a device, another
+// rendering that sleeps while it holds the lock (waiting for a file, a device, another
 // thread) or works on, each for more than kLongestHold, ends the program with a message, as
 // does taking the lock twice on one thread.
 
@@ -26,7 +26,7 @@ class EngineLock {
  public:
   enum class Holder {
     change,    // a handler's change of the state: short, checked
-    renderer,  // the engine thread answering a block
+    renderer,  // the device's thread rendering a period
   };
   // About 1 ms of work; a sanitizer build runs unoptimised and instrumented, some ten times
   // slower, and is given ten times as long.

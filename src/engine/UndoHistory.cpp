@@ -4,7 +4,7 @@
 
 namespace tamboro {
 
-// Value-initialized, so every page is in memory before the engine thread records into it.
+// Value-initialized, so every page is in memory before the rendering thread records into it.
 UndoHistory::UndoHistory() : steps_(std::make_unique<Step[]>(kDepth)) {}
 
 UndoHistory::Step& UndoHistory::Open(int32_t barCount) noexcept {
@@ -14,7 +14,7 @@ UndoHistory::Step& UndoHistory::Open(int32_t barCount) noexcept {
     --count_;
     --done_;
   }
-  // A file name left in a reused slot stays there: the engine thread frees nothing.
+  // A file name left in a reused slot stays there: the rendering thread frees nothing.
   Step& step = At(count_);
   step.barCount = barCount;
   step.keptRows = 0;

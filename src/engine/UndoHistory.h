@@ -4,7 +4,7 @@
 // rows it changes as they were before it, and a whole-beat step the beat's settings too;
 // undoing it swaps them with the beat's, so the same record then holds what redoing it puts
 // back. The memory of the grids is made with the history, so recording a step of the loop
-// allocates nothing (MIDI notes are recorded on the engine thread); a whole-beat step, taken on
+// allocates nothing (MIDI notes are recorded on the rendering thread); a whole-beat step, taken on
 // the GUI thread, copies the beat file's name besides. Used under the engine lock.
 
 #include <array>
