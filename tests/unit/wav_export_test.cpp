@@ -330,6 +330,25 @@ TEST_P(WavExportAtRate, TheFileIsThatOf44100HzAndTheLiveRateStays) {
   }
 }
 
+// A write that fails halfway through the file leaves the engine at the device's rate too.
+TEST(WavExport, AFailedExportLeavesTheLiveRate) {
+  TempDir dir;
+  SilentHost quiet;
+  auto s = PlayingEngine(quiet, 4);
+  ASSERT_TRUE(SetSampleRate(*s, 48000));
+  const int barLength = s->barLength;
+  RecordingCommandHost host(s.get());
+  host.saveAnswer = dir / "full.wav";
+  {
+    testing::FileSizeLimit limit(50000);
+    EXPECT_THROW(ExportWAV1Click(*s, host), std::system_error);
+  }
+  EXPECT_EQ(s->sampleRate, 48000);
+  EXPECT_EQ(s->barLength, barLength);
+  EXPECT_EQ(s->delayLeft.length, 36000);  // five sixteenths at tempo 100
+  EXPECT_EQ(s->sampleBank[7].ratio, SampleRatio(44100, 48000));
+}
+
 INSTANTIATE_TEST_SUITE_P(Rates, WavExportAtRate, ::testing::Values(48000, 96000, 22050, 192000));
 
 }  // namespace
