@@ -1,7 +1,8 @@
 #pragma once
-// A tempo-synchronised echo for one channel. The engine owns two, created once at start-up;
-// the mixer runs a slice of 32-bit sums through each on the engine's thread. The line is made
-// for the longest delay at the engine's rate, so no delay time needs an allocation.
+// A tempo-synchronised echo for one channel. The engine owns two, created at start-up and when
+// its rate changes; the mixer runs a slice of 32-bit sums through each on the engine's thread.
+// The line is made for the longest delay at the engine's rate, so no delay time needs an
+// allocation.
 
 #include <cstdint>
 #include <vector>

@@ -13,9 +13,9 @@ namespace tamboro {
 struct EngineState;
 
 struct TStutter {
+  static constexpr int kMinSize = 16;
   // The longest piece in frames at 44100 Hz; it lasts as long at every rate, so the ring holds
   // it at the highest.
-  static constexpr int kMinSize = 16;
   static constexpr int kMaxSize = 8192;
   static constexpr int kRingSize = FramesAtRate(kMaxSize, kMaxSampleRate) + 1;
 
