@@ -50,8 +50,8 @@ std::unique_ptr<EngineState> MakeBenchEngine(EngineHost& host, Effects effects, 
   s->delayOn = effects != kDry;
   if (effects == kAll) {
     s->overdriveOn = true;
-    s->flangerLeft.Setup(70, 31, 0.79);
-    s->flangerRight.Setup(70, 32, 0.79);
+    s->flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
+    s->flangerRight.Setup(70, 32, 0.79, s->sampleRate);
     s->flangerOn = true;
     StutterStart(*s, s->barLength, 128);
     s->stutterOn = true;

@@ -20,6 +20,7 @@
 #include "commands/Startup.h"
 #include "engine/Clock.h"
 #include "engine/EngineLock.h"
+#include "engine/SampleRate.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/NoMidiInput.h"
@@ -151,6 +152,18 @@ void Tmainform::StartSound(bool rewind) {
     std::fprintf(stderr, "tamboro: cannot open the audio device %s: %s\n", device_->Name().c_str(),
                  reason.c_str());
     return;
+  }
+  // Live play runs at the device's rate (a JACK server's own); files stay at 44100.
+  const auto rate = static_cast<int32_t>(device_->Rate());
+  if (rate != state().sampleRate) {
+    if (!SetSampleRate(state(), rate)) {
+      device_->Close();
+      std::fprintf(stderr, "tamboro: the audio device %s plays at %d Hz, which Tamboro cannot play\n",
+                   device_->Name().c_str(), rate);
+      return;
+    }
+    // The ticks are counted at the new rate from the loop's first one.
+    rewind = true;
   }
   engine_->PrepareStart(rewind);
   device_->Start(*engine_);

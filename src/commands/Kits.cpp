@@ -19,6 +19,7 @@
 
 #include "commands/KitPath.h"
 #include "engine/Rounding.h"
+#include "engine/SampleRate.h"
 #include "formats/PCMWaveReader.h"
 #include "formats/SampleLength.h"
 #include "formats/SndFileReader.h"
@@ -256,7 +257,7 @@ void LoadSample(EngineState& state, EngineHost& host, const std::string& path, i
     sample.length = ClampToInt32(values.data.count);
     sample.stereo = values.channels > 1;
     sample.fileRate = values.rate;
-    sample.ratio = static_cast<float>(static_cast<double>(values.rate) / state.sampleRate);
+    sample.ratio = SampleRatio(values.rate, state.sampleRate);
     sample.loaded = true;
   } catch (const std::bad_alloc&) {
     host.ShowWarning(Quoted(path) + " is too large to load: there is not enough memory");

@@ -9,6 +9,7 @@
 #include "commands/CommandSteps.h"
 #include "engine/Clock.h"
 #include "engine/EngineLock.h"
+#include "engine/SampleRate.h"
 #include "platform/AtomicFileWriter.h"
 
 namespace tamboro {
@@ -21,9 +22,10 @@ constexpr int kBytesPerFrame = 4;
 // mixBuffer is written as it lies in memory, which is the file's byte order only here.
 static_assert(std::endian::native == std::endian::little);
 
-// An export is one pass of the loop from silence, whatever sounds live: for the object's
-// lifetime no voice sounds and no momentary effect is held (their lines and rings are then
-// left alone), and the live voices and effects come back at its end.
+// An export is one pass of the loop from silence at the files' rate, whatever sounds live and
+// whatever rate the device plays at: for the object's lifetime no voice sounds, no momentary
+// effect is held (their lines and rings are then left alone) and the engine runs at 44100 Hz;
+// the live rate, voices and effects come back at its end.
 class LiveSoundSetAside {
  public:
   explicit LiveSoundSetAside(EngineState& state) : state_(state) {
@@ -34,10 +36,13 @@ class LiveSoundSetAside {
       ClearVoices(state_);
       state_.stutterOn = state_.flangerOn = false;
       state_.reverseArmed = state_.reverseActive = state_.reverseReleased = false;
+      liveRate_ = state_.sampleRate;
+      if (liveRate_ != kFileSampleRate) switched_ = SetSampleRate(state_, kFileSampleRate);
     });
   }
   ~LiveSoundSetAside() {
     LockedChange([this] {
+      if (switched_) static_cast<void>(SetSampleRate(state_, liveRate_));
       state_.voices = voices_;
       std::tie(state_.stutterOn, state_.flangerOn, state_.reverseArmed, state_.reverseActive,
                state_.reverseReleased) = effects_;
@@ -50,21 +55,24 @@ class LiveSoundSetAside {
   EngineState& state_;
   std::array<TVoice, kVoiceCount> voices_;
   std::tuple<bool, bool, bool, bool, bool> effects_;
+  int32_t liveRate_ = 0;
+  bool switched_ = false;
 };
 
 }  // namespace
 
 void WriteLoopWav(EngineState& s, CommandHost& host, AtomicFileWriter& file) {
+  const LiveSoundSetAside fromSilence(s);
   // Each block is rendered under the engine lock, as the device's thread renders, and written
   // without it.
-  const auto [frameCount, sampleRate] = LockedChange(
-      [&s] { return std::pair{static_cast<int64_t>(s.barLength) * s.barCount, s.sampleRate}; });
+  const auto [frameCount, sampleRate] = LockedChange([&s] {
+    return std::pair{static_cast<int64_t>(s.barLength) * s.barCount, s.sampleRate};
+  });
   // The length is known before the first frame, so the header carries its final sizes and
   // the file is written front to back (a pipe or a device can take it too).
   const auto header = PcmWaveHeader(static_cast<uint32_t>(sampleRate), 2,
                                     static_cast<uint32_t>(frameCount * kBytesPerFrame));
   file.Write(header.data(), header.size());
-  const LiveSoundSetAside fromSilence(s);
   host.RewindPlayback();
   std::vector<int16_t> block(s.mixBuffer.size());
   // The last block is rendered whole but written only up to the end of the last bar.

@@ -37,10 +37,11 @@ void ExportWAV1Click(EngineState& state, CommandHost& host);
 // ExportWav describes, without committing it. Throws std::system_error.
 void WriteLoopWav(EngineState& state, CommandHost& host, AtomicFileWriter& file);
 
-// Rewinds the loop and writes barLength × barCount frames of it, as RenderBlock makes them
-// from silence (no voice sounding, no delay echo, no momentary effect held), to `path`,
-// replacing the file only once complete. The live voices and effects are as before when it
-// returns or throws. The caller has switched the metronome off. Throws std::system_error.
+// Rewinds the loop and writes barLength × barCount frames of it at 44100 Hz, as RenderBlock
+// makes them from silence (no voice sounding, no delay echo, no momentary effect held), to
+// `path`, replacing the file only once complete, whatever rate the engine plays at live. The
+// live rate, voices and effects are as before when it returns or throws. The caller has
+// switched the metronome off. Throws std::system_error.
 void ExportWav(EngineState& state, CommandHost& host, const std::string& path);
 
 }  // namespace tamboro

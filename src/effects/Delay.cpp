@@ -2,31 +2,33 @@
 
 #include <algorithm>
 
+#include "engine/FramesAtRate.h"
 #include "engine/Rounding.h"
 #include "engine/VoiceLoops.h"
 
 namespace tamboro {
 
-namespace {
-constexpr int64_t kSampleRate = 44100;
-constexpr int32_t kLengthWithoutTime = 192;
-}  // namespace
+int32_t TDelay::MaxLength(int32_t sampleRate) noexcept {
+  return static_cast<int32_t>(FramesAtRate(kMaxLength, sampleRate));
+}
 
-void TDelay::Create() noexcept {
+void TDelay::Create(int32_t sampleRate) {
   length = 0;
-  line.fill(0);
+  line.assign(static_cast<std::size_t>(MaxLength(sampleRate)) + 2, 0);
   writePos = 0;
   feedback = 0.0;
   loopStart = 0;
   loopEnd = 0;
 }
 
-void TDelay::SetTime(int tempo, int sixteenths, double newFeedback) noexcept {
+void TDelay::SetTime(int tempo, int sixteenths, double newFeedback, int32_t sampleRate) noexcept {
   if (tempo <= 0) return;
-  int64_t frames = kLengthWithoutTime;
-  // The exact quotient sampleRate × 60 / 4 / tempo × sixteenths, so a tie rounds to even.
-  if (sixteenths != 0) frames = NearestQuotient(kSampleRate * 60 / 4 * sixteenths, tempo);
-  length = static_cast<int32_t>(std::clamp<int64_t>(frames, 0, kMaxLength));
+  int64_t frames = FramesAtRate(kLengthWithoutTime, sampleRate);
+  // A sixteenth lasts 60 / 4 / tempo seconds: the exact quotient, so a tie rounds to even.
+  if (sixteenths != 0) frames = NearestQuotient(int64_t{sampleRate} * 15 * sixteenths, tempo);
+  // The line always holds two frames beyond its circle.
+  const int64_t longest = std::min<int64_t>(MaxLength(sampleRate), std::ssize(line) - 2);
+  length = static_cast<int32_t>(std::clamp<int64_t>(frames, 0, longest));
   feedback = newFeedback;
   loopStart = 0;
   loopEnd = loopStart + length;
@@ -46,6 +48,6 @@ void TDelay::Process(int32_t* buffer, int count, double level) noexcept {
   }
 }
 
-void TDelay::Clear() noexcept { line.fill(0); }
+void TDelay::Clear() noexcept { std::fill(line.begin(), line.end(), 0); }
 
 }  // namespace tamboro

@@ -1,25 +1,35 @@
 #pragma once
-// A tempo-synchronised echo for one channel. The engine owns two, created once at start-up;
-// the mixer runs a slice of 32-bit sums through each on the rendering thread. The line is a
-// fixed array, so no delay time needs an allocation.
+// A tempo-synchronised echo for one channel. The engine owns two, created at start-up and when
+// its rate changes; the mixer runs a slice of 32-bit sums through each on the rendering thread.
+// The line is made for the longest delay at the engine's rate, so no delay time needs an
+// allocation.
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace tamboro {
 
 class TDelay {
  public:
-  static constexpr int kLineSize = 65537;
+  // The longest delay, and the delay for no sixteenths, in frames at 44100 Hz; they last as
+  // long at every rate.
   static constexpr int kMaxLength = 65535;
+  static constexpr int kLengthWithoutTime = 192;
+  // The line's size at 44100 Hz: two beyond the longest circle.
+  static constexpr int kLineSize = kMaxLength + 2;
 
-  // A zero line and writePos 0; length, loopEnd and feedback are 0 until SetTime.
-  void Create() noexcept;
+  // The longest delay in frames at `sampleRate`.
+  static int32_t MaxLength(int32_t sampleRate) noexcept;
 
-  // The delay becomes `sixteenths` sixteenth notes at `tempo` (192 frames for 0), at most
-  // kMaxLength frames. A tempo of 0 or below keeps the previous time. writePos stays where it
-  // is: the echoes already in the line come back at the new spacing.
-  void SetTime(int tempo, int sixteenths, double feedback) noexcept;
+  // A zero line for the longest delay at `sampleRate` and writePos 0; length, loopEnd and
+  // feedback are 0 until SetTime. Allocates only when the line grows.
+  void Create(int32_t sampleRate);
+
+  // The delay becomes `sixteenths` sixteenth notes at `tempo` and `sampleRate` (as long as
+  // kLengthWithoutTime for 0), at most MaxLength(sampleRate) frames and what the line holds. A
+  // tempo of 0 or below keeps the previous time. writePos stays where it is: the echoes already
+  // in the line come back at the new spacing.
+  void SetTime(int tempo, int sixteenths, double feedback, int32_t sampleRate) noexcept;
 
   // Adds the echo to `count` sums of `buffer` and sends nearest(sum × level) into the line.
   void Process(int32_t* buffer, int count, double level) noexcept;
@@ -28,7 +38,8 @@ class TDelay {
   void Clear() noexcept;
 
   int32_t length = 0;
-  std::array<int32_t, kLineSize> line{};
+  // Two beyond the longest circle; made for 44100 Hz until Create says otherwise.
+  std::vector<int32_t> line = std::vector<int32_t>(kLineSize);
   int32_t writePos = 0;
   double feedback = 0.0;
   int32_t loopStart = 0;

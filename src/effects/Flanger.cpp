@@ -4,13 +4,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/FramesAtRate.h"
 #include "engine/Rounding.h"
 #include "engine/VoiceLoops.h"
 
 namespace tamboro {
 
 namespace {
-constexpr double kRateDivisor = 2205.0;
+constexpr double kRateDivisor = 2205.0;  // at 44100 Hz
 constexpr double kPhaseWrap = 999.0;
 constexpr double kWetScale = 0.75;
 }  // namespace
@@ -29,9 +30,10 @@ void TFlanger::Create() noexcept {
   ringLen = 0;
 }
 
-void TFlanger::Setup(int depth, int newRate, double newFeedback) noexcept {
-  const int32_t len = static_cast<int32_t>(
-      std::clamp<int64_t>(NearestQuotient(3 * int64_t{depth}, 2), 0, kMaxLength));
+void TFlanger::Setup(int depth, int newRate, double newFeedback, int32_t sampleRate) noexcept {
+  // nearest(depth × 1.5 × sampleRate / 44100) as one exact quotient.
+  const int64_t frames = NearestQuotient(3 * int64_t{depth} * sampleRate, 2 * kFileSampleRate);
+  const auto len = static_cast<int32_t>(std::clamp<int64_t>(frames, 0, kMaxLength));
   if (len != length) {
     length = len;
     ringLen = len + 1;
@@ -41,7 +43,8 @@ void TFlanger::Setup(int depth, int newRate, double newFeedback) noexcept {
     phase = 0.0;
   }
   feedback = newFeedback;
-  rate = newRate / kRateDivisor;
+  // newRate × (44100 / 2205) / sampleRate: the one quotient newRate / 2205 at 44100 Hz.
+  rate = newRate * (kFileSampleRate / kRateDivisor) / sampleRate;
   Clear();
 }
 

@@ -19,10 +19,10 @@ class TFlanger {
   // Zero line, the sine table, writePos 0; every other field 0.
   void Create() noexcept;
 
-  // Greatest delay nearest(depth × 1.5) frames (at most kMaxLength), sweep advance
-  // rate / 2205 per frame; always clears the line, but keeps the sweep's phase unless the
-  // length changes.
-  void Setup(int depth, int rate, double feedback) noexcept;
+  // Greatest delay nearest(depth × 1.5) frames at 44100 Hz (at most kMaxLength), sweep advance
+  // rate / 2205 per frame at 44100 Hz; both last as long in seconds at `sampleRate`. Always
+  // clears the line, but keeps the sweep's phase unless the length changes.
+  void Setup(int depth, int rate, double feedback, int32_t sampleRate) noexcept;
 
   // Runs `count` sums of `buffer` through the flanger; `mix` is the swept signal's share.
   // Leaves the buffer alone until the first Setup has given the line a length.

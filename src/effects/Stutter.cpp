@@ -15,8 +15,10 @@ constexpr int32_t kFadeFrames = 16;
 void StutterStart(EngineState& state, int frames, int divisor) noexcept {
   TStutter& st = state.stutter;
   if (divisor > 0) {
-    st.size = static_cast<int32_t>(std::clamp<int64_t>(NearestQuotient(frames, divisor),
-                                                       TStutter::kMinSize, TStutter::kMaxSize));
+    const int64_t longest = FramesAtRate(TStutter::kMaxSize, state.sampleRate);
+    st.size = static_cast<int32_t>(std::clamp<int64_t>(
+        NearestQuotient(frames, divisor), TStutter::kMinSize,
+        std::clamp<int64_t>(longest, TStutter::kMinSize, TStutter::kRingSize - 1)));
   }
   st.captured = 0;
   st.playPos = 0;

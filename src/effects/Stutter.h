@@ -6,14 +6,18 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/FramesAtRate.h"
+
 namespace tamboro {
 
 struct EngineState;
 
 struct TStutter {
-  static constexpr int kRingSize = 8193;
   static constexpr int kMinSize = 16;
+  // The longest piece in frames at 44100 Hz; it lasts as long at every rate, so the ring holds
+  // it at the highest.
   static constexpr int kMaxSize = 8192;
+  static constexpr int kRingSize = FramesAtRate(kMaxSize, kMaxSampleRate) + 1;
 
   std::array<int32_t, kRingSize> ringLeft{};
   std::array<int32_t, kRingSize> ringRight{};
@@ -22,7 +26,8 @@ struct TStutter {
   int32_t playPos = 0;   // 0 .. size - 1, advances every frame
 };
 
-// Piece length nearest(frames / divisor) held to 16..8192; the grab starts again.
+// Piece length nearest(frames / divisor) held to 16 frames and kMaxSize's time at the engine's
+// rate; the grab starts again.
 void StutterStart(EngineState& state, int frames, int divisor) noexcept;
 
 // Grab a new piece; the ring's read position keeps cycling.

@@ -29,8 +29,7 @@ bool EffectDown(EngineState& s, HeldEffect effect) noexcept {
       s.reverseActive = false;
       return true;
     case HeldEffect::kFlanger:
-      s.flangerLeft.Setup(kFlangerDepth, kFlangerLeftRate, kFlangerFeedback);
-      s.flangerRight.Setup(kFlangerDepth, kFlangerRightRate, kFlangerFeedback);
+      SetUpFlangers(s);
       s.flangerOn = true;
       return true;
   }
@@ -49,6 +48,11 @@ void EffectUp(EngineState& s, HeldEffect effect) noexcept {
       s.flangerOn = false;
       break;
   }
+}
+
+void SetUpFlangers(EngineState& s) noexcept {
+  s.flangerLeft.Setup(kFlangerDepth, kFlangerLeftRate, kFlangerFeedback, s.sampleRate);
+  s.flangerRight.Setup(kFlangerDepth, kFlangerRightRate, kFlangerFeedback, s.sampleRate);
 }
 
 }  // namespace tamboro

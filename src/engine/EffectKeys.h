@@ -16,4 +16,7 @@ bool EffectDown(EngineState& state, HeldEffect effect) noexcept;
 // The stutter and the flanger stop; the reverse plays on to its end, released.
 void EffectUp(EngineState& state, HeldEffect effect) noexcept;
 
+// Both flangers made for the held flanger at the engine's rate, their lines cleared.
+void SetUpFlangers(EngineState& state) noexcept;
+
 }  // namespace tamboro

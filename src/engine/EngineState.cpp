@@ -43,8 +43,8 @@ void ApplyStartValues(EngineState& s) {
 void ResetToStart(EngineState& s) {
   ApplyStartValues(s);
   BuildGrooveTable(s);
-  s.delayLeft.Create();
-  s.delayRight.Create();
+  s.delayLeft.Create(s.sampleRate);
+  s.delayRight.Create(s.sampleRate);
   s.flangerLeft.Create();
   s.flangerRight.Create();
   ClearVoices(s);

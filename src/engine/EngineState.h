@@ -33,7 +33,7 @@ constexpr int kMaxBufferSize = 4096;
 constexpr int kDefaultBufferSize = 1200;
 constexpr int kMixAccumulatorSize = 4101;
 constexpr int kMixBufferValues = 8193;      // int16 values: 4096 stereo frames and one spare
-constexpr int kChokeFadeFrames = 256;       // about 6 ms: long enough that a cut never clicks
+constexpr int kChokeFadeFrames = 256;       // at 44100 Hz: about 6 ms, so a cut never clicks
 constexpr int kMetronomeSample = 0;         // `metronomeSample`: entry 0 of sampleBank
 
 // One slot of the voice pool.
@@ -51,7 +51,7 @@ struct TSample {
   bool loaded = false;
   int32_t length = 0;  // 16-bit values in data = frames × channels
   int32_t fileRate = 0;
-  float ratio = 0.0f;  // fileRate / sampleRate
+  float ratio = 0.0f;  // fileRate / sampleRate (SampleRatio)
   std::unique_ptr<int16_t[]> data;
   bool stereo = false;
 };

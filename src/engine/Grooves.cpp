@@ -48,6 +48,12 @@ void SelectGroove(EngineState& state, EngineHost& host, int index) {
 
 void ComputeTickLengths(EngineState& state, EngineHost& host) {
   if (state.tempo <= 0) return;
+  DeriveTickLengths(state);
+  host.RefreshDisplay(true, false);
+}
+
+void DeriveTickLengths(EngineState& state) noexcept {
+  if (state.tempo <= 0) return;
   const int64_t s = NearestQuotient(int64_t{state.sampleRate} * 60, int64_t{state.tempo} * 4);
   // s / 100 × shift + s, as one exact quotient.
   const int64_t h = NearestQuotient(s * state.grooveShift + 100 * s, 100);
@@ -60,14 +66,13 @@ void ComputeTickLengths(EngineState& state, EngineHost& host) {
   for (int t = 0; t < state.ticksPerBar && t < kMaxTicksPerBar; ++t) bar += state.tickLengths[t];
   state.barLength = bar;
   UpdateDelayTimes(state);
-  host.RefreshDisplay(true, false);
 }
 
 void UpdateDelayTimes(EngineState& state) {
   const bool known = state.delayMode >= 0 && state.delayMode < std::ssize(kDelayTimes);
   const DelayTimes times = known ? kDelayTimes[state.delayMode] : kOtherDelayTimes;
-  state.delayLeft.SetTime(state.tempo, times.left, state.delayFeedback);
-  state.delayRight.SetTime(state.tempo, times.right, state.delayFeedback);
+  state.delayLeft.SetTime(state.tempo, times.left, state.delayFeedback, state.sampleRate);
+  state.delayRight.SetTime(state.tempo, times.right, state.delayFeedback, state.sampleRate);
 }
 
 }  // namespace tamboro

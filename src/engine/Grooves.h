@@ -12,9 +12,12 @@ void BuildGrooveTable(EngineState& state);
 // Applies groove `index` (0..9): ticks per bar and beat, swing, then ComputeTickLengths.
 void SelectGroove(EngineState& state, EngineHost& host, int index);
 
-// tickLengths and barLength from tempo and swing, then the delay times; ends with
-// host.RefreshDisplay(true, false). A tempo of 0 or below keeps the previous timing.
+// DeriveTickLengths, then host.RefreshDisplay(true, false).
 void ComputeTickLengths(EngineState& state, EngineHost& host);
+
+// tickLengths and barLength from sampleRate, tempo and swing, then the delay times. A tempo of
+// 0 or below keeps the previous timing.
+void DeriveTickLengths(EngineState& state) noexcept;
 
 // Both delay lines' times from tempo and delayMode.
 void UpdateDelayTimes(EngineState& state);

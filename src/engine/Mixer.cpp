@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/SampleRate.h"
 #include "engine/VoicePlay.h"
 
 namespace tamboro {
@@ -69,13 +70,14 @@ void Choke(EngineState& state, int pad) noexcept {
   const std::array<uint8_t, kPadCount>& groups = state.chokeGroups[state.kitIndex];
   const uint8_t group = groups[pad - 1];
   if (group == 0) return;
+  const int32_t fade = ChokeFadeFrames(state.sampleRate);
   const int first = 1 + kPadCount * state.kitIndex;
   for (TVoice& voice : state.voices) {
     const int other = voice.sampleIndex - first;
     if (!voice.active || voice.fadeLeft > 0 || other < 0 || other >= kPadCount ||
         other == pad - 1 || groups[other] != group)
       continue;
-    voice.fadeLeft = kChokeFadeFrames;
+    voice.fadeLeft = fade;
   }
 }
 

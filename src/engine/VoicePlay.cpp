@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Rounding.h"
+#include "engine/SampleRate.h"
 #include "engine/VoiceLoops.h"
 
 namespace tamboro {
@@ -131,26 +132,32 @@ void PlayFrames(const EngineState& state, TVoice& voice, double gain, bool inter
 }
 
 // A choked voice: its frames as it would play them, each then scaled by what is left of a
-// linear fade, (fadeLeft - j) / kChokeFadeFrames for its j-th frame, and rounded to the
-// nearest integer (a tie to the even one) in integer arithmetic, so every version of the voice
-// loops gives the same values. The voice ends with its fade.
+// linear fade, (fadeLeft - j) / ChokeFadeFrames for its j-th frame, and rounded to the nearest
+// integer (a tie to the even one) in integer arithmetic, so every version of the voice loops
+// gives the same values. The voice ends with its fade, which is played in pieces of at most
+// kChokeFadeFrames (the whole fade at 44100 Hz).
 void PlayFading(const EngineState& state, TVoice& voice, double gain, bool interpolateAlways,
                 SliceSums sums, int frames) noexcept {
   const int n = std::min(frames, voice.fadeLeft);
+  const int64_t fade = ChokeFadeFrames(state.sampleRate);
+  const int32_t fadeLeft = voice.fadeLeft;
   const bool stereo = state.sampleBank[voice.sampleIndex].stereo;
   int32_t own[2 * kChokeFadeFrames];
-  std::fill_n(own, stereo ? 2 * n : n, 0);
-  PlayFrames(state, voice, gain, interpolateAlways, SliceSums{own, own}, n);
-  for (int j = 0; j < n; ++j) {
-    const int64_t weight = voice.fadeLeft - j;
-    if (stereo) {
-      sums.stereo[2 * j] += static_cast<int32_t>(
-          NearestQuotient(int64_t{own[2 * j]} * weight, kChokeFadeFrames));
-      sums.stereo[2 * j + 1] += static_cast<int32_t>(
-          NearestQuotient(int64_t{own[2 * j + 1]} * weight, kChokeFadeFrames));
-    } else {
-      sums.mono[j] +=
-          static_cast<int32_t>(NearestQuotient(int64_t{own[j]} * weight, kChokeFadeFrames));
+  for (int done = 0; done < n && voice.active; done += kChokeFadeFrames) {
+    const int m = std::min(kChokeFadeFrames, n - done);
+    std::fill_n(own, stereo ? 2 * m : m, 0);
+    PlayFrames(state, voice, gain, interpolateAlways, SliceSums{own, own}, m);
+    for (int j = 0; j < m; ++j) {
+      const int64_t weight = fadeLeft - (done + j);
+      const int k = done + j;
+      if (stereo) {
+        sums.stereo[2 * k] +=
+            static_cast<int32_t>(NearestQuotient(int64_t{own[2 * j]} * weight, fade));
+        sums.stereo[2 * k + 1] +=
+            static_cast<int32_t>(NearestQuotient(int64_t{own[2 * j + 1]} * weight, fade));
+      } else {
+        sums.mono[k] += static_cast<int32_t>(NearestQuotient(int64_t{own[j]} * weight, fade));
+      }
     }
   }
   voice.fadeLeft -= n;

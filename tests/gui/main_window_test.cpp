@@ -215,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainWindow, EverySwitchOfTheDelayEmptiesBothLines) {
   for (int round = 0; round < 2; ++round) {
-    s().delayLeft.line.fill(1234);
-    s().delayRight.line.fill(-77);
+    std::fill(s().delayLeft.line.begin(), s().delayLeft.line.end(), 1234);
+    std::fill(s().delayRight.line.begin(), s().delayRight.line.end(), -77);
     Click(s().delayOn ? "delay_on" : "delay_off");
     EXPECT_EQ(std::count(s().delayLeft.line.begin(), s().delayLeft.line.end(), 0),
               TDelay::kLineSize)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "render_fixture.h"
@@ -261,8 +262,8 @@ TEST_F(Clock, ResetPutsTheLoopBackAndSilencesTheDelays) {
   s->tickIndex = 77;
   s->barIndex = 2;
   s->mixBuffer.fill(5);
-  s->delayLeft.line.fill(9);
-  s->delayRight.line.fill(9);
+  std::fill(s->delayLeft.line.begin(), s->delayLeft.line.end(), 9);
+  std::fill(s->delayRight.line.begin(), s->delayRight.line.end(), 9);
   TriggerVoice(*s, 1, 1.0);
   ResetTransport(*s, host);
   EXPECT_EQ(s->tickIndex, 0);

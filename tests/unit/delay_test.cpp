@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -21,8 +22,8 @@ constexpr int kTempoFor60 = 11025;  // one sixteenth is 60 frames
 
 std::unique_ptr<TDelay> MakeDelay(int tempo, int sixteenths, double feedback) {
   auto d = std::make_unique<TDelay>();
-  d->Create();
-  d->SetTime(tempo, sixteenths, feedback);
+  d->Create(44100);
+  d->SetTime(tempo, sixteenths, feedback, 44100);
   return d;
 }
 
@@ -67,19 +68,20 @@ INSTANTIATE_TEST_SUITE_P(Table, DelayTime,
 
 TEST(Delay, CreateGivesASilentLineWithoutTime) {
   TDelay d;
-  d.line.fill(7);
+  std::fill(d.line.begin(), d.line.end(), 7);
   d.writePos = 9;
-  d.Create();
+  d.Create(44100);
   EXPECT_EQ(d.length, 0);
   EXPECT_EQ(d.loopEnd, 0);
   EXPECT_EQ(d.writePos, 0);
   EXPECT_EQ(d.feedback, 0.0);
+  EXPECT_EQ(std::ssize(d.line), TDelay::kLineSize);
   for (int32_t v : d.line) ASSERT_EQ(v, 0);
 }
 
 TEST(Delay, TempoOfZeroKeepsTheTime) {
   auto d = MakeDelay(100, 5, 0.2);
-  d->SetTime(0, 3, 0.5);
+  d->SetTime(0, 3, 0.5, 44100);
   EXPECT_EQ(d->length, 33075);
   EXPECT_EQ(d->feedback, 0.2);
 }
@@ -127,7 +129,7 @@ TEST(Delay, ClearSilencesTheLineAndKeepsPositionAndTime) {
 TEST(Delay, NewTimeKeepsTheEchoesInTheLine) {
   auto d = MakeDelay(kTempoFor100, 1, 0.0);
   ProcessFrames(*d, 50, {{0, 10000}});
-  d->SetTime(kTempoFor60, 1, 0.0);
+  d->SetTime(kTempoFor60, 1, 0.0, 44100);
   EXPECT_EQ(d->writePos, 50);
   const auto out = ProcessFrames(*d, 20, {});
   for (int i = 0; i < 20; ++i) ASSERT_EQ(out[i], i == 10 ? 3000 : 0) << i;
@@ -137,7 +139,7 @@ TEST(Delay, NewTimeKeepsTheEchoesInTheLine) {
 TEST(Delay, WritePositionBeyondTheNewEndWrapsAfterOneStep) {
   auto d = MakeDelay(kTempoFor100, 1, 0.0);
   ProcessFrames(*d, 80, {});
-  d->SetTime(kTempoFor60, 1, 0.0);
+  d->SetTime(kTempoFor60, 1, 0.0, 44100);
   ProcessFrames(*d, 1, {{0, 1000}});
   EXPECT_EQ(d->line[80], 300);
   EXPECT_EQ(d->writePos, 0);
@@ -172,10 +174,11 @@ TEST(Delay, EngineWithTheDelayOffPassesTheDrySignal) {
   SilentHost host;
   auto s = MakeEngine(host);
   SetSample(*s, 1, {10000});
-  s->delayLeft.line.fill(1234);  // stale echoes are not heard while off
+  // Stale echoes are not heard while off.
+  std::fill(s->delayLeft.line.begin(), s->delayLeft.line.end(), 1234);
   TriggerVoice(*s, 1, 1.0 / 0.7);
   ResetTransport(*s, host);
-  s->delayLeft.line.fill(1234);
+  std::fill(s->delayLeft.line.begin(), s->delayLeft.line.end(), 1234);
   const auto out = testing::RenderInBlocks(*s, host, 40000);
   for (int j = 0; j < 40000; ++j) ASSERT_EQ(Left(out, j), j == 0 ? 10000 : 0) << j;
   EXPECT_EQ(s->delayLeft.writePos, 0);  // the line did not advance

@@ -42,7 +42,7 @@ class FlangerSetup : public ::testing::TestWithParam<SetupCase> {};
 
 TEST_P(FlangerSetup, LengthAndPositions) {
   auto f = MakeFlanger();
-  f->Setup(GetParam().depth, 31, 0.79);
+  f->Setup(GetParam().depth, 31, 0.79, 44100);
   const int len = GetParam().length;
   EXPECT_EQ(f->length, len);
   EXPECT_EQ(f->ringLen, len + 1);
@@ -65,13 +65,13 @@ INSTANTIATE_TEST_SUITE_P(Depths, FlangerSetup,
 
 TEST(Flanger, LaterSetupWithTheSameDepthKeepsTheSweepButEmptiesTheLine) {
   auto f = MakeFlanger();
-  f->Setup(70, 31, 0.79);
+  f->Setup(70, 31, 0.79, 44100);
   auto buffer = Constant(1000, 20000);
   f->Process(buffer.data(), 1000, 0.89);
   const double phase = f->phase;
   const int32_t writePos = f->writePos;
   EXPECT_NEAR(phase, 1000 * 31 / 2205.0, 1e-9);
-  f->Setup(70, 32, 0.5);
+  f->Setup(70, 32, 0.5, 44100);
   EXPECT_EQ(f->phase, phase);
   EXPECT_EQ(f->writePos, writePos);
   EXPECT_EQ(f->rate, 32 / 2205.0);
@@ -81,7 +81,7 @@ TEST(Flanger, LaterSetupWithTheSameDepthKeepsTheSweepButEmptiesTheLine) {
 
 TEST(Flanger, ConstantInputWithoutFeedbackSettlesToDryPlusThreeQuartersOfTheMix) {
   auto f = MakeFlanger();
-  f->Setup(70, 31, 0.0);
+  f->Setup(70, 31, 0.0, 44100);
   for (int32_t x : {10000, -7, 123457}) {
     auto buffer = Constant(3000, x);
     f->Process(buffer.data(), 3000, 0.89);
@@ -97,7 +97,7 @@ TEST(Flanger, ConstantInputWithoutFeedbackSettlesToDryPlusThreeQuartersOfTheMix)
 // the read position steps back ceil(d) = 3 and wraps over the seam.
 TEST(Flanger, AnImpulseIsReadBackAtTheSweptFractionalDelay) {
   auto f = MakeFlanger();
-  f->Setup(2, 0, 0.0);
+  f->Setup(2, 0, 0.0, 44100);
   ASSERT_EQ(f->length, 3);
   f->phase = 100.0;
   std::vector<int32_t> buffer(10, 0);
@@ -110,7 +110,7 @@ TEST(Flanger, AnImpulseIsReadBackAtTheSweptFractionalDelay) {
 // With feedback the swept signal comes round again every 2.38 frames, spread further.
 TEST(Flanger, FeedbackReturnsTheImpulseSpreadByEachPass) {
   auto f = MakeFlanger();
-  f->Setup(2, 0, 0.5);
+  f->Setup(2, 0, 0.5, 44100);
   f->phase = 100.0;
   std::vector<int32_t> buffer(8, 0);
   buffer[0] = 1000;
@@ -133,7 +133,7 @@ TEST(Flanger, ProcessBeforeSetupLeavesTheSliceAlone) {
 // The seam entry mirrors the circle's last one, so a read across the seam sees neighbours.
 TEST(Flanger, SeamMirrorsTheLastPositionOfTheCircle) {
   auto f = MakeFlanger();
-  f->Setup(70, 31, 0.79);
+  f->Setup(70, 31, 0.79, 44100);
   std::vector<int32_t> buffer(2000);
   for (int i = 0; i < 2000; ++i) buffer[i] = (i * 7919) % 20000 - 10000;
   for (int start = 0; start < 2000; start += 53) {
@@ -149,8 +149,8 @@ TEST(Flanger, SeamMirrorsTheLastPositionOfTheCircle) {
 TEST(Flanger, DifferentRatesDriftApart) {
   auto left = MakeFlanger();
   auto right = MakeFlanger();
-  left->Setup(70, 31, 0.79);
-  right->Setup(70, 32, 0.79);
+  left->Setup(70, 31, 0.79, 44100);
+  right->Setup(70, 32, 0.79, 44100);
   std::vector<int32_t> a(44100), b(44100);
   for (int i = 0; i < 44100; ++i) a[i] = b[i] = (i % 200 < 100) ? 8000 : -8000;
   left->Process(a.data(), 44100, 0.89);

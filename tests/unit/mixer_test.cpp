@@ -308,8 +308,8 @@ TEST_P(MetronomeAfterTheChain, PassesUntouched) {
         s->stutterOn = true;
       }
       if (all || e == Effect::flanger) {
-        s->flangerLeft.Setup(70, 31, 0.79);
-        s->flangerRight.Setup(70, 32, 0.79);
+        s->flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
+        s->flangerRight.Setup(70, 32, 0.79, s->sampleRate);
         s->flangerOn = true;
       }
       if (all || e == Effect::reverse) {

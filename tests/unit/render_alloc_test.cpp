@@ -31,8 +31,8 @@ TEST(RenderAllocation, ManyBlocksWithEverythingOnAllocateNothing) {
   SetSample(*s, 3, testing::Ramp(3000), false, 22050);
   for (int column = 0; column < 512; column += 2)
     for (int row = 0; row < 3; ++row) s->beatGrid[row][column] = static_cast<uint8_t>(row + 1);
-  s->flangerLeft.Setup(70, 31, 0.79);
-  s->flangerRight.Setup(70, 32, 0.79);
+  s->flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
+  s->flangerRight.Setup(70, 32, 0.79, s->sampleRate);
   s->flangerOn = true;
   StutterStart(*s, s->barLength, 128);
   s->stutterOn = true;

@@ -42,8 +42,8 @@ std::vector<int16_t> RenderBeat(int bufferSize, int frames) {
     const int pad = 1 + (column * 7) % 4;
     s->beatGrid[pad - 1][column] = static_cast<uint8_t>(pad);
   }
-  s->flangerLeft.Setup(70, 31, 0.79);
-  s->flangerRight.Setup(70, 32, 0.79);
+  s->flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
+  s->flangerRight.Setup(70, 32, 0.79, s->sampleRate);
   s->flangerOn = true;
   StutterStart(*s, s->barLength, 128);
   s->stutterOn = true;

@@ -5,6 +5,8 @@
 #include <tuple>
 
 #include "commands/WavExport.h"
+#include "engine/EffectKeys.h"
+#include "engine/SampleRate.h"
 #include "render_fixture.h"
 #include "support/FileSizeLimit.h"
 #include "support/RecordingCommandHost.h"
@@ -282,6 +284,72 @@ TEST(WavExport, AReadOnlyTargetFailsAndStays) {
   EXPECT_EQ(ReadBytes(existing), Bytes(10, 3));
   EXPECT_EQ(host.calls.back(), "Restart");
 }
+
+// Live play at the device's rate, with voices sounding, echoes in the lines and the flanger
+// held: the file is byte for byte the one of 44100 Hz, and afterwards the engine plays on at the
+// device's rate as it was.
+class WavExportAtRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(WavExportAtRate, TheFileIsThatOf44100HzAndTheLiveRateStays) {
+  TempDir dir;
+  SilentHost quiet;
+  auto at44100 = PlayingEngine(quiet, 2);
+  at44100->metronomeOn = false;
+  RecordingCommandHost host44100(at44100.get());
+  ExportWav(*at44100, host44100, dir / "at44100.wav");
+
+  const int rate = GetParam();
+  auto s = PlayingEngine(quiet, 2);
+  ASSERT_TRUE(SetSampleRate(*s, rate));
+  testing::RenderInBlocks(*s, quiet, 5000);
+  TriggerVoice(*s, 8, 1.0);
+  ASSERT_TRUE(EffectDown(*s, HeldEffect::kFlanger));
+  const auto voices = s->voices;
+  const auto ticks = s->tickLengths;
+  const std::tuple live{s->barLength,          s->delayLeft.length, s->delayRight.length,
+                        s->flangerLeft.length, s->flangerLeft.rate, s->sampleBank[7].ratio};
+  ASSERT_NE(s->barLength, at44100->barLength);
+  RecordingCommandHost host(s.get());
+  s->metronomeOn = false;
+  ExportWav(*s, host, dir / "live.wav");
+
+  EXPECT_EQ(ReadBytes(dir / "live.wav"), ReadBytes(dir / "at44100.wav"));
+  EXPECT_EQ(s->sampleRate, rate);
+  EXPECT_EQ(s->tickLengths, ticks);
+  EXPECT_EQ(std::tuple(s->barLength, s->delayLeft.length, s->delayRight.length,
+                       s->flangerLeft.length, s->flangerLeft.rate, s->sampleBank[7].ratio),
+            live);
+  EXPECT_EQ(std::ssize(s->delayLeft.line), TDelay::MaxLength(rate) + 2);
+  EXPECT_TRUE(s->flangerOn);
+  for (int i = 0; i < kVoiceCount; ++i) {
+    const TVoice& v = s->voices[i];
+    EXPECT_EQ(std::tie(v.active, v.sampleIndex, v.position, v.step, v.velocity, v.fadeLeft),
+              std::tie(voices[i].active, voices[i].sampleIndex, voices[i].position, voices[i].step,
+                       voices[i].velocity, voices[i].fadeLeft))
+        << "voice " << i;
+  }
+}
+
+// A write that fails halfway through the file leaves the engine at the device's rate too.
+TEST(WavExport, AFailedExportLeavesTheLiveRate) {
+  TempDir dir;
+  SilentHost quiet;
+  auto s = PlayingEngine(quiet, 4);
+  ASSERT_TRUE(SetSampleRate(*s, 48000));
+  const int barLength = s->barLength;
+  RecordingCommandHost host(s.get());
+  host.saveAnswer = dir / "full.wav";
+  {
+    testing::FileSizeLimit limit(50000);
+    EXPECT_THROW(ExportWAV1Click(*s, host), std::system_error);
+  }
+  EXPECT_EQ(s->sampleRate, 48000);
+  EXPECT_EQ(s->barLength, barLength);
+  EXPECT_EQ(s->delayLeft.length, 36000);  // five sixteenths at tempo 100
+  EXPECT_EQ(s->sampleBank[7].ratio, SampleRatio(44100, 48000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, WavExportAtRate, ::testing::Values(48000, 96000, 22050, 192000));
 
 }  // namespace
 }  // namespace tamboro

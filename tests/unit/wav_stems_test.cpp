@@ -6,6 +6,7 @@
 
 #include "commands/WavExport.h"
 #include "commands/WavStems.h"
+#include "engine/SampleRate.h"
 #include "render_fixture.h"
 #include "support/RecordingCommandHost.h"
 #include "support/WavBuilder.h"
@@ -188,6 +189,30 @@ TEST(WavStems, ASetThatFailsPartWayLeavesTheOlderStemsAndNothingNew) {
     EXPECT_EQ(s->padEnabled, pads) << c.what;
     EXPECT_EQ(host.calls.back(), "Restart") << c.what;
   }
+}
+
+// At the device's rate live, every stem is byte for byte the one of 44100 Hz.
+TEST(WavStems, AtAnyLiveRateTheStemsAreThoseOf44100Hz) {
+  TempDir dir;
+  std::vector<std::set<std::string>> names;
+  for (int rate : {44100, 48000, 96000}) {
+    auto s = ReferenceBeat(false);
+    ASSERT_TRUE(SetSampleRate(*s, rate));
+    RecordingCommandHost host(s.get());
+    s->metronomeOn = false;
+    const std::filesystem::path folder = dir / std::to_string(rate);
+    std::filesystem::create_directory(folder);
+    ExportStems(*s, host, folder);
+    EXPECT_EQ(s->sampleRate, rate);
+    names.push_back(FilesIn(folder));
+    for (const std::string& name : names.back()) {
+      EXPECT_EQ(ReadBytes(folder / name), ReadBytes(folder.parent_path() / "44100" / name))
+          << rate << " " << name;
+    }
+  }
+  EXPECT_EQ(names[1], names[0]);
+  EXPECT_EQ(names[2], names[0]);
+  EXPECT_EQ(names[0].size(), 4u);
 }
 
 }  // namespace
