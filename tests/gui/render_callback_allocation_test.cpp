@@ -108,6 +108,7 @@ class RenderCallbackAllocation : public AppTest {
   // Holds B for `held` periods, then plays until the reverse has ended.
   void ReverseOnce(int held) {
     Press(Qt::Key_B);
+    ASSERT_TRUE(ReverseRuns());
     Play(held);
     Release(Qt::Key_B);
     for (int period = 0; period < 10 * 44100 / 128 && ReverseRuns(); ++period) Play(1);
