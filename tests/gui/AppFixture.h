@@ -222,6 +222,8 @@ class AppTest : public ::testing::Test {
     return device().IsStarted() && samples == size_t{device().LastBlockFrames()} * 2 &&
            main().engine().FramesRendered() == before + device().LastBlockFrames();
   }
+  // Nothing sounds: the stream is closed, and the card gets nothing from the engine.
+  bool SoundIsOff() { return !device().IsOpen() && device().Pull().empty(); }
   // What the lamp timer does when it fires: the window shows what the rendering published.
   void ShowLamps() {
     auto* timer = main().findChild<QTimer*>("lampTimer");

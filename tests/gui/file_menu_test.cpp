@@ -36,8 +36,13 @@ TEST_F(FileMenu, SaveAsAndLoadBringTheBeatBack) {
 
 TEST_F(FileMenu, CancellingTheLoadDialogRestartsTheSoundAndKeepsTheBeat) {
   s().beatGrid[0][0] = 1;
-  WhenModal<QFileDialog>([](QWidget* dialog) { static_cast<QFileDialog*>(dialog)->reject(); });
+  bool offMeanwhile = false;
+  WhenModal<QFileDialog>([this, &offMeanwhile](QWidget* dialog) {
+    offMeanwhile = SoundIsOff();
+    static_cast<QFileDialog*>(dialog)->reject();
+  });
   Trigger(main(), "Loadbeat1");
+  EXPECT_TRUE(offMeanwhile) << "the engine played while the file dialog was up";
   EXPECT_EQ(Hits(1), std::vector<int>{0});
   EXPECT_TRUE(PullsFromTheEngine());
 }

@@ -109,8 +109,7 @@ TEST_F(MainWindow, ClosingTheWindowClosesTheOutput) {
   const int closed = device().CloseCalls();
   main().close();
   EXPECT_EQ(device().CloseCalls(), closed + 1);
-  EXPECT_FALSE(device().IsOpen());
-  EXPECT_TRUE(device().Pull().empty()) << "the card still plays the engine";
+  EXPECT_TRUE(SoundIsOff());
 }
 
 TEST_F(MainWindow, QuantizePicturesCycleThroughTheFourSteps) {
@@ -237,8 +236,7 @@ TEST_F(MainWindow, BossModeCoversTheWindowSilencesAndComesBackTwice) {
     EXPECT_EQ(main().windowTitle(), "Microsoft Excel - Sheet1.xls");
     EXPECT_TRUE(Visible("excel"));
     EXPECT_FALSE(forms().keyform->isVisible());
-    EXPECT_FALSE(device().IsOpen());
-    EXPECT_TRUE(device().Pull().empty()) << "the card still plays the engine";
+    EXPECT_TRUE(SoundIsOff());
     // Keys type into the spreadsheet: they neither play nor record.
     const int voices = VoicesOn(4);
     Hit(Qt::Key_A);

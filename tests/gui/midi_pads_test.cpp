@@ -1,6 +1,6 @@
 // MIDI pads: notes from a MIDI input play and record their pads through the same function as
-// the pad keys, from the first frame of the next period the card asks for; the controller is chosen in Options -> MIDI input and
-// connected again at the next start.
+// the pad keys, from the first frame of the next period the card asks for; the controller is
+// chosen in Options -> MIDI input and connected again at the next start.
 
 #include <QActionGroup>
 #include <algorithm>

@@ -163,7 +163,8 @@ TEST_F(RenderCallbackAllocation, PlayingKeysMidiEffectsAndReverseAllocateNothing
   Hit(Qt::Key_Q);
   Play(20);
   ASSERT_EQ(device().Pull(kMaxBufferSize + 1000).size(), size_t{kMaxBufferSize + 1000} * 2);
-  EXPECT_EQ(callbackCalls.load(), 0) << "allocator calls in the render callback with larger periods";
+  EXPECT_EQ(callbackCalls.load(), 0)
+      << "allocator calls in the render callback with larger periods";
 #endif
 }
 

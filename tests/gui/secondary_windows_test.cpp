@@ -69,7 +69,7 @@ TEST_P(BufferBar, MovingTheBufferBarShowsTheNewLengthAndTheDeviceOpensWithIt) {
     QTest::keyClick(dialog->findChild<QSlider*>("bufferbar"), end.key);
     shown = dialog->findChild<QLabel*>("bufferlabel")->text().toStdString();
     sizeWhileOpen = s().bufferSize;
-    offWhileOpen = !device().IsOpen() && device().Pull().empty();
+    offWhileOpen = SoundIsOff();
     QTest::mouseClick(dialog->findChild<QPushButton*>("okbtn"), Qt::LeftButton);
   });
   Trigger(main(), "Settings1");
@@ -103,8 +103,8 @@ TEST_F(SecondaryWindows, ABufferSizeOutsideTheBarIsShownAndKeptUntilTheBarMoves)
   EXPECT_EQ(stored.value("Tamboro/bufferSize").toInt(), 5000);
 }
 
-// A block size beyond the mix buffer (a hand-edited settings file) opens
-// the device with the largest block the buffer holds.
+// A block size beyond the mix buffer (a hand-edited settings file) opens the device with the
+// largest block the buffer holds.
 TEST_F(SecondaryWindows, ABlockSizeBeyondTheMixBufferOpensTheLargestBlockItHolds) {
   s().bufferSize = 5000;
   main().RestartPlayback();

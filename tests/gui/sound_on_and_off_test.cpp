@@ -35,8 +35,6 @@ class SoundOnAndOff : public AppTest {
     PressOn("bossbutton");
     ReleaseOn("bossbutton");
   }
-  // Nothing sounds: the stream is closed, and the card gets nothing from the engine.
-  bool SoundIsOff() { return !device().IsOpen() && device().Pull().empty(); }
   ManualMidiInput* midi_ = nullptr;
 };
 

@@ -19,7 +19,7 @@ class BrokenKit : public AppTest {
       warnings_.push_back(box->findChild<QLabel*>("qt_msgbox_label")->text().toStdString());
       // The kits load before the output opens, so the rendering never meets a half-loaded
       // kit: nothing plays while the box is up.
-      closedDuringBox_ = !device().IsOpen() && device().Pull().empty();
+      closedDuringBox_ = SoundIsOff();
       QTest::keyClick(box, Qt::Key_Enter);
     });
   }
@@ -89,8 +89,7 @@ class NoOutput : public AppTest {
 };
 
 TEST_F(NoOutput, KeysStillRecordWhileNothingIsHeard) {
-  EXPECT_FALSE(device().IsOpen());
-  EXPECT_TRUE(device().Pull().empty());
+  EXPECT_TRUE(SoundIsOff());
   s().quantize = 0;
   s().tickIndex = 12;
   Hit(Qt::Key_X);
