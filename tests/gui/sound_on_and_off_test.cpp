@@ -131,13 +131,18 @@ TEST_F(SoundOnAndOff, AnEffectKeyHeldWhenAnotherWindowTakesTheKeyboardIsLetGo) {
     SCOPED_TRACE(effect.button);
     Press(effect.key);
     ASSERT_FALSE(Visible(effect.button));
-    if (effect.on) ASSERT_TRUE(s().*effect.on);
+    if (effect.on) {
+      ASSERT_TRUE(s().*effect.on);
+    }
     s().reverseReleased = false;
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(&main(), &deactivate);
     EXPECT_TRUE(Visible(effect.button)) << "the button stays pressed";
-    if (effect.on) EXPECT_FALSE(s().*effect.on) << "the effect sounds on";
-    if (!effect.on) EXPECT_TRUE(s().reverseReleased) << "the reverse is never released";
+    if (effect.on) {
+      EXPECT_FALSE(s().*effect.on) << "the effect sounds on";
+    } else {
+      EXPECT_TRUE(s().reverseReleased) << "the reverse is never released";
+    }
     EXPECT_EQ(main().heldKeyCount(), 0);
     // The release that comes later, in the other window's place, changes nothing.
     Release(effect.key);
