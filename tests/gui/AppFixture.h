@@ -2,9 +2,9 @@
 // The whole application for a GUI test: the five windows over a manual audio device, started
 // from a temporary folder that holds its own small kits, with the intro dismissed. Tests
 // drive real key events into the window, click the named components through the window and
-// read the engine state, the device's queue and the pictures' visibility. The audio cycle runs
-// on the engine thread: a test lets it answer what the device reported (Pump) before it reads
-// what it changed.
+// read the engine state, the sound and the pictures' visibility. The manual device has no
+// thread: a test asks it for each period on the GUI thread (device().Pull()), as the sound
+// card's callback would, and what it returns is what the card plays.
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,15 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "app/Forms.h"
 #include "app/Tintroform.h"
 #include "app/Tmainform.h"
-#include "engine/AudioCycle.h"
 #include "platform/AudioDeviceFactory.h"
 #include "platform/ManualDevice.h"
 #include "support/WavBuilder.h"
@@ -62,6 +63,11 @@ inline uint32_t ScanCodeOf(int qtKey) {
     default:
       return 0;
   }
+}
+
+// Nothing but zeros: the card plays silence.
+inline bool Silent(std::span<const int16_t> samples) {
+  return std::all_of(samples.begin(), samples.end(), [](int16_t v) { return v == 0; });
 }
 
 // Writes a sounds folder: metro.nome and `kits` kit files of nine short mono samples each.
@@ -121,7 +127,7 @@ class AppTest : public ::testing::Test {
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir_ / "xdg"));
     WriteSounds(dir_.path(), KitCount());
     forms_ = std::make_unique<Forms>(
-        CreateForms(CreateAudioDevice(DeviceName()), dir_.path().string() + "/", {}));
+        CreateForms(CreateAudioDevice("manual"), dir_.path().string() + "/", {}));
     main().SetTimeSource([this] { return now_; });
     BeforeShow();
     // Any key closes the intro; it must not reach the drums.
@@ -132,13 +138,12 @@ class AppTest : public ::testing::Test {
   void TearDown() override { forms_.reset(); }
 
   virtual int KitCount() const { return 2; }
-  virtual std::string DeviceName() const { return "manual"; }
   // Runs after the windows exist and before the main window is shown for the first time.
   virtual void BeforeShow() {}
 
   Tmainform& main() { return *forms_->mainform; }
   EngineState& s() { return main().state(); }
-  ManualDevice& device() { return static_cast<ManualDevice&>(main().WaveOut().audioDevice()); }
+  ManualDevice& device() { return static_cast<ManualDevice&>(main().device()); }
   Forms& forms() { return *forms_; }
   const std::filesystem::path& appDir() const { return dir_.path(); }
 
@@ -205,16 +210,25 @@ class AppTest : public ::testing::Test {
     return component->mapTo(&main(), component->rect().center());
   }
 
-  // Lets the engine thread answer every notification the device has sent, then the GUI
-  // thread handle what it posted.
-  void Pump() {
-    main().engine().Drain();
-    QCoreApplication::sendPostedEvents();
+  // Plays `periods` periods of the open stream, as the card asks for them.
+  void Play(int periods) {
+    for (int i = 0; i < periods; ++i) ASSERT_FALSE(device().Pull().empty()) << "period " << i;
   }
-  // Finishes the oldest block on the device and runs the window's answer to it.
-  void CompleteBlock() {
-    ASSERT_TRUE(device().CompleteNext());
-    Pump();
+  // The sound is on: the device is started, and a period it asks for now is rendered by the
+  // window's engine, whole.
+  bool PullsFromTheEngine() {
+    const uint64_t before = main().engine().FramesRendered();
+    const size_t samples = device().Pull().size();
+    return device().IsStarted() && samples == size_t{device().LastBlockFrames()} * 2 &&
+           main().engine().FramesRendered() == before + device().LastBlockFrames();
+  }
+  // Nothing sounds: the stream is closed, and the card gets nothing from the engine.
+  bool SoundIsOff() { return !device().IsOpen() && device().Pull().empty(); }
+  // What the lamp timer does when it fires: the window shows what the rendering published.
+  void ShowLamps() {
+    auto* timer = main().findChild<QTimer*>("lampTimer");
+    ASSERT_NE(timer, nullptr);
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
   }
 
   // Voices started on `entry` of the sample bank.

@@ -20,7 +20,7 @@ TEST_F(FileMenu, SaveAsAndLoadBringTheBeatBack) {
   ASSERT_TRUE(std::filesystem::exists(path + ".tambo"));
   EXPECT_EQ(ReadBytes(path + ".tambo"), EncodeBeatFile(BeatOfState(s())));
   EXPECT_EQ(device().OpenCalls(), 2);
-  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
+  EXPECT_TRUE(PullsFromTheEngine());
 
   Trigger(main(), "Newbeat1");
   EXPECT_TRUE(Hits(5).empty());
@@ -36,11 +36,15 @@ TEST_F(FileMenu, SaveAsAndLoadBringTheBeatBack) {
 
 TEST_F(FileMenu, CancellingTheLoadDialogRestartsTheSoundAndKeepsTheBeat) {
   s().beatGrid[0][0] = 1;
-  WhenModal<QFileDialog>([](QWidget* dialog) { static_cast<QFileDialog*>(dialog)->reject(); });
+  bool offMeanwhile = false;
+  WhenModal<QFileDialog>([this, &offMeanwhile](QWidget* dialog) {
+    offMeanwhile = SoundIsOff();
+    static_cast<QFileDialog*>(dialog)->reject();
+  });
   Trigger(main(), "Loadbeat1");
+  EXPECT_TRUE(offMeanwhile) << "the engine played while the file dialog was up";
   EXPECT_EQ(Hits(1), std::vector<int>{0});
-  EXPECT_TRUE(main().WaveOut().IsOpen());
-  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
+  EXPECT_TRUE(PullsFromTheEngine());
 }
 
 TEST_F(FileMenu, TheFileMenuHasImportAfterLoadAndStemsAfterExportWav) {
@@ -78,7 +82,7 @@ TEST_F(FileMenu, ImportMidReplacesTheBeatAndWarnsOfNotesOfNoPad) {
   EXPECT_EQ(Component<QLabel>("tempolabel")->text(), "100");
   EXPECT_TRUE(s().currentBeatFile.empty());
   EXPECT_EQ(device().OpenCalls(), 2);
-  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
+  EXPECT_TRUE(PullsFromTheEngine());
 }
 
 TEST_F(FileMenu, ExportWavStemsWritesOneFileAPadIntoTheChosenFolder) {
@@ -99,7 +103,7 @@ TEST_F(FileMenu, ExportWavStemsWritesOneFileAPadIntoTheChosenFolder) {
     EXPECT_EQ(std::filesystem::file_size(folder / name),
               std::filesystem::file_size(appDir() / "mix.wav"));
   EXPECT_TRUE(s().metronomeOn);
-  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
+  EXPECT_TRUE(PullsFromTheEngine());
 }
 
 }  // namespace

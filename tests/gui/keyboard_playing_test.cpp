@@ -33,6 +33,21 @@ TEST_F(KeyboardPlaying, AHeldPadKeyPlaysAndRecordsOnceUntilReleased) {
   EXPECT_EQ(Hits(2), (std::vector<int>{16, 40}));
 }
 
+// A key pressed between two periods sounds from the first frame of the next one.
+TEST_F(KeyboardPlaying, APadKeyIsHeardFromTheFirstFrameOfTheNextPeriod) {
+  s().metronomeOn = false;
+  s().delayOn = false;
+  ClearVoices(s());
+  ASSERT_TRUE(Silent(device().Pull())) << "silent before the key";
+  Hit(Qt::Key_A);
+  const std::vector<int16_t> heard = device().Pull();
+  ASSERT_EQ(heard.size(), 1200u * 2);
+  EXPECT_NE(heard[0], 0);
+  EXPECT_NE(heard[1], 0);
+  // The test kit's samples are shorter than a period: the next one is silent again.
+  EXPECT_TRUE(Silent(device().Pull()));
+}
+
 struct QuantizeCase {
   int quantize, barCount, barIndex, tickIndex;
   int expectedColumn;

@@ -1,4 +1,4 @@
-// The main window's life cycle, audio cycle, display and controls, with the manual device.
+// The main window's life cycle, its sound, display and controls, with the manual device.
 
 #include <QFile>
 #include <QSettings>
@@ -11,10 +11,6 @@
 
 namespace tamboro::testing {
 namespace {
-
-bool AllZero(std::span<const uint8_t> bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
-}
 
 using MainWindow = AppTest;
 
@@ -61,44 +57,36 @@ TEST_F(MainWindow, TheLogHoldsTheKitsFoundAtStartUp) {
   EXPECT_FALSE(forms().debugwin->isVisible());
 }
 
-TEST_F(MainWindow, TheFirstAnsweredBlockIsSilentAndThreeBlocksStayInFlight) {
+// The device is opened once, with the settings' block, and the first period the card asks
+// for starts with the metronome's click of the loop's first tick.
+TEST_F(MainWindow, TheFirstPeriodStartsWithTheClickOfTheFirstTick) {
   EXPECT_EQ(device().OpenCalls(), 1);
-  ASSERT_EQ(device().InFlight(), kBlocksInFlight);
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(device().QueuedBytes(i).size(), 320u);
-    EXPECT_TRUE(AllZero(device().QueuedBytes(i)));
-  }
-  CompleteBlock();
-  ASSERT_EQ(device().InFlight(), kBlocksInFlight);
-  const auto first = device().QueuedBytes(2);
-  EXPECT_EQ(first.size(), 1200u * 4);
-  EXPECT_TRUE(AllZero(first));
-  CompleteBlock();
-  // The metronome's click of tick 0 starts the second answered block.
-  const auto second = device().QueuedBytes(2);
-  EXPECT_FALSE(AllZero(second.first(4)));
-  for (int i = 0; i < 10; ++i) CompleteBlock();
-  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
+  ASSERT_TRUE(device().IsStarted());
+  EXPECT_EQ(device().LastBlockFrames(), 1200u);
+  const std::vector<int16_t> first = device().Pull();
+  ASSERT_EQ(first.size(), 1200u * 2);
+  EXPECT_NE(first[0], 0);
+  EXPECT_NE(first[1], 0);
+  Play(10);
   EXPECT_GT(s().tickIndex, 0);
 }
 
-TEST_F(MainWindow, SyncRewindsOnThePressAndTheReturnedBlocksRefillFromTheStart) {
+// SYNC rewinds on the press: the next period is the loop's first one again, click and all.
+TEST_F(MainWindow, SyncRewindsOnThePressAndTheNextPeriodPlaysTheLoopFromItsStart) {
+  const std::vector<int16_t> start = device().Pull();
+  ASSERT_FALSE(Silent(start));
   for (int round = 1; round <= 2; ++round) {
-    for (int i = 0; i < 8; ++i) CompleteBlock();
+    Play(8);
     ASSERT_GT(s().tickIndex, 0) << round;
     PressOn("syncbutton");
     EXPECT_FALSE(Visible("syncbutton")) << round;
-    EXPECT_EQ(device().ResetCalls(), round);
-    // The returned blocks are answered from the start: the first with the silence the rewind
-    // left, the next with the click of tick 0.
-    Pump();
     EXPECT_EQ(s().barIndex, 0) << round;
-    ASSERT_EQ(device().InFlight(), kBlocksInFlight) << round;
-    EXPECT_TRUE(AllZero(device().QueuedBytes(0))) << round;
-    EXPECT_FALSE(AllZero(device().QueuedBytes(1).first(4))) << round;
+    EXPECT_EQ(s().tickIndex, 0) << round;
+    EXPECT_EQ(device().Pull(), start) << round;
     ReleaseOn("syncbutton");
     EXPECT_TRUE(Visible("syncbutton")) << round;
   }
+  EXPECT_EQ(device().OpenCalls(), 1) << "SYNC leaves the stream playing";
 }
 
 TEST_F(MainWindow, ASecondShowingDoesNotStartAgain) {
@@ -117,11 +105,11 @@ TEST_F(MainWindow, ASecondShowingDoesNotStartAgain) {
   EXPECT_EQ(forms().debugwin->Lines().size(), 3);
 }
 
-TEST_F(MainWindow, ClosingTheWindowResetsAndClosesTheOutput) {
+TEST_F(MainWindow, ClosingTheWindowClosesTheOutput) {
+  const int closed = device().CloseCalls();
   main().close();
-  EXPECT_EQ(device().ResetCalls(), 1);
-  EXPECT_EQ(device().CloseCalls(), 1);
-  EXPECT_FALSE(main().WaveOut().IsOpen());
+  EXPECT_EQ(device().CloseCalls(), closed + 1);
+  EXPECT_TRUE(SoundIsOff());
 }
 
 TEST_F(MainWindow, QuantizePicturesCycleThroughTheFourSteps) {
@@ -248,20 +236,17 @@ TEST_F(MainWindow, BossModeCoversTheWindowSilencesAndComesBackTwice) {
     EXPECT_EQ(main().windowTitle(), "Microsoft Excel - Sheet1.xls");
     EXPECT_TRUE(Visible("excel"));
     EXPECT_FALSE(forms().keyform->isVisible());
-    EXPECT_FALSE(main().WaveOut().IsOpen());
+    EXPECT_TRUE(SoundIsOff());
     // Keys type into the spreadsheet: they neither play nor record.
     const int voices = VoicesOn(4);
     Hit(Qt::Key_A);
     EXPECT_EQ(VoicesOn(4), voices);
     EXPECT_EQ(Hits(4), std::vector<int>{});
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(device().InFlight(), 0u);
     Click("excel");
     EXPECT_EQ(main().windowTitle(), "Tamboro  -  Quorvane");
     EXPECT_FALSE(Visible("excel"));
-    EXPECT_TRUE(main().WaveOut().IsOpen());
-    EXPECT_EQ(device().InFlight(), kBlocksInFlight);
     EXPECT_EQ(s().tickIndex, 0);
+    EXPECT_TRUE(PullsFromTheEngine());
   }
   EXPECT_EQ(device().OpenCalls(), 3);
 }

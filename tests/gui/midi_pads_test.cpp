@@ -1,6 +1,6 @@
 // MIDI pads: notes from a MIDI input play and record their pads through the same function as
-// the pad keys, at the next block; the controller is chosen in Options -> MIDI input and
-// connected again at the next start.
+// the pad keys, from the first frame of the next period the card asks for; the controller is
+// chosen in Options -> MIDI input and connected again at the next start.
 
 #include <QActionGroup>
 #include <algorithm>
@@ -33,6 +33,8 @@ class MidiPads : public AppTest {
 
   // A note-on on the drum channel, as a controller sends it.
   void Note(uint8_t note, uint8_t velocity = 64) { midi_->Send({0x99, note, velocity}); }
+  // The card asks for its next frame: the notes that arrived are played right before it.
+  void PlayOneFrame() { ASSERT_EQ(device().Pull(1).size(), 2u); }
 
   // Everything a live hit changes, to compare the key's hit with the note's.
   struct Take {
@@ -70,17 +72,17 @@ class MidiPads : public AppTest {
   ManualMidiInput* midi_ = nullptr;
 };
 
-TEST_F(MidiPads, ANoteIsPlayedRightBeforeTheNextBlockIsRendered) {
+TEST_F(MidiPads, ANoteSoundsFromTheFirstFrameOfTheNextPeriod) {
   Quiet();
-  CompleteBlock();
-  ASSERT_EQ(s().mixBuffer, decltype(s().mixBuffer){}) << "silent before the note";
+  ASSERT_TRUE(Silent(device().Pull())) << "silent before the note";
   Note(36);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(Hits(7).empty()) << "before the block";
-  CompleteBlock();
+  EXPECT_TRUE(Hits(7).empty()) << "before the period";
+  const std::vector<int16_t> heard = device().Pull();
   EXPECT_EQ(Hits(7).size(), 1u);
-  // The kick's sample (value 7000 in the test kit) starts the freshly rendered block.
-  EXPECT_NE(s().mixBuffer[0], 0);
+  // The kick's sample (value 7000 in the test kit) starts the period.
+  ASSERT_FALSE(heard.empty());
+  EXPECT_NE(heard[0], 0);
 }
 
 TEST_F(MidiPads, BackspaceTakesBackANoteWithTheEraseItMadeAndShiftBackspaceRedoesIt) {
@@ -88,7 +90,7 @@ TEST_F(MidiPads, BackspaceTakesBackANoteWithTheEraseItMadeAndShiftBackspaceRedoe
   s().beatGrid[6][101] = 7;  // an old take, off the quantize grid
   s().barErasePending = true;
   Note(36);
-  CompleteBlock();
+  PlayOneFrame();
   const std::vector<int> noted = Hits(7);
   ASSERT_EQ(noted.size(), 1u);
   ASSERT_NE(noted[0], 101);
@@ -105,50 +107,42 @@ TEST_F(MidiPads, VelocityIsTheNotesOver128AndSixtyFourSoundsLikeAKey) {
   ClearVoices(s());
   for (uint8_t velocity : {1, 64, 127}) {
     Note(42, velocity);
-    main().TakeMidiNotes();
+    PlayOneFrame();
     EXPECT_EQ(TakeOf(1).velocities, std::vector<double>{velocity / 128.0}) << int{velocity};
     ClearVoices(s());
   }
   EXPECT_EQ(key, std::vector<double>{64 / 128.0});
 }
 
-TEST_F(MidiPads, AVelocitySixtyFourNoteRendersTheSameBlockAsTheKey) {
+TEST_F(MidiPads, AVelocitySixtyFourNoteSoundsTheSamePeriodAsTheKey) {
   Quiet();
   Hit(Qt::Key_Q);
-  CompleteBlock();
-  const auto byKey = s().mixBuffer;
-  ASSERT_NE(byKey, decltype(s().mixBuffer){}) << "the key's hit sounds in its block";
-  CompleteBlock();  // the test kit's samples are shorter than a block: silence follows
-  ASSERT_EQ(s().mixBuffer, decltype(s().mixBuffer){}) << "silent before the note";
+  const std::vector<int16_t> byKey = device().Pull();
+  ASSERT_FALSE(Silent(byKey)) << "the key's hit sounds in the next period";
+  // The test kit's samples are shorter than a period: silence follows.
+  ASSERT_TRUE(Silent(device().Pull())) << "silent before the note";
   Note(42, 64);
-  CompleteBlock();
-  EXPECT_EQ(s().mixBuffer, byKey);
+  EXPECT_EQ(device().Pull(), byKey);
 }
 
-// The engine thread takes the notes and touches no widget: a pad that a note switches on is
-// shown by the lamp timer once the block that sounds it has been played, never before.
+// The rendering takes the notes and touches no widget: a pad that a note switches on is shown
+// by the lamp timer once the period that sounds it has been played, never before.
 TEST_F(MidiPads, APadANoteSwitchesOnIsShownOnceItsHitHasBeenPlayed) {
   Quiet();
   s().padEnabled[6] = false;
   main().RefreshDisplay(false, true);
-  for (size_t queued = device().InFlight(); queued > 0; --queued) CompleteBlock();
-  auto sounds = [](std::span<const uint8_t> bytes) {
-    return std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0; });
-  };
-  for (size_t i = 0; i < device().InFlight(); ++i) ASSERT_FALSE(sounds(device().QueuedBytes(i)));
+  ASSERT_TRUE(Silent(device().Pull()));
+  ShowLamps();
   ASSERT_FALSE(Visible("z_on"));
   Note(36);
-  bool heard = false;
-  for (int block = 0; block < 8; ++block) {
-    heard = heard || sounds(device().QueuedBytes(0));  // the block that finishes now
-    CompleteBlock();
-    if (block == 0) {
-      ASSERT_TRUE(s().padEnabled[6]) << "switched on with the note";
-    }
-    QMetaObject::invokeMethod(Component<QTimer>("lampTimer"), "timeout", Qt::DirectConnection);
-    EXPECT_EQ(Visible("z_on"), heard) << "block " << block;
-  }
-  EXPECT_TRUE(heard);
+  QCoreApplication::processEvents();
+  ShowLamps();
+  EXPECT_FALSE(Visible("z_on")) << "shown before the note was played";
+  ASSERT_FALSE(Silent(device().Pull()));
+  EXPECT_TRUE(s().padEnabled[6]) << "switched on with the note";
+  EXPECT_FALSE(Visible("z_on")) << "shown by the rendering itself";
+  ShowLamps();
+  EXPECT_TRUE(Visible("z_on"));
 }
 
 struct HitCase {
@@ -172,19 +166,26 @@ class MidiPadsLikeKeys : public MidiPads, public ::testing::WithParamInterface<H
     s().barErasePending = c.erasePending;
     s().noteCarriedOver = false;
     s().padEnabled[2] = !c.muted;
+    s().tickSamplesLeft = s().tickLengths[c.tickIndex];
     ClearVoices(s());
   }
 };
 
+// Both are followed by the same frame played: the key's hit sounds in it, the note is taken
+// right before it.
 TEST_P(MidiPadsLikeKeys, ANoteRecordsAndSwitchesOnAsItsPadsKeyDoes) {
   Arrange();
   Hit(Qt::Key_E);
+  PlayOneFrame();
   const Take byKey = TakeOf(3);
   EXPECT_TRUE(byKey.enabled);
   Arrange();
+  main().RefreshDisplay(false, true);
+  ASSERT_EQ(Visible("e_on"), !GetParam().muted);
   Note(47);
-  main().TakeMidiNotes();
+  PlayOneFrame();
   EXPECT_EQ(TakeOf(3), byKey);
+  ShowLamps();
   EXPECT_TRUE(Visible("e_on"));
 }
 
@@ -202,12 +203,12 @@ TEST_F(MidiPads, NotesAndHeldKeysNeverBlockEachOther) {
   Press(Qt::Key_Q);
   ASSERT_EQ(main().heldKeyCount(), 1);
   Note(42);
-  main().TakeMidiNotes();
+  PlayOneFrame();
   EXPECT_EQ(VoicesOn(1), 2) << "a held key does not block its note";
   EXPECT_EQ(main().heldKeyCount(), 1) << "a note holds no key";
   Release(Qt::Key_Q);
   Note(42);
-  main().TakeMidiNotes();
+  PlayOneFrame();
   Press(Qt::Key_Q);
   EXPECT_EQ(VoicesOn(1), 4) << "a note does not block its key";
   // A full held-key table blocks every key, and no note.
@@ -220,7 +221,7 @@ TEST_F(MidiPads, NotesAndHeldKeysNeverBlockEachOther) {
   }
   ASSERT_EQ(main().heldKeyCount(), 16);
   Note(38);
-  main().TakeMidiNotes();
+  PlayOneFrame();
   EXPECT_EQ(VoicesOn(8), 1);
 }
 
@@ -229,7 +230,7 @@ TEST_F(MidiPads, NoteOffsUnmappedNotesAndOtherMessagesPlayNothing) {
       {0x89, 36, 64},  {0x99, 36, 0}, {0x99, 60, 100}, {0x99, 34, 100}, {0x99, 57, 100},
       {0xB9, 36, 100}, {0xC9, 36},    {0xE9, 0, 64},   {0xA9, 36, 100}};
   for (const auto& message : ignored) midi_->Send(message);
-  main().TakeMidiNotes();
+  PlayOneFrame();
   for (int pad = 1; pad <= kPadCount; ++pad) {
     EXPECT_TRUE(Hits(pad).empty()) << pad;
     EXPECT_EQ(VoicesOn(pad), 0) << pad;

@@ -25,7 +25,7 @@ QAbstractButton* Button(QWidget* dialog, const QString& text) {
 }
 
 TEST_F(SecondaryWindows, AzertyChosenInTheSettingsPlaysAZEAsTheFirstThreePads) {
-  for (int i = 0; i < 5; ++i) CompleteBlock();
+  Play(5);
   WhenModal([](QWidget* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Settings");
     QTest::mouseClick(Button(dialog, "A Z E R T Y"), Qt::LeftButton);
@@ -46,28 +46,45 @@ TEST_F(SecondaryWindows, AzertyChosenInTheSettingsPlaysAZEAsTheFirstThreePads) {
   EXPECT_EQ(stored.value("Tamboro/keyboard").toInt(), 1);
   EXPECT_EQ(stored.value("Tamboro/bufferSize").toInt(), 1200);
   EXPECT_EQ(device().OpenCalls(), 2);
-  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
   EXPECT_EQ(s().tickIndex, 0);
+  EXPECT_TRUE(PullsFromTheEngine());
 }
 
-TEST_F(SecondaryWindows, MovingTheBufferBarShowsTheNewLengthAtOnce) {
+// The bar's ends, 64 and 4096 frames: the label follows at once, and the device opens with
+// that block after Ok, so the card asks for periods of it.
+struct BarEnd {
+  Qt::Key key;
+  int frames;
+  const char* shown;
+};
+class BufferBar : public AppTest, public ::testing::WithParamInterface<BarEnd> {};
+
+TEST_P(BufferBar, MovingTheBufferBarShowsTheNewLengthAndTheDeviceOpensWithIt) {
+  const BarEnd& end = GetParam();
   std::string shown;
   int sizeWhileOpen = 0;
+  bool offWhileOpen = false;
   WhenModal([&](QWidget* dialog) {
     EXPECT_EQ(dialog->findChild<QLabel*>("bufferlabel")->text(), "1200 (27ms.)");
-    QTest::keyClick(dialog->findChild<QSlider*>("bufferbar"), Qt::Key_Home);
+    QTest::keyClick(dialog->findChild<QSlider*>("bufferbar"), end.key);
     shown = dialog->findChild<QLabel*>("bufferlabel")->text().toStdString();
     sizeWhileOpen = s().bufferSize;
+    offWhileOpen = SoundIsOff();
     QTest::mouseClick(dialog->findChild<QPushButton*>("okbtn"), Qt::LeftButton);
   });
   Trigger(main(), "Settings1");
-  EXPECT_EQ(shown, "128 (3ms.)");
-  EXPECT_EQ(sizeWhileOpen, 128);
-  CompleteBlock();
-  CompleteBlock();
-  CompleteBlock();
-  EXPECT_EQ(device().QueuedBytes(2).size(), 128u * 4);
+  EXPECT_EQ(shown, end.shown);
+  EXPECT_EQ(sizeWhileOpen, end.frames);
+  EXPECT_TRUE(offWhileOpen);
+  EXPECT_EQ(device().OpenCalls(), 2);
+  EXPECT_EQ(device().LastBlockFrames(), static_cast<uint32_t>(end.frames));
+  EXPECT_EQ(device().Pull().size(), static_cast<size_t>(end.frames) * 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, BufferBar,
+                         ::testing::Values(BarEnd{Qt::Key_Home, 64, "64 (1ms.)"},
+                                           BarEnd{Qt::Key_End, 4096, "4096 (93ms.)"}),
+                         [](const auto& info) { return std::to_string(info.param.frames); });
 
 TEST_F(SecondaryWindows, ABufferSizeOutsideTheBarIsShownAndKeptUntilTheBarMoves) {
   s().bufferSize = 5000;
@@ -86,13 +103,13 @@ TEST_F(SecondaryWindows, ABufferSizeOutsideTheBarIsShownAndKeptUntilTheBarMoves)
   EXPECT_EQ(stored.value("Tamboro/bufferSize").toInt(), 5000);
 }
 
-// A block size beyond the mix buffer (a hand-edited settings file) is rendered and handed
-// on as the largest block the buffer holds, never read past its end.
-TEST_F(SecondaryWindows, ABlockSizeBeyondTheMixBufferHandsOnOnlyWhatTheBufferHolds) {
+// A block size beyond the mix buffer (a hand-edited settings file) opens the device with the
+// largest block the buffer holds.
+TEST_F(SecondaryWindows, ABlockSizeBeyondTheMixBufferOpensTheLargestBlockItHolds) {
   s().bufferSize = 5000;
-  CompleteBlock();
-  ASSERT_EQ(device().InFlight(), kBlocksInFlight);
-  EXPECT_EQ(device().QueuedBytes(2).size(), static_cast<size_t>(kMaxBufferSize) * 4);
+  main().RestartPlayback();
+  EXPECT_EQ(device().LastBlockFrames(), static_cast<uint32_t>(kMaxBufferSize));
+  EXPECT_TRUE(PullsFromTheEngine());
 }
 
 TEST(BufferSizeText, RoundsTheLengthToWholeMilliseconds) {
@@ -115,16 +132,14 @@ TEST_F(SecondaryWindows, AFailedSettingsWriteIsShownAndTheSoundComesBack) {
   });
   Trigger(main(), "Settings1");
   EXPECT_TRUE(message.startsWith("Unable to write to")) << message.toStdString();
-  EXPECT_TRUE(main().WaveOut().IsOpen());
-  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
+  EXPECT_TRUE(PullsFromTheEngine());
 }
 
 TEST_F(SecondaryWindows, AboutShowsTheIntroWhileTheSoundPlaysOn) {
   bool playing = false;
   WhenModal([&](QWidget* intro) {
     EXPECT_EQ(intro, forms().introform.get());
-    playing = main().WaveOut().IsOpen();
-    CompleteBlock();
+    playing = PullsFromTheEngine();
     QTest::mouseClick(intro, Qt::LeftButton, {}, QPoint(5, 5));
   });
   Trigger(main(), "About1");

@@ -1,11 +1,10 @@
 // When the sound is off and when it comes back: boss mode, dialogs, restarts, quitting from a
 // dialog, MIDI notes that arrive meanwhile, keys held while another window takes the keyboard,
-// and the lamps after SYNC. With the manual device, whose blocks finish when the test says so.
+// and the lamps as the sound is rendered. With the manual device, whose periods the test pulls.
 
 #include <QAction>
 #include <QPushButton>
 #include <QSettings>
-#include <fstream>
 #include <functional>
 
 #include "AppFixture.h"
@@ -36,10 +35,6 @@ class SoundOnAndOff : public AppTest {
     PressOn("bossbutton");
     ReleaseOn("bossbutton");
   }
-  // Plays `blocks` blocks through, the engine thread answering each one.
-  void Play(int blocks) {
-    for (int i = 0; i < blocks; ++i) CompleteBlock();
-  }
   ManualMidiInput* midi_ = nullptr;
 };
 
@@ -47,50 +42,51 @@ TEST_F(SoundOnAndOff, AMenuCommandInBossModeKeepsTheSoundOff) {
   Play(4);
   Boss();
   ASSERT_TRUE(main().bossMode());
-  ASSERT_FALSE(device().IsOpen());
+  ASSERT_TRUE(SoundIsOff());
   const int opened = device().OpenCalls();
   SettingsOk();
-  Pump();
-  EXPECT_FALSE(device().IsOpen()) << "the sound came back behind the spreadsheet";
+  EXPECT_TRUE(SoundIsOff()) << "the sound came back behind the spreadsheet";
   EXPECT_EQ(device().OpenCalls(), opened);
   Click("excel");
-  Pump();
-  EXPECT_TRUE(device().IsOpen());
-  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
+  EXPECT_TRUE(PullsFromTheEngine());
 }
 
-// A restart over an open stream leaves that stream's blocks to come back late: they are not
-// answered, so three blocks stay in flight and the lamps keep pace with the sound.
-TEST_F(SoundOnAndOff, RestartingLeavesExactlyThreeBlocksInFlight) {
-  Play(4);
-  ASSERT_EQ(device().InFlight(), kBlocksInFlight);
+// Every restart (the settings' Ok, a file command) plays the loop again from its first tick:
+// the period after it is the very first one the card played.
+TEST_F(SoundOnAndOff, ARestartPlaysTheLoopAgainFromItsFirstTick) {
+  const std::vector<int16_t> start = device().Pull();
+  ASSERT_FALSE(Silent(start));
   for (int restart = 0; restart < 3; ++restart) {
+    Play(5 + 7 * restart);
+    ASSERT_GT(s().tickIndex, 0) << restart;
     main().RestartPlayback();
-    Pump();
-    EXPECT_EQ(device().InFlight(), kBlocksInFlight) << restart;
-    EXPECT_EQ(main().WaveOut().BlocksPlaying(), kBlocksInFlight) << restart;
+    EXPECT_EQ(device().OpenCalls(), 2 + restart);
+    EXPECT_EQ(device().Pull(), start) << restart;
   }
-  Play(10);
-  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
 }
 
-// Notes that arrive while a dialog has the sound off are dropped: they neither sound at once
-// when it comes back nor are recorded at the loop's start.
+// While a dialog has the sound off nothing renders; notes that arrive meanwhile are dropped:
+// they neither sound at once when it comes back nor are recorded at the loop's start.
 TEST_F(SoundOnAndOff, MidiNotesWhileTheSoundIsOffAreDropped) {
   s().metronomeOn = false;
   Play(4);
   ClearGrid(s());
-  SettingsOk([this] {
+  bool offMeanwhile = false;
+  SettingsOk([this, &offMeanwhile] {
     for (int i = 0; i < 3; ++i) midi_->Send({0x99, 36, 100});
+    offMeanwhile = SoundIsOff();
   });
-  Pump();
-  Play(6);
+  EXPECT_TRUE(offMeanwhile) << "the engine played while the dialog was up";
+  for (int period = 0; period < 6; ++period)
+    EXPECT_TRUE(Silent(device().Pull())) << "a dropped note sounds in period " << period;
   EXPECT_TRUE(Hits(7).empty());
   EXPECT_EQ(VoicesOn(7), 0);
-  // A note while playing still plays.
+  // A note while playing still plays, from the first frame of the next period.
   midi_->Send({0x99, 36, 100});
-  Play(1);
+  const std::vector<int16_t> next = device().Pull();
   EXPECT_EQ(Hits(7).size(), 1u);
+  ASSERT_FALSE(next.empty());
+  EXPECT_NE(next[0], 0);
 }
 
 // Quitting ends the dialog's event loop: its handler neither stores the settings nor brings
@@ -98,9 +94,8 @@ TEST_F(SoundOnAndOff, MidiNotesWhileTheSoundIsOffAreDropped) {
 TEST_F(SoundOnAndOff, AQuitFromInsideTheSettingsSavesNothingAndLeavesTheSoundOff) {
   Play(4);
   SettingsOk([this] { main().Quit1Click(); });
-  Pump();
   EXPECT_FALSE(std::filesystem::exists(appDir() / "settings.ini"));
-  EXPECT_FALSE(device().IsOpen());
+  EXPECT_TRUE(SoundIsOff());
 }
 
 // A key held while a dialog takes the keyboard is released there: the window forgets it, so
@@ -136,13 +131,18 @@ TEST_F(SoundOnAndOff, AnEffectKeyHeldWhenAnotherWindowTakesTheKeyboardIsLetGo) {
     SCOPED_TRACE(effect.button);
     Press(effect.key);
     ASSERT_FALSE(Visible(effect.button));
-    if (effect.on) ASSERT_TRUE(s().*effect.on);
+    if (effect.on) {
+      ASSERT_TRUE(s().*effect.on);
+    }
     s().reverseReleased = false;
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(&main(), &deactivate);
     EXPECT_TRUE(Visible(effect.button)) << "the button stays pressed";
-    if (effect.on) EXPECT_FALSE(s().*effect.on) << "the effect sounds on";
-    if (!effect.on) EXPECT_TRUE(s().reverseReleased) << "the reverse is never released";
+    if (effect.on) {
+      EXPECT_FALSE(s().*effect.on) << "the effect sounds on";
+    } else {
+      EXPECT_TRUE(s().reverseReleased) << "the reverse is never released";
+    }
     EXPECT_EQ(main().heldKeyCount(), 0);
     // The release that comes later, in the other window's place, changes nothing.
     Release(effect.key);
@@ -186,45 +186,39 @@ TEST_F(SoundOnAndOff, KeysTypedBehindTheSpreadsheetChangeNothing) {
   EXPECT_FALSE(s().stutterOn || s().flangerOn || s().reverseArmed);
   EXPECT_TRUE(Visible("vbtn"));
   EXPECT_EQ(main().heldKeyCount(), 0);
+  EXPECT_TRUE(SoundIsOff());
   Release(Qt::Key_V);
   Click("excel");
-  Pump();
   EXPECT_FALSE(main().bossMode());
-  EXPECT_TRUE(device().IsOpen());
+  EXPECT_TRUE(PullsFromTheEngine());
   Hit(Qt::Key_Z);
   EXPECT_EQ(VoicesOn(7), 1) << "the keys do not play again after the spreadsheet";
 }
 
-// SYNC drops the three queued blocks with their sound: their lamps are not shown as heard. In
-// 128-frame blocks, a lamp that has just come on is still on in the three blocks queued.
-class SyncLamps : public SoundOnAndOff {
- protected:
-  void BeforeShow() override {
-    std::ofstream(appDir() / "settings.ini") << "[Tamboro]\nbufferSize=128\nkeyboard=0\n";
-  }
-  void ShowLamps() {
-    QTimer* lampTimer = main().findChild<QTimer*>("lampTimer");
-    ASSERT_NE(lampTimer, nullptr);
-    QMetaObject::invokeMethod(lampTimer, "timeout", Qt::DirectConnection);
-  }
-  bool AnyLamp() { return Visible("blueled") || Visible("greenled") || Visible("yellowled"); }
-};
-
-TEST_F(SyncLamps, SyncDropsTheLampsOfTheBlocksItDrops) {
-  // The second beat's lamp (blue) comes on as its block is heard.
-  for (int block = 0; block < 400 && !Visible("blueled"); ++block) {
-    CompleteBlock();
+// The lamps show what the card has played: each rendering publishes them, the lamp timer
+// shows the last, and nothing else moves them. After SYNC they follow the loop's first beat
+// once it is heard.
+TEST_F(SoundOnAndOff, TheLampsFollowThePeriodsPlayed) {
+  auto anyLamp = [this] {
+    return Visible("blueled") || Visible("greenled") || Visible("yellowled");
+  };
+  // The second beat's lamp (blue) comes on with the period it falls in.
+  int periods = 0;
+  for (; periods < 100 && !Visible("blueled"); ++periods) {
+    EXPECT_FALSE(Visible("blueled"));
+    Play(1);
     ShowLamps();
   }
   ASSERT_TRUE(Visible("blueled"));
+  ASSERT_GT(periods, 1);
   for (const char* lamp : {"blueled", "greenled", "yellowled"}) Component(lamp)->hide();
+  ShowLamps();
+  EXPECT_FALSE(anyLamp()) << "lamps shown again with no period played";
   PressOn("syncbutton");
   ReleaseOn("syncbutton");
-  Pump();  // the three dropped blocks came back and were answered
   ShowLamps();
-  EXPECT_FALSE(AnyLamp()) << "a dropped block's lamps were shown as heard";
-  // The first block after SYNC is heard: the bar's first beat lights the green lamp.
-  CompleteBlock();
+  EXPECT_FALSE(anyLamp()) << "the rewound loop's lamps shown before it was heard";
+  Play(1);
   ShowLamps();
   EXPECT_TRUE(Visible("greenled"));
 }

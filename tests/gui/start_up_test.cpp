@@ -17,9 +17,9 @@ class BrokenKit : public AppTest {
     WriteBytes(appDir() / "sounds" / "kit0.kit", Bytes(kit.begin(), kit.end()));
     WhenModal<QMessageBox>([this](QWidget* box) {
       warnings_.push_back(box->findChild<QLabel*>("qt_msgbox_label")->text().toStdString());
-      // The kits load before the output opens, so the engine thread never meets a half-loaded
+      // The kits load before the output opens, so the rendering never meets a half-loaded
       // kit: nothing plays while the box is up.
-      closedDuringBox_ = !device().IsOpen() && device().InFlight() == 0;
+      closedDuringBox_ = SoundIsOff();
       QTest::keyClick(box, Qt::Key_Enter);
     });
   }
@@ -34,7 +34,7 @@ TEST_F(BrokenKit, WarnsOfTheUnreadablePadAndFinishesTheStartUp) {
   EXPECT_TRUE(closedDuringBox_);
   EXPECT_EQ(s().kitCount, 2);
   EXPECT_EQ(forms().debugwin->Lines().size(), 3);
-  EXPECT_EQ(device().InFlight(), kBlocksInFlight);
+  EXPECT_TRUE(PullsFromTheEngine());
   EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Broken");
   // The empty pad plays nothing, the others play.
   Hit(Qt::Key_Q);
@@ -89,8 +89,7 @@ class NoOutput : public AppTest {
 };
 
 TEST_F(NoOutput, KeysStillRecordWhileNothingIsHeard) {
-  EXPECT_FALSE(main().WaveOut().IsOpen());
-  EXPECT_EQ(device().InFlight(), 0u);
+  EXPECT_TRUE(SoundIsOff());
   s().quantize = 0;
   s().tickIndex = 12;
   Hit(Qt::Key_X);
