@@ -81,7 +81,7 @@ Tmainform::~Tmainform() {
   const uint64_t underruns = device_->Gaps();
   if (underruns > 0) {
     std::fprintf(stderr,
-                 "tamboro: %llu underruns: the sound card ran out of blocks to play "
+                 "tamboro: %llu underruns: the sound card found sound missing "
                  "(a larger buffer size in the settings avoids them)\n",
                  static_cast<unsigned long long>(underruns));
   }

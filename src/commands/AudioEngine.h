@@ -41,7 +41,7 @@ class AudioEngine final : public RenderSource {
   // While no device renders: the notes that came while the sound was off are dropped, and
   // the loop starts again from its first tick when `rewind` says so.
   void PrepareStart(bool rewind) noexcept;
-  // Under the engine lock: the loop from its first tick, with nothing still sounding.
+  // Under the engine lock: the loop from its first tick, the delay's echoes cleared.
   void Rewind() noexcept;
 
   // Frames rendered since construction. Any thread.

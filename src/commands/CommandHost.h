@@ -47,7 +47,7 @@ class CommandHost : public EngineHost {
   // Opens the device again and plays the loop from its first tick.
   virtual void RestartPlayback() = 0;
 
-  // The loop from its first tick (the sound stays on if it is), with nothing still sounding.
+  // The loop from its first tick, the delay's echoes cleared (the sound stays on if it is).
   virtual void RewindPlayback() = 0;
 
   // The command-line parameters after the program itself, as the platform split them.
