@@ -4,12 +4,9 @@
 // JACK's frames (the frame at the start of each cycle, which the server keeps), never in wall
 // time: on a starved machine cycles come late but keep their frames, and a cycle the client
 // missed shows as an xrun the device counted.
-#include "platform/JackDevice.h"
-
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
-
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -22,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/JackDevice.h"
 #include "platform/QuietJackClient.h"
 #include "support/AudioTestSupport.h"
 #include "support/JackServer.h"
@@ -197,8 +195,8 @@ class JackDeviceTest : public ::testing::Test {
 
   // Starts the server and the probe; the device is left to the test.
   void StartServer(int rate, int period) {
-    server_ = std::make_unique<test::JackServer>(dir_.path().toStdString(),
-                                                 std::to_string(rate) + "-" + std::to_string(period));
+    server_ = std::make_unique<test::JackServer>(
+        dir_.path().toStdString(), std::to_string(rate) + "-" + std::to_string(period));
     ASSERT_TRUE(server_->Start(rate, period))
         << "jackd did not start (scripts/install-deps): " << server_->Log();
     probe_ = std::make_unique<Probe>();
@@ -250,7 +248,7 @@ class JackDeviceTest : public ::testing::Test {
 };
 
 TEST_F(JackDeviceTest, RegistersItsPortsAndPlaysIntoTheSystemsPlayback) {
-  StartServer(44100, 256);
+  ASSERT_NO_FATAL_FAILURE(StartServer(44100, 256));
   RecordingSource& source = NewSource();
   std::string reason;
   ASSERT_TRUE(device_.Open(44100, 1200, reason)) << reason;
@@ -263,8 +261,7 @@ TEST_F(JackDeviceTest, RegistersItsPortsAndPlaysIntoTheSystemsPlayback) {
   for (const char** p = ports; *p != nullptr; ++p) names.emplace_back(*p);
   jack_free(ports);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"tamboro:midi_in", "tamboro:out_L", "tamboro:out_R"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"tamboro:midi_in", "tamboro:out_L", "tamboro:out_R"}));
   const struct {
     const char* name;
     const char* type;
@@ -295,11 +292,11 @@ class JackDeviceRateTest : public JackDeviceTest,
 // second render the rate, to within a period.
 TEST_P(JackDeviceRateTest, RendersThePeriodOfEveryCycleAtTheServersRate) {
   const auto [rate, period] = GetParam();
-  StartServer(rate, period);
+  ASSERT_NO_FATAL_FAILURE(StartServer(rate, period));
   RecordingSource& source = NewSource();
-  Play(source);
+  ASSERT_NO_FATAL_FAILURE(Play(source));
   EXPECT_EQ(device_.Rate(), static_cast<uint32_t>(rate));
-  PlayFor(source, rate + period);
+  ASSERT_NO_FATAL_FAILURE(PlayFor(source, rate + period));
 
   const std::vector<Cycle> cycles = CyclesOf(source.Calls());
   ASSERT_GE(cycles.size(), 2u);
@@ -329,9 +326,9 @@ INSTANTIATE_TEST_SUITE_P(Servers, JackDeviceRateTest,
 // What reaches tamboro:out_L and out_R is the source's signal, whole and in order, each
 // sample over 32768.
 TEST_F(JackDeviceTest, OutputsCarryTheSourcesSamples) {
-  StartServer(44100, 256);
+  ASSERT_NO_FATAL_FAILURE(StartServer(44100, 256));
   RecordingSource& source = NewSource();
-  Play(source);
+  ASSERT_NO_FATAL_FAILURE(Play(source));
   ASSERT_TRUE(probe_->Connect("tamboro:out_L", "probe:in_L"));
   ASSERT_TRUE(probe_->Connect("tamboro:out_R", "probe:in_R"));
   ASSERT_TRUE(test::PumpUntil([&] { return Rendered(source); }, kGuard));
@@ -361,24 +358,24 @@ TEST_F(JackDeviceTest, PlaysEachNoteOnBetweenTheFramesBeforeAndAfterIt) {
     SCOPED_TRACE("period " + std::to_string(period));
     device_.Close();
     probe_.reset();
-    StartServer(44100, period);
+    ASSERT_NO_FATAL_FAILURE(StartServer(44100, period));
     RecordingSource& source = NewSource();
-    Play(source);
+    ASSERT_NO_FATAL_FAILURE(Play(source));
     ASSERT_TRUE(probe_->Connect("probe:midi_out", "tamboro:midi_in"));
     ASSERT_TRUE(test::PumpUntil([&] { return Rendered(source); }, kGuard));
 
     const auto last = static_cast<jack_nframes_t>(period - 1);
     const std::vector<Probe::Event> events = {
-        {0, {0x99, 36, 100}},    {17, {0x90, 38, 64}},  {17, {0x9F, 42, 1}},
-        {60, {0x80, 38, 0}},     {61, {0x90, 40, 0}},   {62, {0xB0, 7, 100}},
-        {200, {0x95, 49, 127}},  {1500 % last, {0x92, 51, 90}}, {last, {0x90, 57, 33}}};
+        {0, {0x99, 36, 100}},   {17, {0x90, 38, 64}},          {17, {0x9F, 42, 1}},
+        {60, {0x80, 38, 0}},    {61, {0x90, 40, 0}},           {62, {0xB0, 7, 100}},
+        {200, {0x95, 49, 127}}, {1500 % last, {0x92, 51, 90}}, {last, {0x90, 57, 33}}};
     struct Expected {
       uint32_t before;  // frames rendered before it in its cycle
       uint8_t note;
       uint8_t velocity;
     };
-    std::vector<Expected> expected = {{0, 36, 100}, {17, 38, 64}, {17, 42, 1}, {200, 49, 127},
-                                      {1500 % last, 51, 90}, {last, 57, 33}};
+    std::vector<Expected> expected = {{0, 36, 100},   {17, 38, 64},          {17, 42, 1},
+                                      {200, 49, 127}, {1500 % last, 51, 90}, {last, 57, 33}};
     std::stable_sort(expected.begin(), expected.end(),
                      [](const Expected& a, const Expected& b) { return a.before < b.before; });
     std::vector<Probe::Event> sorted = events;
@@ -438,10 +435,10 @@ TEST_F(JackDeviceTest, PlaysEachNoteOnBetweenTheFramesBeforeAndAfterIt) {
 // The server's period goes from 256 to 128 while the client plays: it renders on, every cycle
 // at the period of its time.
 TEST_F(JackDeviceTest, PlaysOnWhenTheServerChangesItsPeriod) {
-  StartServer(44100, 256);
+  ASSERT_NO_FATAL_FAILURE(StartServer(44100, 256));
   RecordingSource& source = NewSource();
-  Play(source);
-  PlayFor(source, 20 * 256);
+  ASSERT_NO_FATAL_FAILURE(Play(source));
+  ASSERT_NO_FATAL_FAILURE(PlayFor(source, 20 * 256));
   const size_t before = source.Count();
   ASSERT_EQ(jack_set_buffer_size(probe_->client(), 128), 0);
   ASSERT_EQ(jack_get_buffer_size(probe_->client()), 128u);
@@ -456,8 +453,8 @@ TEST_F(JackDeviceTest, PlaysOnWhenTheServerChangesItsPeriod) {
   EXPECT_FALSE(device_.ServerLost());
 
   const std::vector<Cycle> cycles = CyclesOf(source.Calls());
-  const auto change = std::find_if(cycles.begin(), cycles.end(),
-                                   [](const Cycle& c) { return c.Frames() == 128; });
+  const auto change =
+      std::find_if(cycles.begin(), cycles.end(), [](const Cycle& c) { return c.Frames() == 128; });
   ASSERT_NE(change, cycles.begin());
   ASSERT_NE(change, cycles.end());
   for (auto c = cycles.begin(); c != change; ++c) ASSERT_EQ(c->Frames(), 256u);
@@ -468,9 +465,9 @@ TEST_F(JackDeviceTest, PlaysOnWhenTheServerChangesItsPeriod) {
 
 // Once Close returns, the source is never called again, while the server plays on.
 TEST_F(JackDeviceTest, CloseEndsTheCallsOfTheSource) {
-  StartServer(44100, 256);
+  ASSERT_NO_FATAL_FAILURE(StartServer(44100, 256));
   RecordingSource& source = NewSource();
-  Play(source);
+  ASSERT_NO_FATAL_FAILURE(Play(source));
   ASSERT_TRUE(test::PumpUntil([&] { return Rendered(source); }, kGuard));
   device_.Close();
   EXPECT_FALSE(device_.IsOpen());
@@ -487,9 +484,9 @@ class JackDeviceLossTest : public JackDeviceTest, public ::testing::WithParamInt
 // jackd stopped under the playing client: the device says so, closes, and opens again on the
 // server started in its place.
 TEST_P(JackDeviceLossTest, SeesTheServerGoAndOpensOnTheNextOne) {
-  StartServer(48000, 256);
+  ASSERT_NO_FATAL_FAILURE(StartServer(48000, 256));
   RecordingSource& first = NewSource();
-  Play(first);
+  ASSERT_NO_FATAL_FAILURE(Play(first));
   ASSERT_TRUE(test::PumpUntil([&] { return Rendered(first); }, kGuard));
   server_->Stop(GetParam());
   ASSERT_TRUE(test::PumpUntil([&] { return device_.ServerLost(); }, kGuard));
@@ -506,9 +503,9 @@ TEST_P(JackDeviceLossTest, SeesTheServerGoAndOpensOnTheNextOne) {
   probe_ = std::make_unique<Probe>();
   ASSERT_NE(probe_->client(), nullptr);
   RecordingSource& source = NewSource();
-  Play(source);
+  ASSERT_NO_FATAL_FAILURE(Play(source));
   EXPECT_EQ(device_.Rate(), 44100u);
-  PlayFor(source, 10 * 256);
+  ASSERT_NO_FATAL_FAILURE(PlayFor(source, 10 * 256));
   EXPECT_FALSE(device_.ServerLost());
 }
 
