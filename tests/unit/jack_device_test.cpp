@@ -93,12 +93,14 @@ struct Cycle {
   }
 };
 
+// The cycles the calls make, but the last: that may still be rendering.
 std::vector<Cycle> CyclesOf(const std::vector<Call>& calls) {
   std::vector<Cycle> cycles;
   for (const Call& call : calls) {
     if (cycles.empty() || cycles.back().start != call.cycle) cycles.push_back({call.cycle, {}});
     cycles.back().calls.push_back(call);
   }
+  if (!cycles.empty()) cycles.pop_back();
   return cycles;
 }
 
@@ -140,7 +142,7 @@ class Probe {
   bool Sent() const { return sent_.load(std::memory_order_acquire); }
   jack_nframes_t SentAt() const { return sentAt_; }
 
-  // Keeps the next kKeptFrames frames that arrive at in_L and in_R.
+  // Keeps kKeptFrames frames that arrive at in_L and in_R, from the first that is not silent.
   void Keep() { keeping_.store(true, std::memory_order_release); }
   bool Kept() const { return kept_.load(std::memory_order_acquire) == kKeptFrames; }
   const std::vector<float>& KeptLeft() const { return keptLeft_; }
@@ -166,6 +168,8 @@ class Probe {
       const auto* left = static_cast<const float*>(jack_port_get_buffer(probe.left_, frames));
       const auto* right = static_cast<const float*>(jack_port_get_buffer(probe.right_, frames));
       const size_t kept = probe.kept_.load(std::memory_order_relaxed);
+      // Until the connection is made the inputs are silent; the signal never is.
+      if (kept == 0 && left[0] == 0.0f) return 0;
       const size_t n = std::min<size_t>(frames, kKeptFrames - kept);
       std::copy_n(left, n, probe.keptLeft_.begin() + kept);
       std::copy_n(right, n, probe.keptRight_.begin() + kept);
