@@ -357,84 +357,80 @@ TEST_F(JackDeviceTest, OutputsCarryTheSourcesSamples) {
 // The MIDI a second client sends in one cycle: note-ons of any channel reach the source at
 // their frames (a cycle cut there), in order, two at one frame both; note-offs, note-ons of
 // velocity 0 and other messages do not.
-TEST_F(JackDeviceTest, PlaysEachNoteOnBetweenTheFramesBeforeAndAfterIt) {
-  for (const int period : {256, 2048}) {
-    SCOPED_TRACE("period " + std::to_string(period));
-    device_.Close();
-    probe_.reset();
-    ASSERT_NO_FATAL_FAILURE(StartServer(44100, period));
-    RecordingSource& source = NewSource();
-    ASSERT_NO_FATAL_FAILURE(Play(source));
-    ASSERT_TRUE(probe_->Connect("probe:midi_out", "tamboro:midi_in"));
-    ASSERT_TRUE(test::PumpUntil([&] { return Rendered(source); }, kGuard));
+class JackDeviceMidiTest : public JackDeviceTest, public ::testing::WithParamInterface<int> {};
 
-    const auto last = static_cast<jack_nframes_t>(period - 1);
-    const std::vector<Probe::Event> events = {
-        {0, {0x99, 36, 100}},   {17, {0x90, 38, 64}},          {17, {0x9F, 42, 1}},
-        {60, {0x80, 38, 0}},    {61, {0x90, 40, 0}},           {62, {0xB0, 7, 100}},
-        {200, {0x95, 49, 127}}, {1500 % last, {0x92, 51, 90}}, {last, {0x90, 57, 33}}};
-    struct Expected {
-      uint32_t before;  // frames rendered before it in its cycle
-      uint8_t note;
-      uint8_t velocity;
-    };
-    std::vector<Expected> expected = {{0, 36, 100},   {17, 38, 64},          {17, 42, 1},
-                                      {200, 49, 127}, {1500 % last, 51, 90}, {last, 57, 33}};
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const Expected& a, const Expected& b) { return a.before < b.before; });
-    std::vector<Probe::Event> sorted = events;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Probe::Event& a, const Probe::Event& b) { return a.time < b.time; });
+TEST_P(JackDeviceMidiTest, PlaysEachNoteOnBetweenTheFramesBeforeAndAfterIt) {
+  const int period = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartServer(44100, period));
+  RecordingSource& source = NewSource();
+  ASSERT_NO_FATAL_FAILURE(Play(source));
+  ASSERT_TRUE(probe_->Connect("probe:midi_out", "tamboro:midi_in"));
+  ASSERT_TRUE(test::PumpUntil([&] { return Rendered(source); }, kGuard));
 
-    // A cycle the machine made the sender miss loses its MIDI: that is sent again, when the
-    // device counted the xrun.
-    const Cycle* noted = nullptr;
-    std::vector<Cycle> cycles;
-    for (int attempt = 1; noted == nullptr; ++attempt) {
-      const uint64_t gapsBefore = device_.Gaps();
-      const size_t callsBefore = source.Count();
-      probe_->Send(sorted);
-      ASSERT_TRUE(test::PumpUntil([&] { return probe_->Sent(); }, kGuard));
-      const jack_nframes_t sentAt = probe_->SentAt();
-      ASSERT_TRUE(test::PumpUntil(
-          [&] {
-            const std::vector<Call> calls = source.Calls();
-            return calls.size() > callsBefore &&
-                   calls.back().cycle - sentAt >= static_cast<jack_nframes_t>(4 * period);
-          },
-          kGuard));
-      cycles = CyclesOf(source.Calls());
-      for (const Cycle& cycle : cycles)
-        for (const Call& call : cycle.calls)
-          if (call.frames == 0 && noted == nullptr) noted = &cycle;
-      if (noted != nullptr) {
-        EXPECT_EQ(noted->start, sentAt) << "the notes came in another cycle than they were sent";
-        break;
-      }
-      ASSERT_GT(device_.Gaps(), gapsBefore) << "the notes never came, with no xrun counted";
-      ASSERT_LT(attempt, 5) << "the notes never came in 5 attempts";
-    }
+  // In time order, as JACK wants them written.
+  const auto last = static_cast<jack_nframes_t>(period - 1);
+  const std::vector<Probe::Event> events = {
+      {0, {0x99, 36, 100}},   {17, {0x90, 38, 64}},          {17, {0x9F, 42, 1}},
+      {60, {0x80, 38, 0}},    {61, {0x90, 40, 0}},           {62, {0xB0, 7, 100}},
+      {200, {0x95, 49, 127}}, {1500 % last, {0x92, 51, 90}}, {last, {0x90, 57, 33}}};
+  struct Expected {
+    uint32_t before;  // frames rendered before it in its cycle
+    uint8_t note;
+    uint8_t velocity;
+  };
+  std::vector<Expected> expected = {{0, 36, 100},   {17, 38, 64},          {17, 42, 1},
+                                    {200, 49, 127}, {1500 % last, 51, 90}, {last, 57, 33}};
 
-    std::vector<Expected> got;
-    uint32_t before = 0;
-    for (const Call& call : noted->calls) {
-      if (call.frames == 0) got.push_back({before, call.note, call.velocity});
-      EXPECT_TRUE(call.frames > 0 || call.note > 0) << "a Render of 0 frames";
-      before += call.frames;
+  // A cycle the machine made the sender miss loses its MIDI: that is sent again, when the
+  // device counted the xrun.
+  const Cycle* noted = nullptr;
+  std::vector<Cycle> cycles;
+  for (int attempt = 1; noted == nullptr; ++attempt) {
+    const uint64_t gapsBefore = device_.Gaps();
+    const size_t callsBefore = source.Count();
+    probe_->Send(events);
+    ASSERT_TRUE(test::PumpUntil([&] { return probe_->Sent(); }, kGuard));
+    const jack_nframes_t sentAt = probe_->SentAt();
+    ASSERT_TRUE(test::PumpUntil(
+        [&] {
+          const std::vector<Call> calls = source.Calls();
+          return calls.size() > callsBefore &&
+                 calls.back().cycle - sentAt >= static_cast<jack_nframes_t>(4 * period);
+        },
+        kGuard));
+    cycles = CyclesOf(source.Calls());
+    for (const Cycle& cycle : cycles)
+      for (const Call& call : cycle.calls)
+        if (call.frames == 0 && noted == nullptr) noted = &cycle;
+    if (noted != nullptr) {
+      EXPECT_EQ(noted->start, sentAt) << "the notes came in another cycle than they were sent";
+      break;
     }
-    EXPECT_EQ(before, static_cast<uint32_t>(period));
-    ASSERT_EQ(got.size(), expected.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].before, expected[i].before) << "note " << i;
-      EXPECT_EQ(got[i].note, expected[i].note) << "note " << i;
-      EXPECT_EQ(got[i].velocity, expected[i].velocity) << "note " << i;
-    }
-    for (const Cycle& cycle : cycles) {
-      if (&cycle == noted) continue;
-      for (const Call& call : cycle.calls) EXPECT_GT(call.frames, 0u) << "a note out of turn";
-    }
+    ASSERT_GT(device_.Gaps(), gapsBefore) << "the notes never came, with no xrun counted";
+    ASSERT_LT(attempt, 5) << "the notes never came in 5 attempts";
+  }
+
+  std::vector<Expected> got;
+  uint32_t before = 0;
+  for (const Call& call : noted->calls) {
+    if (call.frames == 0) got.push_back({before, call.note, call.velocity});
+    EXPECT_TRUE(call.frames > 0 || call.note > 0) << "a Render of 0 frames";
+    before += call.frames;
+  }
+  EXPECT_EQ(before, static_cast<uint32_t>(period));
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].before, expected[i].before) << "note " << i;
+    EXPECT_EQ(got[i].note, expected[i].note) << "note " << i;
+    EXPECT_EQ(got[i].velocity, expected[i].velocity) << "note " << i;
+  }
+  for (const Cycle& cycle : cycles) {
+    if (&cycle == noted) continue;
+    for (const Call& call : cycle.calls) EXPECT_GT(call.frames, 0u) << "a note out of turn";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Periods, JackDeviceMidiTest, ::testing::Values(256, 2048));
 
 // The server's period goes from 256 to 128 while the client plays: it renders on, every cycle
 // at the period of its time.
