@@ -32,9 +32,11 @@ class JackDevice {
   // `blockFrames` are not asked of the server: it plays at its own.
   bool Open(uint32_t rate, uint32_t blockFrames, std::string& reason);
   uint32_t Rate() const;
-  // Once per Open. When the server cannot take the client any more, ServerLost says so.
+  // Once per Open. A server that refuses to activate the client is going away: ServerLost
+  // turns true then.
   void Start(RenderSource& source);
-  // Also after the server went away, which still leaves the client to be closed.
+  // Also after the server went away, which still leaves the client to be closed. Clears
+  // ServerLost; Gaps keeps counting.
   void Close();
   bool IsOpen() const;
   uint64_t Gaps() const;
