@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/NoMidiInput.h"
+#include "platform/QuietJackClient.h"
 #include "platform/RtMidiInput.h"
 #include "platform/TamboroError.h"
 
@@ -16,8 +17,6 @@ namespace tamboro {
 namespace {
 
 constexpr const char* kSequencer = "/dev/snd/seq";
-
-void Silent(const char*) {}
 
 // Opening the sequencer where it is missing makes ALSA print lines of its own; say it once.
 void CheckSequencer() {
@@ -29,15 +28,9 @@ void CheckSequencer() {
 }  // namespace
 
 bool JackServerRuns() {
-  // libjack tells stderr about every server it fails to reach; a probe must not. Its default
-  // reporting comes back afterwards (PipeWire's libjack has no variables to save it from).
-  jack_set_error_function(Silent);
-  jack_set_info_function(Silent);
   jack_status_t status;
-  jack_client_t* client = jack_client_open("Tamboro probe", JackNoStartServer, &status);
+  jack_client_t* client = OpenJackClientQuietly("Tamboro probe", status);
   if (client) jack_client_close(client);
-  jack_set_error_function(nullptr);
-  jack_set_info_function(nullptr);
   return client != nullptr;
 }
 

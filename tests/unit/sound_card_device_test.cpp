@@ -4,12 +4,9 @@
 // signal in the recording, in order, at 44100 Hz, without a gap. The ALSA run reaches the
 // PulseAudio server through ALSA's "default" device, which the PulseAudio ALSA plugin routes
 // there while a server runs.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -26,10 +23,9 @@
 
 #include "platform/AudioDeviceFactory.h"
 #include "support/AudioTestSupport.h"
-#include "support/JackStore.h"
+#include "support/ChildProcess.h"
+#include "support/JackServer.h"
 #include "support/StallProbe.h"
-
-extern char** environ;
 
 // RtAudio 5.2 leaks a little of libpulse's memory each time it lists PulseAudio's devices
 // (RtApiPulse::collectDeviceInfo). libpulse has no frame pointers, so the sanitizer build's
@@ -49,57 +45,6 @@ constexpr int kTrailingFrames = 20 * kBufferSize;  // silence that pushes the ta
 std::pair<int16_t, int16_t> SignalFrame(int k) {
   return {static_cast<int16_t>(k % 32000 + 1), static_cast<int16_t>((k * 7) % 32000 - 16000)};
 }
-
-// A child process, stopped by its PID.
-class Child {
- public:
-  Child(std::vector<std::string> argv, const std::string& outputPath) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() { Stop(SIGKILL); }
-  bool Running() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
-  // Waits until the child ends by itself; false when it had not ended after `seconds`, and
-  // was killed then.
-  bool Wait(int seconds = 30) {
-    if (pid_ <= 0) return true;
-    const bool ended = Reaped(seconds);
-    if (!ended) Stop(SIGKILL);
-    pid_ = -1;
-    return ended;
-  }
-  // Sends `signal`; a child that has not ended 10 s later is killed.
-  void Stop(int signal) {
-    if (pid_ <= 0) return;
-    kill(pid_, signal);
-    if (!Reaped(10)) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-
- private:
-  bool Reaped(int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
-
-  pid_t pid_ = -1;
-};
 
 bool Succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
 
@@ -209,7 +154,7 @@ class SoundCardDeviceTest : public ::testing::TestWithParam<const char*> {
     setenv("HOME", dir.c_str(), 1);
     setenv("PULSE_SERVER", ("unix:" + dir + "/pulse/native").c_str(), 1);
     RaisePriority(0);
-    server_ = std::make_unique<Child>(
+    server_ = std::make_unique<test::ChildProcess>(
         std::vector<std::string>{"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
                                  "--disallow-exit", "--disable-shm",
                                  "--load=module-null-sink sink_name=probe rate=44100 channels=2 "
@@ -229,8 +174,8 @@ class SoundCardDeviceTest : public ::testing::TestWithParam<const char*> {
   }
 
   QTemporaryDir dir_;
-  std::unique_ptr<Child> server_;
-  std::unique_ptr<Child> recorder_;
+  std::unique_ptr<test::ChildProcess> server_;
+  std::unique_ptr<test::ChildProcess> recorder_;
 };
 
 // One play of the signal: what is wrong with its recording (empty when nothing), the underruns
@@ -270,7 +215,7 @@ TEST_P(SoundCardDeviceTest, PlaysAKnownSignalInOrderWithoutGaps) {
   setenv("TAMBORO_AUDIO", GetParam(), 1);
   PlayUntilWhole([&](int attempt, Played& played) {
     const std::string recording = dir + "/recording" + std::to_string(attempt) + ".raw";
-    recorder_ = std::make_unique<Child>(
+    recorder_ = std::make_unique<test::ChildProcess>(
         std::vector<std::string>{"parec", "--device=probe.monitor", "--rate=44100", "--channels=2",
                                  "--format=s16le", "--latency-msec=20"},
         recording);
@@ -301,16 +246,9 @@ INSTANTIATE_TEST_SUITE_P(Backends, SoundCardDeviceTest, ::testing::Values("pulse
 TEST(JackDevice, PlaysAKnownSignalInOrderWithoutGaps) {
   QTemporaryDir dir;
   const std::string path = dir.path().toStdString();
-  const std::string name = "tamboro-test-" + std::to_string(getpid());
-  setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-  setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
   RaisePriority(0);
-  test::RemoveHalfMadeJackStore();
-  Child server({"jackd", "-n", name, "-d", "dummy", "-r", "44100", "-p", "1024"},
-               path + "/server.log");
-  ASSERT_TRUE(server.Running()) << "jackd is not installed (scripts/install-deps)";
-  ASSERT_TRUE(WaitFor([] { return Succeeds("jack_lsp >/dev/null 2>&1"); }))
-      << ReadText(path + "/server.log");
+  test::JackServer server(path, "rtaudio");
+  ASSERT_TRUE(server.Start(44100, 1024)) << server.Log();
 
   PlayUntilWhole([&](int attempt, Played& played) {
     const std::string recording = path + "/recording" + std::to_string(attempt);
@@ -320,7 +258,7 @@ TEST(JackDevice, PlaysAKnownSignalInOrderWithoutGaps) {
     OpenAndStart(*device, source);
     // The recorder can only name Tamboro's ports once they exist; the signal starts when it
     // listens.
-    Child recorder({"jack_rec", "-f", recording + ".wav", "-d", "5", "-b", "16",
+    test::ChildProcess recorder({"jack_rec", "-f", recording + ".wav", "-d", "5", "-b", "16",
                     "Tamboro:outport 0", "Tamboro:outport 1"},
                    path + "/recorder.log");
     ASSERT_TRUE(test::WaitUntil([] {
