@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/CaptureDevice.h"
+#include "platform/JackDevice.h"
 #include "platform/ManualDevice.h"
 #include "platform/NullDevice.h"
 #include "platform/RtAudioDevice.h"
@@ -14,9 +15,8 @@ namespace tamboro {
 std::unique_ptr<AudioDevice> CreateAudioDevice(const std::string& choice) {
   const std::string capture = "capture:";
   if (choice.empty() || choice == "auto") return std::make_unique<RtAudioDevice>("auto");
-  if (choice == "pulse" || choice == "alsa" || choice == "jack") {
-    return std::make_unique<RtAudioDevice>(choice);
-  }
+  if (choice == "jack") return std::make_unique<JackDevice>();
+  if (choice == "pulse" || choice == "alsa") return std::make_unique<RtAudioDevice>(choice);
   if (choice == "null") return std::make_unique<NullDevice>();
   if (choice == "manual") return std::make_unique<ManualDevice>();
   if (choice.starts_with(capture) && choice.size() > capture.size()) {

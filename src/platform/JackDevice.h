@@ -13,34 +13,34 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/RenderSource.h"
+#include "platform/AudioDevice.h"
 
 namespace tamboro {
 
-class JackDevice {
+class JackDevice : public AudioDevice {
  public:
   // Frames the source renders per call at most; a longer period is rendered in chunks.
   static constexpr uint32_t kChunkFrames = 1024;
 
   JackDevice() = default;
-  ~JackDevice();
+  ~JackDevice() override;
   JackDevice(const JackDevice&) = delete;
   JackDevice& operator=(const JackDevice&) = delete;
 
-  std::string Name() const;
+  std::string Name() const override;
   // Joins the running JACK server (never starts one) and registers the ports. `rate` and
   // `blockFrames` are not asked of the server: it plays at its own.
-  bool Open(uint32_t rate, uint32_t blockFrames, std::string& reason);
-  uint32_t Rate() const;
+  bool Open(uint32_t rate, uint32_t blockFrames, std::string& reason) override;
+  uint32_t Rate() const override;
   // Once per Open. A server that refuses to activate the client is going away: ServerLost
   // turns true then.
-  void Start(RenderSource& source);
+  void Start(RenderSource& source) override;
   // Also after the server went away, which still leaves the client to be closed. Clears
   // ServerLost; Gaps keeps counting.
-  void Close();
-  bool IsOpen() const;
-  uint64_t Gaps() const;
-  bool ServerLost() const;
+  void Close() override;
+  bool IsOpen() const override;
+  uint64_t Gaps() const override;
+  bool ServerLost() const override;
 
  private:
   static int Process(jack_nframes_t frames, void* self);

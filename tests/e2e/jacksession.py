@@ -51,14 +51,15 @@ class Server:
     system allows it, as a desktop's JACK does: on a loaded machine a normal thread misses
     cycles, and a late client's MIDI of that cycle is lost."""
 
-    def __init__(self, folder, period=256):
+    def __init__(self, folder, period=256, rate=RATE):
         self.name = "tamboro-test-%d-%d" % (os.getpid(), int(time.monotonic() * 1000))
         self.period = period
+        self.rate = rate
         self.log_path = os.path.join(folder, "jackd.log")
         self.log = open(self.log_path, "w")
         remove_half_made_store()
         self.process = subprocess.Popen(
-            ["jackd", "-n", self.name, "-R", "-d", "dummy", "-r", str(RATE),
+            ["jackd", "-n", self.name, "-R", "-d", "dummy", "-r", str(rate),
              "-p", str(period)], stdout=self.log, stderr=subprocess.STDOUT,
             env=dict(os.environ, JACK_NO_AUDIO_RESERVATION="1"))
         # Until the server is up, every attempt makes libjack complain on stderr.
@@ -101,31 +102,35 @@ class Server:
 
 
 class Sender:
-    """A JACK client with MIDI output ports. A message given to send() goes out at the start
-    of the next cycle; the time (time.monotonic) of that cycle is handed back by sent()."""
+    """A JACK client with MIDI output ports. A message given to send() goes out in the next
+    cycle, at the frame `offset` of it; the time (time.monotonic) of that cycle is handed back
+    by sent(), and the message's frame on JACK's frame clock is added to `frames`."""
 
     def __init__(self, server, name, ports):
         self.client = jack.Client(name, servername=server.name, no_start_server=True)
         self.ports = {port: self.client.midi_outports.register(port) for port in ports}
         self._pending = queue.SimpleQueue()
         self._sent = queue.SimpleQueue()
+        self.frames = []
         self.client.set_process_callback(self._process)
         self.client.activate()
 
-    def _process(self, _frames):
+    def _process(self, frames):
         now = time.monotonic()
         for port in self.ports.values():
             port.clear_buffer()
         while True:
             try:
-                port, message = self._pending.get_nowait()
+                port, message, offset = self._pending.get_nowait()
             except queue.Empty:
                 return
-            self.ports[port].write_midi_event(0, message)
+            offset = min(offset, frames - 1)
+            self.ports[port].write_midi_event(offset, message)
+            self.frames.append(self.client.last_frame_time + offset)
             self._sent.put(now)
 
-    def send(self, port, message):
-        self._pending.put((port, bytes(message)))
+    def send(self, port, message, offset=0):
+        self._pending.put((port, bytes(message), offset))
 
     def sent(self, timeout=5):
         """The cycle time of the oldest message sent and not yet asked for."""
@@ -158,7 +163,9 @@ class Sender:
 class Recorder:
     """Listens to every audio output of the other clients (not the driver's). A sound starts
     at a frame that is not silent after at least `quiet_frames` silent ones; its time is the
-    end of the JACK cycle that carries it, when the driver takes the cycle's frames."""
+    end of the JACK cycle that carries it, when the driver takes the cycle's frames, and its
+    frame on JACK's frame clock goes to `frames`. `cycles` counts the cycles heard and `sizes`
+    the period of each."""
 
     def __init__(self, server, quiet_frames=RATE // 10):
         self.server = server
@@ -169,6 +176,8 @@ class Recorder:
         self.right = self.client.inports.register("right")
         self.silent = quiet_frames
         self.times = []
+        self.frames = []
+        self.sizes = []
         self.client.set_process_callback(self._process)
 
     def __enter__(self):
@@ -193,17 +202,21 @@ class Recorder:
     def _process(self, frames):
         left = memoryview(self.left.get_buffer()).cast("f")
         right = memoryview(self.right.get_buffer()).cast("f")
+        start = self.client.last_frame_time
+        self.sizes.append(frames)
         for i in range(frames):
             if left[i] == 0.0 and right[i] == 0.0:
                 self.silent += 1
                 continue
             if self.silent >= self.quiet_frames:
-                cycle_end = self.client.last_frame_time + frames
+                cycle_end = start + frames
                 self.times.append(_lib.jack_frames_to_time(self.pointer, cycle_end) / 1e6)
+                self.frames.append(start + i)
             self.silent = 0
 
     def clear(self):
         self.times = []
+        self.frames = []
 
     def onsets(self):
         return list(self.times)

@@ -195,8 +195,6 @@ class Probe {
 // Each test runs its own server, with a probe client on it, and the device under test.
 class JackDeviceTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::EnsureCoreApplication(); }
-
   // Starts the server and the probe; the device is left to the test.
   void StartServer(int rate, int period) {
     server_ = std::make_unique<test::JackServer>(
@@ -224,7 +222,7 @@ class JackDeviceTest : public ::testing::Test {
 
   // Waits until the source has seen `frames` of JACK's frames since its first cycle.
   void PlayFor(const RecordingSource& source, uint32_t frames) {
-    ASSERT_TRUE(test::PumpUntil(
+    ASSERT_TRUE(test::WaitUntil(
         [&] {
           const size_t n = source.Count();
           if (n == 0) return false;
@@ -286,7 +284,7 @@ TEST_F(JackDeviceTest, RegistersItsPortsAndPlaysIntoTheSystemsPlayback) {
   EXPECT_TRUE(jack_port_connected_to(left, "system:playback_1"));
   EXPECT_TRUE(jack_port_connected_to(right, "system:playback_2"));
   EXPECT_FALSE(jack_port_connected_to(left, "system:playback_2"));
-  ASSERT_TRUE(test::PumpUntil([&] { return Rendered(source); }, kGuard));
+  ASSERT_TRUE(test::WaitUntil([&] { return Rendered(source); }, kGuard));
 }
 
 class JackDeviceRateTest : public JackDeviceTest,
@@ -335,9 +333,9 @@ TEST_F(JackDeviceTest, OutputsCarryTheSourcesSamples) {
   ASSERT_NO_FATAL_FAILURE(Play(source));
   ASSERT_TRUE(probe_->Connect("tamboro:out_L", "probe:in_L"));
   ASSERT_TRUE(probe_->Connect("tamboro:out_R", "probe:in_R"));
-  ASSERT_TRUE(test::PumpUntil([&] { return Rendered(source); }, kGuard));
+  ASSERT_TRUE(test::WaitUntil([&] { return Rendered(source); }, kGuard));
   probe_->Keep();
-  ASSERT_TRUE(test::PumpUntil([&] { return probe_->Kept(); }, kGuard));
+  ASSERT_TRUE(test::WaitUntil([&] { return probe_->Kept(); }, kGuard));
   device_.Close();
 
   const std::vector<float>& left = probe_->KeptLeft();
@@ -365,7 +363,7 @@ TEST_P(JackDeviceMidiTest, PlaysEachNoteOnBetweenTheFramesBeforeAndAfterIt) {
   RecordingSource& source = NewSource();
   ASSERT_NO_FATAL_FAILURE(Play(source));
   ASSERT_TRUE(probe_->Connect("probe:midi_out", "tamboro:midi_in"));
-  ASSERT_TRUE(test::PumpUntil([&] { return Rendered(source); }, kGuard));
+  ASSERT_TRUE(test::WaitUntil([&] { return Rendered(source); }, kGuard));
 
   // In time order, as JACK wants them written.
   const auto last = static_cast<jack_nframes_t>(period - 1);
@@ -389,9 +387,9 @@ TEST_P(JackDeviceMidiTest, PlaysEachNoteOnBetweenTheFramesBeforeAndAfterIt) {
     const uint64_t gapsBefore = device_.Gaps();
     const size_t callsBefore = source.Count();
     probe_->Send(events);
-    ASSERT_TRUE(test::PumpUntil([&] { return probe_->Sent(); }, kGuard));
+    ASSERT_TRUE(test::WaitUntil([&] { return probe_->Sent(); }, kGuard));
     const jack_nframes_t sentAt = probe_->SentAt();
-    ASSERT_TRUE(test::PumpUntil(
+    ASSERT_TRUE(test::WaitUntil(
         [&] {
           const std::vector<Call> calls = source.Calls();
           return calls.size() > callsBefore &&
@@ -442,7 +440,7 @@ TEST_F(JackDeviceTest, PlaysOnWhenTheServerChangesItsPeriod) {
   const size_t before = source.Count();
   ASSERT_EQ(jack_set_buffer_size(probe_->client(), 128), 0);
   ASSERT_EQ(jack_get_buffer_size(probe_->client()), 128u);
-  ASSERT_TRUE(test::PumpUntil(
+  ASSERT_TRUE(test::WaitUntil(
       [&] {
         const std::vector<Call> calls = source.Calls();
         size_t small = 0;
@@ -468,12 +466,12 @@ TEST_F(JackDeviceTest, CloseEndsTheCallsOfTheSource) {
   ASSERT_NO_FATAL_FAILURE(StartServer(44100, 256));
   RecordingSource& source = NewSource();
   ASSERT_NO_FATAL_FAILURE(Play(source));
-  ASSERT_TRUE(test::PumpUntil([&] { return Rendered(source); }, kGuard));
+  ASSERT_TRUE(test::WaitUntil([&] { return Rendered(source); }, kGuard));
   device_.Close();
   EXPECT_FALSE(device_.IsOpen());
   const size_t closedAt = source.Count();
   const jack_nframes_t from = jack_last_frame_time(probe_->client());
-  ASSERT_TRUE(test::PumpUntil(
+  ASSERT_TRUE(test::WaitUntil(
       [&] { return jack_last_frame_time(probe_->client()) - from >= 20 * 256; }, kGuard));
   EXPECT_EQ(source.Count(), closedAt);
   device_.Close();  // twice is fine
@@ -487,9 +485,9 @@ TEST_P(JackDeviceLossTest, SeesTheServerGoAndOpensOnTheNextOne) {
   ASSERT_NO_FATAL_FAILURE(StartServer(48000, 256));
   RecordingSource& first = NewSource();
   ASSERT_NO_FATAL_FAILURE(Play(first));
-  ASSERT_TRUE(test::PumpUntil([&] { return Rendered(first); }, kGuard));
+  ASSERT_TRUE(test::WaitUntil([&] { return Rendered(first); }, kGuard));
   server_->Stop(GetParam());
-  ASSERT_TRUE(test::PumpUntil([&] { return device_.ServerLost(); }, kGuard));
+  ASSERT_TRUE(test::WaitUntil([&] { return device_.ServerLost(); }, kGuard));
   EXPECT_TRUE(device_.IsOpen());
   device_.Close();
   EXPECT_FALSE(device_.IsOpen());

@@ -247,7 +247,7 @@ TEST(JackDevice, PlaysAKnownSignalInOrderWithoutGaps) {
   QTemporaryDir dir;
   const std::string path = dir.path().toStdString();
   RaisePriority(0);
-  test::JackServer server(path, "rtaudio");
+  test::JackServer server(path, "recorded");
   ASSERT_TRUE(server.Start(44100, 1024)) << server.Log();
 
   PlayUntilWhole([&](int attempt, Played& played) {
@@ -259,10 +259,10 @@ TEST(JackDevice, PlaysAKnownSignalInOrderWithoutGaps) {
     // The recorder can only name Tamboro's ports once they exist; the signal starts when it
     // listens.
     test::ChildProcess recorder({"jack_rec", "-f", recording + ".wav", "-d", "5", "-b", "16",
-                    "Tamboro:outport 0", "Tamboro:outport 1"},
-                   path + "/recorder.log");
+                                 "tamboro:out_L", "tamboro:out_R"},
+                                path + "/recorder.log");
     ASSERT_TRUE(test::WaitUntil([] {
-      return Succeeds("jack_lsp -c 'Tamboro:outport 1' 2>/dev/null | grep -q jackrec");
+      return Succeeds("jack_lsp -c tamboro:out_R 2>/dev/null | grep -q jackrec");
     })) << ReadText(path + "/recorder.log");
     source.StartSignal();
     ASSERT_TRUE(test::WaitUntil([&] { return source.Finished(); })) << source.Progress();

@@ -1,0 +1,89 @@
+#!/usr/bin/python3
+"""Plays the real tamboro as a JACK client of its own (TAMBORO_AUDIO=jack): a private JACK
+server on its dummy driver at 48000 Hz, tamboro under Xvfb, a client that sends MIDI notes to
+tamboro:midi_in at known frames of their cycles, and one that records tamboro's outputs on
+JACK's frame clock. The ports are tamboro's own; every note sounds the same number of frames
+after its own frame (within one), less than two periods; a change of the server's period from
+256 to 128 frames while playing leaves the sound running."""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import jacksession  # noqa: E402
+import xsession  # noqa: E402
+
+RATE = 48000
+PERIOD = 256
+GAP = 1.5  # seconds between notes: longer than the kick, so each sound starts from silence
+KICK = 36  # General MIDI's Bass Drum 1: pad 7
+
+
+def wait_until(done, seconds, what):
+    deadline = time.monotonic() + seconds
+    while not done():
+        assert time.monotonic() < deadline, what
+        time.sleep(0.05)
+
+
+def main(build):
+    folder = xsession.temp_folder()
+    server = sender = display = app = None
+    try:
+        server = jacksession.Server(folder, period=PERIOD, rate=RATE)
+        executable = xsession.copy_program(build, folder, ["keyboard=0"])
+        display = xsession.Display()
+        app = xsession.App(display, executable, folder,
+                           env=dict(server.env(), TAMBORO_AUDIO="jack"))
+        app.start_playing()
+        app.quiet_setup(xsession.component_places(build))
+        sender = jacksession.Sender(server, "tamboro-test-sender", ["pads"])
+        ours = lambda: sorted(p.name for p in sender.client.get_ports("tamboro:"))
+        wait_until(lambda: len(ours()) == 3, 30, "tamboro's ports: %s" % ours())
+        assert ours() == ["tamboro:midi_in", "tamboro:out_L", "tamboro:out_R"], ours()
+        sender.connect("pads", "tamboro:midi_in")
+
+        with jacksession.Recorder(server) as recorder:
+            time.sleep(0.5)
+            recorder.clear()
+
+            def note(offset):
+                sender.send("pads", [0x99, KICK, 100], offset)
+                sender.sent()
+                time.sleep(GAP)
+
+            for offset in (0, 77, PERIOD - 1):
+                note(offset)
+            env = dict(os.environ, **server.env())
+            subprocess.run(["jack_bufsize", "128"], env=env, check=True, capture_output=True)
+            wait_until(lambda: recorder.sizes[-1] == 128, 10, "the period did not change")
+            for offset in (5, 127):
+                note(offset)
+            heard, sent = list(recorder.frames), list(sender.frames)
+
+        log = app.read_log()
+        code = app.terminate()
+        assert code == 0, "exit status %d: %s" % (code, log)
+        assert len(heard) == len(sent), "%d sounds for %d notes (%s, %s): %s" % (
+            len(heard), len(sent), heard, sent, server.read_log())
+        delays = [h - s for h, s in zip(heard, sent)]
+        assert max(delays) - min(delays) <= 1, "each note a different time after it: %s" % delays
+        assert 0 <= delays[0] < 2 * 128, "a note sounded %d frames after its frame" % delays[0]
+        print("ok: tamboro's own ports; %d notes each sounded %d frames after its frame, "
+              "across a period change" % (len(sent), delays[0]))
+    finally:
+        if app:
+            app.kill()
+        if sender:
+            sender.close()
+        if display:
+            display.close()
+        if server:
+            server.close()
+        xsession.remove_folder(folder)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else "build")
