@@ -33,7 +33,7 @@ sanitize: deps
 	cmake --build $(BUILD_DIR)-asan -j$(JOBS)
 	cd $(BUILD_DIR)-asan && ctest --output-on-failure -j$(JOBS) --timeout 600 -L 'unit|gui'
 
-# The engine thread, the key handlers, MIDI input and the start-up under ThreadSanitizer, built
+# The rendering, the key handlers, MIDI input and the start-up under ThreadSanitizer, built
 # with clang (which keeps the vector loops: they have per-file flags) from every layer below
 # the window: Qt's widgets, which TSan cannot see into, stay out.
 TSAN_DIR := $(BUILD_DIR)-tsan
