@@ -212,9 +212,11 @@ def check_effect_button(app, panel, button, key):
 
 
 def recorded(app, start):
-    """The recording from frame `start` on, as mono values."""
+    """The recording from frame `start` on, as mono values; none while it is shorter."""
     with wave.open(app.capture, "rb") as w:
         count = w.getnframes() - start
+        if count <= 0:
+            return []
         w.setpos(start)
         raw = w.readframes(count)
     values = struct.unpack("<%dh" % (len(raw) // 2), raw)
