@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Plays the real tamboro through pipewire-pulse on a headless PipeWire, kills pipewire-pulse
-while it plays and starts it again, as a crash or a desktop's update does: the window's log and
-title say once that the server went away, keys keep working meanwhile, and a pad typed after
-the server's return sounds in what the sink plays within 5 s of that return."""
+"""Plays the real tamboro through pipewire-pulse on a headless PipeWire (TAMBORO_AUDIO=pulse,
+and alsa through ALSA's pulse plugin), kills pipewire-pulse while it plays and starts it again,
+as a crash or a desktop's update does: the window's log and title say once that the server went
+away, the program uses almost no CPU and keys keep working meanwhile, and a pad typed after the
+server's return sounds in what the sink plays within 5 s of that return."""
 
 import array
 import os
@@ -40,7 +41,14 @@ def first_sound(path):
     return None
 
 
-def main(build):
+def cpu_seconds(pid):
+    """User and system time of process `pid` so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def play(build, device):
     folder = xsession.temp_folder()
     display = xsession.Display()
     server = pipewiresession.PipeWire(folder)
@@ -49,7 +57,7 @@ def main(build):
     try:
         server.start()
         probe.start()
-        env = dict(server.env, TAMBORO_AUDIO="pulse", TAMBORO_LOG="1")
+        env = dict(server.env, TAMBORO_AUDIO=device, TAMBORO_LOG="1")
         app = xsession.App(display, os.path.join(build, "tamboro"), folder, env=env)
         app.start_playing()
         app.quiet_setup(xsession.component_places(build))
@@ -65,7 +73,11 @@ def main(build):
         # their keys.
         for key in ("plus", "q", "x", "q"):
             app.xdo("key", key)
+        # No thread spins on the lost connection: a busy machine only makes this smaller.
+        before = cpu_seconds(app.process.pid)
         time.sleep(2)
+        waiting = cpu_seconds(app.process.pid) - before
+        assert waiting < 0.3, "%.2f s of CPU in 2 s without a server" % waiting
         assert app.process.poll() is None, "tamboro ended: " + app.read_log()
 
         server.start_pulse()
@@ -98,7 +110,8 @@ def main(build):
                  "the title still says there is no sound")
         code = app.terminate()
         assert code == 0, "exit status %d: %s" % (code, app.read_log())
-        print("ok: sound back %.2f s after the server" % late)
+        print("ok: %s: sound back %.2f s after the server, %.2f s of CPU in 2 s without it" % (
+            device, late, waiting))
     finally:
         probe.stop()
         if app:
@@ -106,6 +119,11 @@ def main(build):
         server.close()
         display.close()
         xsession.remove_folder(folder)
+
+
+def main(build):
+    for device in ("pulse", "alsa"):
+        play(build, device)
 
 
 if __name__ == "__main__":
