@@ -18,6 +18,11 @@ bool Settled(pa_stream_state_t state) {
   return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
 }
 
+// `what` went wrong, with libpulse's reason.
+std::string Failure(const char* what, pa_context* context) {
+  return std::string(what) + " (" + pa_strerror(pa_context_errno(context)) + ")";
+}
+
 }  // namespace
 
 PulseDevice::~PulseDevice() { Close(); }
@@ -98,47 +103,45 @@ bool PulseDevice::Connect(uint32_t blockFrames, std::string& reason) {
   }
   pa_context_set_state_callback(context_, &OnContextState, this);
   if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-    reason = std::string("no PulseAudio or PipeWire server answers (") +
-             pa_strerror(pa_context_errno(context_)) + ")";
+    reason = Failure("no PulseAudio or PipeWire server answers", context_);
     return false;
   }
   while (!Settled(pa_context_get_state(context_))) pa_threaded_mainloop_wait(mainloop_);
   if (pa_context_get_state(context_) != PA_CONTEXT_READY) {
-    reason = std::string("no PulseAudio or PipeWire server answers (") +
-             pa_strerror(pa_context_errno(context_)) + ")";
+    reason = Failure("no PulseAudio or PipeWire server answers", context_);
     return false;
   }
 
   const pa_sample_spec spec{PA_SAMPLE_S16LE, rate_, static_cast<uint8_t>(kStreamChannels)};
   stream_ = pa_stream_new(context_, "Tamboro", &spec, nullptr);
   if (stream_ == nullptr) {
-    reason = std::string("the server refused the stream: ") +
-             pa_strerror(pa_context_errno(context_));
+    reason = Failure("the server refused the stream", context_);
     return false;
   }
   pa_stream_set_state_callback(stream_, &OnStreamState, this);
   pa_stream_set_write_callback(stream_, &OnWrite, this);
   pa_stream_set_underflow_callback(stream_, &OnUnderflow, this);
-  // The latency of two blocks from the moment a frame is rendered to the moment it sounds,
-  // asked for a block at a time. A server with a longer period of its own (PipeWire's
-  // quantum) raises both and asks for a whole period when it takes one.
+  // At most two blocks between the moment a frame is rendered and the moment it sounds; the
+  // server chooses the rest (how much it asks for at a time, when it starts). pipewire-pulse
+  // then asks for a whole graph period each time the graph takes one, also when its period
+  // (its quantum) is longer than that buffer. Asking instead for a target of two blocks, a
+  // block at a time, made pipewire-pulse play short unreported gaps now and then.
   const uint32_t block = std::max<uint32_t>(blockFrames, 1) * kStreamFrameBytes;
   pa_buffer_attr attr{};
-  attr.maxlength = static_cast<uint32_t>(-1);
-  attr.tlength = 2 * block;
+  attr.maxlength = 2 * block;
+  attr.tlength = static_cast<uint32_t>(-1);
   attr.prebuf = static_cast<uint32_t>(-1);
-  attr.minreq = block;
+  attr.minreq = static_cast<uint32_t>(-1);
   attr.fragsize = static_cast<uint32_t>(-1);
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+  const auto flags = static_cast<pa_stream_flags_t>(
+      PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
   if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
-    reason = std::string("the server refused the stream: ") +
-             pa_strerror(pa_context_errno(context_));
+    reason = Failure("the server refused the stream", context_);
     return false;
   }
   while (!Settled(pa_stream_get_state(stream_))) pa_threaded_mainloop_wait(mainloop_);
   if (pa_stream_get_state(stream_) != PA_STREAM_READY) {
-    reason = std::string("the server refused the stream: ") +
-             pa_strerror(pa_context_errno(context_));
+    reason = Failure("the server refused the stream", context_);
     return false;
   }
   return true;

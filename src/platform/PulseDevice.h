@@ -3,11 +3,10 @@
 // asynchronous API: libpulse's own thread renders exactly the bytes the server asks for, when
 // it asks, so nothing waits between the engine and the server.
 //
-// The server is asked for the latency of two blocks, a block at a time; pipewire-pulse raises
-// that to what its graph period (the quantum) needs and asks for a whole period each time the
-// graph takes one. Every underflow the server reports (a time it had nothing to play) counts
-// as a gap. When the server goes away the stream stops, libpulse's thread sleeps in poll()
-// and ServerLost() says so.
+// The server is asked to hold at most two blocks; pipewire-pulse asks for a whole graph period
+// (the quantum) each time its graph takes one. Every underflow the server reports (a time it had
+// nothing to play) counts as a gap. When the server goes away the stream stops, libpulse's
+// thread sleeps in poll() and ServerLost() says so.
 
 #include <atomic>
 #include <cstdint>

@@ -516,17 +516,14 @@ TEST_P(PipeWirePulseTest, PlaysASustainedSoundWithoutGaps) {
         played.gaps = device->Gaps();
         recorder_->Stop(SIGINT);
         played.fault = SilenceFault(ReadSamples(recording), kSineFrames, kMillisecond);
-        std::printf("%s block %d quantum %d: %llu underruns%s%s\n", GetParam().device,
-                    blockFrames, GetParam().quantum,
-                    static_cast<unsigned long long>(played.gaps),
-                    played.fault.empty() ? "" : ", ", played.fault.c_str());
       },
       blockFrames);
 }
 
 std::vector<PipeWireCase> PipeWireCases() {
   std::vector<PipeWireCase> cases;
-  for (const char* device : {"pulse"})
+  // ALSA's default reaches pipewire-pulse through ALSA's pulse plugin.
+  for (const char* device : {"pulse", "alsa"})
     for (int block : {64, 128, 256, 1200})
       for (int quantum : {128, 256, 1024, 0}) cases.push_back({device, block, quantum});
   return cases;
