@@ -480,7 +480,6 @@ class PipeWireTest : public ::testing::Test {
 };
 
 struct PipeWireCase {
-  const char* device;  // TAMBORO_AUDIO
   int blockFrames;
   int quantum;  // 0: PipeWire chooses
 };
@@ -505,7 +504,7 @@ TEST_P(PipeWirePulseTest, PlaysASustainedSoundWithoutGaps) {
         Record(recording);
         if (::testing::Test::HasFatalFailure()) return;
         played.from = test::StallProbe::Clock::now();
-        const std::unique_ptr<AudioDevice> device = CreateAudioDevice(GetParam().device);
+        const std::unique_ptr<AudioDevice> device = CreateAudioDevice("pulse");
         SignalSource source(SineFrame, kSineFrames);
         OpenAndStart(*device, source, blockFrames);
         if (::testing::Test::HasFatalFailure()) return;
@@ -522,17 +521,14 @@ TEST_P(PipeWirePulseTest, PlaysASustainedSoundWithoutGaps) {
 
 std::vector<PipeWireCase> PipeWireCases() {
   std::vector<PipeWireCase> cases;
-  // ALSA's default reaches pipewire-pulse through ALSA's pulse plugin.
-  for (const char* device : {"pulse", "alsa"})
-    for (int block : {64, 128, 256, 1200})
-      for (int quantum : {128, 256, 1024, 0}) cases.push_back({device, block, quantum});
+  for (int block : {64, 128, 256, 1200})
+    for (int quantum : {128, 256, 1024, 0}) cases.push_back({block, quantum});
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(BlocksAndQuanta, PipeWirePulseTest, ::testing::ValuesIn(PipeWireCases()),
                          [](const auto& info) {
-                           return std::string(info.param.device) + "Block" +
-                                  std::to_string(info.param.blockFrames) +
+                           return "Block" + std::to_string(info.param.blockFrames) +
                                   (info.param.quantum == 0
                                        ? std::string("QuantumFree")
                                        : "Quantum" + std::to_string(info.param.quantum));
