@@ -118,6 +118,12 @@ bool RtAudioDevice::OpenWith(int api, uint32_t rate, uint32_t blockFrames, std::
     if (api == RtAudio::LINUX_ALSA) {
       options.flags |= RTAUDIO_ALSA_USE_DEFAULT;  // "default" is where the desktop routes sound
     }
+    // A JACK server plays at its own rate (PipeWire's graph through pipewire-jack: 48000 Hz),
+    // and RtAudio refuses any other.
+    if (api == RtAudio::UNIX_JACK) {
+      const unsigned serverRate = audio->getDeviceInfo(output.deviceId).preferredSampleRate;
+      if (serverRate != 0) rate = serverRate;
+    }
     unsigned frames = blockFrames;
     audio->openStream(&output, nullptr, RTAUDIO_SINT16, rate, &frames, &Callback, this, &options,
                       &ReportStreamError);

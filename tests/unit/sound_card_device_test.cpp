@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -645,6 +646,68 @@ TEST_F(PipeWireTest, AChangeOfTheGraphPeriodWhilePlayingLetsTheSoundGoOn) {
   const std::string longGap = SilenceFault(samples, 2 * kRate, longestPeriod + kMillisecond);
   EXPECT_TRUE(longGap.empty()) << longGap << ": longer than one period of the graph";
   if (!gap.empty()) EXPECT_GT(gaps, 0u) << gap << ", with no underrun counted";
+}
+
+// Run only as the child of the test below, under pw-jack: plays the known signal through the
+// JACK device at the rate of PipeWire's graph once the file TAMBORO_TEST_GO names exists (the
+// parent's recorder listens then).
+TEST(PipeWireJackClient, DISABLED_PlaysTheKnownSignal) {
+  const char* go = std::getenv("TAMBORO_TEST_GO");
+  ASSERT_NE(go, nullptr) << "run by PipeWireTest.PlaysAKnownSignalThroughPipeWireJackAt48000";
+  const std::unique_ptr<AudioDevice> device = CreateAudioDevice("jack");
+  SignalSource source;
+  std::string reason;
+  ASSERT_TRUE(device->Open(kRate, 1024, reason)) << reason;
+  ASSERT_EQ(device->Rate(), 48000u) << "the JACK device does not play at the graph's rate";
+  device->Start(source);
+  ASSERT_TRUE(test::WaitUntil([&] { return access(go, F_OK) == 0; })) << "the parent did not say go";
+  source.StartSignal();
+  ASSERT_TRUE(test::WaitUntil([&] { return source.Finished(); })) << source.Progress();
+  device->Close();
+  std::printf("underruns=%llu\n", static_cast<unsigned long long>(device->Gaps()));
+}
+
+// JACK programs on a PipeWire desktop run through pipewire-jack (`pw-jack PROGRAM`), in a graph
+// at 48000 Hz: the JACK device plays the known signal whole to the sink, at that rate.
+TEST_F(PipeWireTest, PlaysAKnownSignalThroughPipeWireJackAt48000) {
+  const std::string dir = dir_.path().toStdString();
+  ASSERT_TRUE(Succeeds("pw-metadata -n settings 0 clock.force-rate 48000 >/dev/null"));
+  PlayUntilWhole(
+      [&](int attempt, Played& played) {
+        const std::string recording = dir + "/recording" + std::to_string(attempt) + ".raw";
+        const std::string log = dir + "/client" + std::to_string(attempt) + ".log";
+        const std::string go = dir + "/go" + std::to_string(attempt);
+        setenv("TAMBORO_TEST_GO", go.c_str(), 1);
+        played.from = test::StallProbe::Clock::now();
+        // The client joins the graph before the recorder: a JACK client that joins a graph
+        // where a Pulse recorder already runs is not scheduled (pipewire-jack 0.3.65).
+        Child client({"pw-jack", std::filesystem::read_symlink("/proc/self/exe").string(),
+                      "--gtest_also_run_disabled_tests",
+                      "--gtest_filter=PipeWireJackClient.DISABLED_PlaysTheKnownSignal"},
+                     log);
+        ASSERT_TRUE(WaitFor([] {
+          return Succeeds("pw-jack jack_lsp -c 2>/dev/null | grep -q '^Tamboro:'");
+        })) << "the client's ports did not appear: " << ReadText(log);
+        recorder_ = std::make_unique<Child>(
+            std::vector<std::string>{"parec", "--device=probe.monitor", "--rate=48000",
+                                     "--channels=2", "--format=s16le", "--latency-msec=10"},
+            recording);
+        ASSERT_TRUE(WaitFor([] {
+          return Succeeds("test -n \"$(pactl list short source-outputs 2>/dev/null)\"");
+        })) << "parec did not connect";
+        std::ofstream(go) << "go\n";
+        ASSERT_TRUE(client.Wait(60)) << ReadText(log);
+        played.to = test::StallProbe::Clock::now();
+        const std::string said = ReadText(log);
+        ASSERT_NE(said.find("[  PASSED  ] 1 test"), std::string::npos) << said;
+        const size_t at = said.find("underruns=");
+        ASSERT_NE(at, std::string::npos) << said;
+        played.gaps = std::stoull(said.substr(at + 10));
+        recorder_->Stop(SIGINT);
+        played.fault = SignalFault(ReadSamples(recording), 1);
+      },
+      1024);
+  unsetenv("TAMBORO_TEST_GO");
 }
 
 // JACK with its dummy driver, recorded by jack_rec from Tamboro's own output ports. JACK works
