@@ -259,6 +259,7 @@ void Tmainform::EnterBossMode() {
 void Tmainform::excelClick() {
   setWindowTitle("Tamboro  -  Quorvane");
   bossMode_ = false;
+  ShowSoundInTitle();
   RestartPlayback();
   excel_->hide();
 }

@@ -67,7 +67,10 @@ Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
   lampTimer->start();
   auto* underrunTimer = new QTimer(this);
   underrunTimer->setInterval(1000);
-  connect(underrunTimer, &QTimer::timeout, this, [this] { ShowUnderruns(); });
+  connect(underrunTimer, &QTimer::timeout, this, [this] {
+    ShowUnderruns();
+    WatchSound();
+  });
   underrunTimer->start();
   // Key preview: every key of this window and of the keys window comes here first.
   qApp->installEventFilter(this);
@@ -142,15 +145,20 @@ void RefuseUnderEngineLock() {
 }  // namespace
 
 // Opens the device with the block of the settings and lets it render; notes played while the
-// sound was off are dropped.
+// sound was off are dropped. When the device does not open, the window says so once and
+// WatchSound tries again.
 void Tmainform::StartSound(bool rewind) {
   RefuseUnderEngineLock();
   device_->Close();
+  soundWanted_ = true;
   std::string reason;
   if (!device_->Open(static_cast<uint32_t>(state().sampleRate),
                      static_cast<uint32_t>(BlockFrames(state())), reason)) {
-    std::fprintf(stderr, "tamboro: cannot open the audio device %s: %s\n", device_->Name().c_str(),
-                 reason.c_str());
+    if (!soundAway_) {
+      std::fprintf(stderr, "tamboro: cannot open the audio device %s: %s\n",
+                   device_->Name().c_str(), reason.c_str());
+    }
+    ShowSoundAway("No sound: " + reason + ". Tamboro plays as soon as there is a sound server.");
     return;
   }
   // Live play runs at the device's rate (a JACK server's own); files stay at 44100.
@@ -167,6 +175,43 @@ void Tmainform::StartSound(bool rewind) {
   }
   engine_->PrepareStart(rewind);
   device_->Start(*engine_);
+  ShowSoundBack();
+}
+
+// Keys and clicks go on changing the state meanwhile; nothing renders it until the sound is
+// back. Never under the engine lock: closing waits for the device's thread.
+void Tmainform::WatchSound() {
+  if (!soundWanted_ || quitting_) return;
+  if (device_->IsOpen() && !device_->ServerLost()) return;
+  if (device_->IsOpen()) {
+    device_->Close();
+    ShowSoundAway("The sound server has gone away; Tamboro plays again when it is back.");
+  }
+  StartSound(false);
+}
+
+void Tmainform::ShowSoundAway(const std::string& line) {
+  if (soundAway_) return;
+  soundAway_ = true;
+  LogLine(line);
+  ShowSoundInTitle();
+}
+
+void Tmainform::ShowSoundBack() {
+  if (!soundAway_) return;
+  soundAway_ = false;
+  LogLine("The sound is back.");
+  ShowSoundInTitle();
+}
+
+// The title says so while there is no sound (not behind the spreadsheet, whose title stays a
+// spreadsheet's).
+void Tmainform::ShowSoundInTitle() {
+  static const QString kNoSound = QStringLiteral("  (no sound)");
+  if (bossMode_) return;
+  QString title = windowTitle();
+  if (title.endsWith(kNoSound)) title.chop(kNoSound.size());
+  setWindowTitle(soundAway_ ? title + kNoSound : title);
 }
 
 void Tmainform::RewindPlayback() {
@@ -182,6 +227,7 @@ void Tmainform::RestartPlayback() {
 // When it returns nothing renders, and the state is the GUI thread's alone.
 void Tmainform::StopSound() {
   RefuseUnderEngineLock();
+  soundWanted_ = false;
   device_->Close();
 }
 

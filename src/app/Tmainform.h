@@ -148,6 +148,12 @@ class Tmainform : public QMainWindow, public CommandHost {
   void ShowLamps();
   void ShowUnderruns();
   void StartSound(bool rewind);
+  // Once a second: a device whose server went away is closed, and one that is not open while
+  // the sound should play is opened again (MainformLifeCycle.cpp).
+  void WatchSound();
+  void ShowSoundAway(const std::string& line);
+  void ShowSoundBack();
+  void ShowSoundInTitle();
   void EnterBossMode();
   void ToggleSwitch(bool& variable, TPicture* on, TPicture* off);
 
@@ -206,6 +212,8 @@ class Tmainform : public QMainWindow, public CommandHost {
   int reverseBuffersWanted_ = 0;  // frames of the bars a reverse waits for buffers of
   bool quitting_ = false;  // a quit was asked for: no dialog's handler brings anything back
   uint64_t underrunsShown_ = 0;
+  bool soundWanted_ = false;  // StartSound was asked for, StopSound not since
+  bool soundAway_ = false;    // the device did not open or lost its server: the log said so
   std::string appDir_;
   std::vector<std::string> parameters_;
   bool firstShow_ = false;

@@ -1,8 +1,7 @@
 #pragma once
-// The sound card through RtAudio. Built for one RtAudio API ("pulse", "alsa", "jack") or for
-// "auto", which tries every API compiled into RtAudio in its own order and keeps the first
-// that opens. RtAudio's callback thread renders each period as the card asks for it; the
-// period is the block (JACK: the server's), and the server buffers two of them.
+// ALSA's "default" device through RtAudio (TAMBORO_AUDIO=alsa). RtAudio's callback thread
+// renders each period as the card asks for it; the period is the block, and the card buffers
+// two of them.
 
 #include <atomic>
 #include <memory>
@@ -16,8 +15,7 @@ namespace tamboro {
 
 class RtAudioDevice : public AudioDevice {
  public:
-  // `api` is "auto", "pulse", "alsa" or "jack".
-  explicit RtAudioDevice(std::string api);
+  RtAudioDevice();
   ~RtAudioDevice() override;
 
   std::string Name() const override;
@@ -27,19 +25,22 @@ class RtAudioDevice : public AudioDevice {
   void Close() override;
   bool IsOpen() const override { return audio_ != nullptr; }
   uint64_t Gaps() const override { return gaps_.load(std::memory_order_relaxed); }
+  bool ServerLost() const override { return lost_.load(std::memory_order_relaxed); }
+
+  // RtAudio's thread, from its error callback: a write to the card failed.
+  void NoteServerLost() noexcept { lost_.store(true, std::memory_order_relaxed); }
 
  private:
   static int Callback(void* output, void* input, unsigned frames, double time, unsigned status,
                       void* self);
-  bool OpenWith(int api, uint32_t rate, uint32_t blockFrames, std::string& reason);
 
-  std::string api_;
   std::unique_ptr<RtAudio> audio_;
   uint32_t rate_ = 44100;
   // Set before the stream starts, cleared after it stopped: the callback renders silence
   // until the stream has a source.
   std::atomic<RenderSource*> source_{nullptr};
   std::atomic<uint64_t> gaps_{0};
+  std::atomic<bool> lost_{false};
 };
 
 }  // namespace tamboro

@@ -101,9 +101,10 @@ class Display:
 
 class App:
     """build/tamboro (or a copy of it) with TAMBORO_AUDIO=capture:<folder>/out.wav;
-    `env` adds to or replaces the environment it runs with."""
+    `env` adds to or replaces the environment it runs with, and the variables named in
+    `unset` are left out of it."""
 
-    def __init__(self, display, executable, folder, extra_args=(), env=None):
+    def __init__(self, display, executable, folder, extra_args=(), env=None, unset=()):
         self.display = display
         self.folder = folder
         self.capture = os.path.join(folder, "out.wav")
@@ -117,6 +118,8 @@ class App:
             "LSAN_OPTIONS": os.environ.get("LSAN_OPTIONS", "suppressions=" + LEAK_SUPPRESSIONS),
         })
         environment.update(env or {})
+        for name in unset:
+            environment.pop(name, None)
         self.log = open(os.path.join(folder, "app.log"), "w")
         self.process = subprocess.Popen([executable, *extra_args], env=environment,
                                         stdout=self.log, stderr=subprocess.STDOUT)
@@ -132,9 +135,10 @@ class App:
         return subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE, text=True,
                                 env=dict(os.environ, DISPLAY=self.display.name))
 
-    def wait_window(self, name, timeout=30):
-        """The visible window with exactly this caption (Qt's names are not found by
-        xdotool's --name search, so every visible window's name is read)."""
+    def wait_window(self, name, timeout=30, prefix=False):
+        """The visible window with exactly this caption, or one that begins with it when
+        `prefix` (Qt's names are not found by xdotool's --name search, so every visible
+        window's name is read)."""
         env = dict(os.environ, DISPLAY=self.display.name)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -145,7 +149,8 @@ class App:
             for window in found.stdout.split():
                 named = subprocess.run(["xdotool", "getwindowname", window], env=env,
                                        capture_output=True, text=True)
-                if named.stdout.rstrip("\n") == name:
+                caption = named.stdout.rstrip("\n")
+                if caption == name or (prefix and caption.startswith(name)):
                     return window
             time.sleep(0.1)
         raise RuntimeError("no window named " + name + ": " + self.read_log())
@@ -155,7 +160,8 @@ class App:
         intro = self.wait_window("Tamboro")
         self.xdo("windowfocus", "--sync", intro)
         self.xdo("key", "space")
-        self.main = self.wait_window("Tamboro 1.0.1  -  Quorvane")
+        # The title says so when there is no sound.
+        self.main = self.wait_window("Tamboro 1.0.1  -  Quorvane", prefix=True)
         self.xdo("windowfocus", "--sync", self.main)
         geometry = dict(line.split("=") for line in
                         self.xdo("getwindowgeometry", "--shell", self.main).split())
