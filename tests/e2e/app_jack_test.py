@@ -4,7 +4,8 @@ server on its dummy driver at 48000 Hz, tamboro under Xvfb, a client that sends 
 tamboro:midi_in at known frames of their cycles, and one that records tamboro's outputs on
 JACK's frame clock. The ports are tamboro's own; every note sounds the same number of frames
 after its own frame (within one), less than two periods; a change of the server's period from
-256 to 128 frames while playing leaves the sound running."""
+256 to 128 frames while playing leaves the sound running; when jackd is killed and started
+again, tamboro says so, joins the new server within 5 s and plays on."""
 
 import os
 import subprocess
@@ -19,6 +20,8 @@ RATE = 48000
 PERIOD = 256
 GAP = 1.5  # seconds between notes: longer than the kick, so each sound starts from silence
 KICK = 36  # General MIDI's Bass Drum 1: pad 7
+AWAY = "The sound server has gone away; Tamboro plays again when it is back."
+BACK = "The sound is back."
 
 
 def wait_until(done, seconds, what):
@@ -36,7 +39,7 @@ def main(build):
         executable = xsession.copy_program(build, folder, ["keyboard=0"])
         display = xsession.Display()
         app = xsession.App(display, executable, folder,
-                           env=dict(server.env(), TAMBORO_AUDIO="jack"))
+                           env=dict(server.env(), TAMBORO_AUDIO="jack", TAMBORO_LOG="1", TAMBORO_MIDI="none"))
         app.start_playing()
         app.quiet_setup(xsession.component_places(build))
         sender = jacksession.Sender(server, "tamboro-test-sender", ["pads"])
@@ -45,15 +48,14 @@ def main(build):
         assert ours() == ["tamboro:midi_in", "tamboro:out_L", "tamboro:out_R"], ours()
         sender.connect("pads", "tamboro:midi_in")
 
+        def note(offset):
+            sender.send("pads", [0x99, KICK, 100], offset)
+            sender.sent()
+            time.sleep(GAP)
+
         with jacksession.Recorder(server) as recorder:
             time.sleep(0.5)
             recorder.clear()
-
-            def note(offset):
-                sender.send("pads", [0x99, KICK, 100], offset)
-                sender.sent()
-                time.sleep(GAP)
-
             for offset in (0, 77, PERIOD - 1):
                 note(offset)
             env = dict(os.environ, **server.env())
@@ -63,7 +65,24 @@ def main(build):
                 note(offset)
             heard, sent = list(recorder.frames), list(sender.frames)
 
+        # The server dies with its clients; the test's own join the new one as tamboro must.
+        server.restart()
+        lost = sender.wait_lost()  # closing it would crash libjack: the process ends with it
+        restarted = time.monotonic()
+        sender = jacksession.Sender(server, "tamboro-test-sender", ["pads"])
+        wait_until(lambda: len(ours()) == 3, 10, "tamboro did not join the new server")
+        back = time.monotonic() - restarted
+        sender.connect("pads", "tamboro:midi_in")
+        with jacksession.Recorder(server) as recorder:
+            time.sleep(0.5)
+            recorder.clear()
+            note(30)
+            heard += recorder.frames
+            sent += sender.frames
+
         log = app.read_log()
+        assert AWAY in log and BACK in log, "the log did not say so: " + log
+        assert back < 5, "tamboro joined the new server %.1f s after its start" % back
         code = app.terminate()
         assert code == 0, "exit status %d: %s" % (code, log)
         assert len(heard) == len(sent), "%d sounds for %d notes (%s, %s): %s" % (
@@ -72,7 +91,8 @@ def main(build):
         assert max(delays) - min(delays) <= 1, "each note a different time after it: %s" % delays
         assert 0 <= delays[0] < 2 * 128, "a note sounded %d frames after its frame" % delays[0]
         print("ok: tamboro's own ports; %d notes each sounded %d frames after its frame, "
-              "across a period change" % (len(sent), delays[0]))
+              "across a period change and a new server, joined %.1f s after it started" % (
+                  len(sent), delays[0], back))
     finally:
         if app:
             app.kill()
@@ -87,3 +107,6 @@ def main(build):
 
 if __name__ == "__main__":
     main(sys.argv[1] if len(sys.argv) > 1 else "build")
+    # Python's JACK client crashes in libjack when a client of a killed server is torn down.
+    sys.stdout.flush()
+    os._exit(0)

@@ -9,6 +9,7 @@ import os
 import queue
 import shutil
 import subprocess
+import threading
 import time
 
 import jack
@@ -57,10 +58,13 @@ class Server:
         self.rate = rate
         self.log_path = os.path.join(folder, "jackd.log")
         self.log = open(self.log_path, "w")
+        self._start()
+
+    def _start(self):
         remove_half_made_store()
         self.process = subprocess.Popen(
-            ["jackd", "-n", self.name, "-R", "-d", "dummy", "-r", str(rate),
-             "-p", str(period)], stdout=self.log, stderr=subprocess.STDOUT,
+            ["jackd", "-n", self.name, "-R", "-d", "dummy", "-r", str(self.rate),
+             "-p", str(self.period)], stdout=self.log, stderr=subprocess.STDOUT,
             env=dict(os.environ, JACK_NO_AUDIO_RESERVATION="1"))
         # Until the server is up, every attempt makes libjack complain on stderr.
         jack.set_error_function(_quiet)
@@ -80,6 +84,13 @@ class Server:
         finally:
             jack.set_error_function(None)
             jack.set_info_function(None)
+
+    def restart(self):
+        """Kills the server, as a crash would, and starts it again under the same name: its
+        clients are gone and must join again."""
+        self.process.kill()
+        self.process.wait(10)
+        self._start()
 
     def env(self):
         """What a program's environment needs to reach this server and no other."""
@@ -112,7 +123,9 @@ class Sender:
         self._pending = queue.SimpleQueue()
         self._sent = queue.SimpleQueue()
         self.frames = []
+        self._lost = threading.Event()
         self.client.set_process_callback(self._process)
+        self.client.set_shutdown_callback(lambda _status, _reason: self._lost.set())
         self.client.activate()
 
     def _process(self, frames):
@@ -158,6 +171,11 @@ class Sender:
     def close(self):
         self.client.deactivate()
         self.client.close()
+
+    def wait_lost(self):
+        """Waits until libjack has seen the server go; the client is left as it is."""
+        assert self._lost.wait(10), "the sender did not see its server go"
+        return self
 
 
 class Recorder:
