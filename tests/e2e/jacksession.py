@@ -185,9 +185,11 @@ class Recorder:
     frame on JACK's frame clock goes to `frames`. `cycles` counts the cycles heard and `sizes`
     the period of each."""
 
-    def __init__(self, server, quiet_frames=RATE // 10):
+    def __init__(self, server, quiet_frames=RATE // 10, sources=None):
+        """`sources`: the two output ports to listen to, else every other client's."""
         self.server = server
         self.quiet_frames = quiet_frames
+        self.sources = sources
         self.client = jack.Client("probe", servername=server.name, no_start_server=True)
         self.pointer = ctypes.c_void_p(int(jack._ffi.cast("uintptr_t", self.client._ptr)))
         self.left = self.client.inports.register("left")
@@ -204,6 +206,8 @@ class Recorder:
         while True:
             outputs = [p for p in self.client.get_ports(is_audio=True, is_output=True)
                        if not p.name.startswith(("system:", "probe"))]
+            if self.sources:
+                outputs = [p for name in self.sources for p in outputs if p.name == name]
             if len(outputs) >= 2:
                 break
             if time.monotonic() > deadline:
