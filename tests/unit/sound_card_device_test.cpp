@@ -203,6 +203,8 @@ class SoundCardDeviceTest : public ::testing::TestWithParam<const char*> {
 struct Played {
   std::string fault;
   uint64_t gaps = 0;
+  // The longest silence inside a sustained sound, where the test measures it.
+  int silentRun = 0;
   test::StallProbe::Clock::time_point from;
   test::StallProbe::Clock::time_point to;
 };
@@ -211,8 +213,10 @@ struct Played {
 // the recording is the program's fault unless the machine is shown to have starved it: the
 // device counted underruns (its queue ran dry while playing) and the stall probe saw the
 // machine stall for a block's time or more during that run (a busy machine, a sanitizer build).
-// Only then is the run played again, at most three times. A gap without underruns (a lost or
-// repeated period), or with underruns while the machine kept running, fails at once.
+// A silence that the device did not count (PipeWire's graph starved of its own cycle does not
+// tell a Pulse client) is the machine's only when the probe saw a stall at least as long as the
+// silence. Only then is the run played again, at most three times. Any other gap (a lost or
+// repeated period, underruns while the machine kept running) fails at once.
 void PlayUntilWhole(const std::function<void(int attempt, Played& played)>& play,
                     int blockFrames = kBufferSize) {
   const test::StallProbe probe;
@@ -220,11 +224,21 @@ void PlayUntilWhole(const std::function<void(int attempt, Played& played)>& play
     Played played;
     play(attempt, played);
     if (::testing::Test::HasFatalFailure() || played.fault.empty()) return;
-    ASSERT_GT(played.gaps, 0u) << played.fault << ", with no underrun counted while playing";
+    if (played.gaps == 0) {
+      // PipeWire's graph, starved with the machine, misses a cycle of its own and plays its
+      // silence without telling a Pulse client: a silence no one counted is the machine's only
+      // when the probe saw the machine stall at least that long.
+      ASSERT_GT(played.silentRun, 0) << played.fault << ", with no underrun counted while playing";
+      ASSERT_TRUE(probe.StalledFor(played.silentRun, kRate, played.from, played.to))
+          << played.fault << ", with no underrun counted while playing, and "
+          << probe.Describe(played.from, played.to);
+    } else {
+      ASSERT_TRUE(probe.StalledFor(blockFrames, kRate, played.from, played.to))
+          << played.fault << "; " << played.gaps << " underruns counted, and "
+          << probe.Describe(played.from, played.to) << ": the machine did not stall for a block's time";
+    }
     const std::string seen = std::to_string(played.gaps) + " underruns counted, and " +
                              probe.Describe(played.from, played.to);
-    ASSERT_TRUE(probe.StalledFor(blockFrames, kRate, played.from, played.to))
-        << played.fault << "; " << seen << ": the machine did not stall for a block's time";
     ASSERT_LT(attempt, 3) << played.fault << "; " << seen << ", in the last of 3 runs";
     std::printf("run %d spoiled by a stall of the machine, played again: %s; %s\n", attempt,
                 played.fault.c_str(), seen.c_str());
@@ -367,8 +381,10 @@ constexpr int kMillisecond = kRate / 1000;
 
 // The longest run of silence (both channels within ±8, what resampling leaves of nothing)
 // between the first and the last sound of the recording, with where it starts; and that the
-// sound lasts at least `soundFrames`. Empty when no run is longer than `longestRun`.
-std::string SilenceFault(const std::vector<int16_t>& samples, int soundFrames, int longestRun) {
+// sound lasts at least `soundFrames`. Empty when no run is longer than `longestRun`. The
+// longest run's frames go to `longestSilence` when given.
+std::string SilenceFault(const std::vector<int16_t>& samples, int soundFrames, int longestRun,
+                         int* longestSilence = nullptr) {
   const auto silent = [&](size_t f) {
     return std::abs(samples[2 * f]) <= 8 && std::abs(samples[2 * f + 1]) <= 8;
   };
@@ -389,6 +405,7 @@ std::string SilenceFault(const std::vector<int16_t>& samples, int soundFrames, i
       longestAt = f + 1 - run;
     }
   }
+  if (longestSilence != nullptr) *longestSilence = static_cast<int>(longest);
   if (longest <= static_cast<size_t>(longestRun)) return {};
   return std::to_string(longest) + " silent frames at frame " +
          std::to_string(longestAt - first) + " of the sound (" + std::to_string(silentFrames) +
@@ -460,7 +477,8 @@ TEST_P(PipeWirePulseTest, PlaysASustainedSoundWithoutGaps) {
         played.to = test::StallProbe::Clock::now();
         played.gaps = device->Gaps();
         recorder_->Stop(SIGINT);
-        played.fault = SilenceFault(ReadSamples(recording), kSineFrames, kMillisecond);
+        played.fault =
+            SilenceFault(ReadSamples(recording), kSineFrames, kMillisecond, &played.silentRun);
       },
       blockFrames);
 }
