@@ -378,6 +378,7 @@ Frame SineFrame(int k) {
 
 constexpr int kSineFrames = 2 * kRate;
 constexpr int kMillisecond = kRate / 1000;
+constexpr std::chrono::milliseconds kSettling{1500};
 
 // The longest run of silence (both channels within ±8, what resampling leaves of nothing)
 // between the first and the last sound of the recording, with where it starts; and that the
@@ -471,11 +472,15 @@ TEST_P(PipeWirePulseTest, PlaysASustainedSoundWithoutGaps) {
         SignalSource source(SineFrame, kSineFrames);
         OpenAndStart(*device, source, blockFrames);
         if (::testing::Test::HasFatalFailure()) return;
+        // pipewire-pulse settles the stream's latency and the graph's period within about a
+        // second of its start, in silence, before the sound that is checked.
+        std::this_thread::sleep_for(kSettling);
+        const uint64_t gapsBefore = device->Gaps();
         source.StartSignal();
         ASSERT_TRUE(test::WaitUntil([&] { return source.Finished(); })) << source.Progress();
         device->Close();
         played.to = test::StallProbe::Clock::now();
-        played.gaps = device->Gaps();
+        played.gaps = device->Gaps() - gapsBefore;
         recorder_->Stop(SIGINT);
         played.fault =
             SilenceFault(ReadSamples(recording), kSineFrames, kMillisecond, &played.silentRun);
