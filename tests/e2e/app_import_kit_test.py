@@ -11,8 +11,8 @@ most of a beat, so the import almost surely falls inside a click: every click mu
 exactly a bar after the click of the same beat in the bar before and hold the same frames,
 so a click that the import stops, or a block that comes too late, shows.
 
-A gap can also come from the machine: when the engine thread is starved, the capture device
-records silence, counts an underrun, and the program prints the count on stderr as it ends.
+A gap can also come from the machine: when the rendering is starved, the output records
+silence, counts an underrun, and the program prints the count on stderr as it ends.
 An import that holds the engine up or stops the metronome leaves a gap at every attempt; a
 stalled machine starves the sound at random moments. So a gap during the import fails at once
 unless the program counted underruns and the stall probe (stallprobe.py) saw the machine stall

@@ -3,7 +3,7 @@
 played sounds once, in the order and at the spacing it was typed, with its kit's sample; a
 held key sounds once; Shift with a pad key mutes it without a sound; the key that closes
 the intro plays nothing. Played with the default block size and with the smallest, 128
-frames, which the engine thread renders while the GUI thread handles the keys."""
+frames, which the device's thread renders while the GUI thread handles the keys."""
 
 import os
 import sys

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Tells a stalled machine from a fault of the program. A probe process runs beside the program
-at the engine thread's real-time priority (or, where the system refuses it, as a normal process,
-as the engine thread then runs too) and sleeps a millisecond at a time; a wake-up that comes
+at the rendering thread's real-time priority (or, where the system refuses it, as a normal
+process, as that thread then runs too) and sleeps a millisecond at a time; a wake-up that comes
 later than STALL_SECONDS means the machine ran no thread of that priority meanwhile, and is
 noted with its time (time.monotonic(), the clock the tests take their times with).
 
@@ -18,7 +18,7 @@ import subprocess
 import sys
 import time
 
-ENGINE_PRIORITY = 60  # of the engine thread (src/app/EngineThread.cpp), below the devices'
+RENDER_PRIORITY = 70  # of the device's thread that renders (kPlayingThreadPriority)
 TICK = 0.001
 STALL_SECONDS = 0.004
 
@@ -67,9 +67,9 @@ class StallProbe:
 
 def probe(path):
     try:
-        os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(ENGINE_PRIORITY))
+        os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(RENDER_PRIORITY))
     except OSError:
-        pass  # as the engine thread, a normal process then
+        pass  # as the rendering thread, a normal process then
     stopped = []
     signal.signal(signal.SIGTERM, lambda *_: stopped.append(True))
     with open(path, "w", buffering=1) as out:

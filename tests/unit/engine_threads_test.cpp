@@ -188,7 +188,7 @@ TEST(EngineLockDeathTest, ALockTakenTwiceOrHeldAcrossAWaitEndsTheProgram) {
                }),
                "longer than a change may take");
 #endif
-  // A short change passes, and the engine thread's own holds are not a change's.
+  // A short change passes, and the rendering's own holds are not a change's.
   EXPECT_EQ(LockedChange([] { return 7; }), 7);
   EngineLock renderer(EngineLock::Holder::renderer);
   EXPECT_TRUE(EngineLockHeld());

@@ -212,7 +212,7 @@ TEST(UndoHistory, KeepsTheLastHundredStepsAndDropsTheOldest) {
 
 // The steps of whole beats (new, loaded, imported) share the history's slots with the hits':
 // undoing and redoing them moves the beats' settings and file names, and a hit recorded over a
-// slot that held one allocates and frees nothing, so the engine thread may record it.
+// slot that held one allocates and frees nothing, so the rendering thread may record it.
 TEST(UndoHistory, HitsOverTheStepsOfWholeBeatsAllocateNothing) {
   SilentHost host;
   auto s = testing::MakeEngine(host, 0);
