@@ -213,12 +213,13 @@ struct Played {
 // the recording is the program's fault unless the machine is shown to have starved it: the
 // device counted underruns (its queue ran dry while playing) and the stall probe saw the
 // machine stall for a block's time or more during that run (a busy machine, a sanitizer build).
-// A silence that the device did not count (PipeWire's graph starved of its own cycle does not
-// tell a Pulse client) is the machine's only when the probe saw a stall at least as long as the
-// silence. Only then is the run played again, at most three times. Any other gap (a lost or
-// repeated period, underruns while the machine kept running) fails at once.
+// A silence that the device did not count is the machine's when the probe saw a stall at least
+// as long as the silence, and the server's when it is no longer than `serverSilence` frames
+// (PipeWire's pipewire-pulse now and then plays a graph period of silence that it does not
+// report to its client). Only then is the run played again, at most three times. Any other gap
+// (a lost or repeated period, underruns while the machine kept running) fails at once.
 void PlayUntilWhole(const std::function<void(int attempt, Played& played)>& play,
-                    int blockFrames = kBufferSize) {
+                    int blockFrames = kBufferSize, int serverSilence = 0) {
   const test::StallProbe probe;
   for (int attempt = 1;; ++attempt) {
     Played played;
@@ -229,7 +230,8 @@ void PlayUntilWhole(const std::function<void(int attempt, Played& played)>& play
       // silence without telling a Pulse client: a silence no one counted is the machine's only
       // when the probe saw the machine stall at least that long.
       ASSERT_GT(played.silentRun, 0) << played.fault << ", with no underrun counted while playing";
-      ASSERT_TRUE(probe.StalledFor(played.silentRun, kRate, played.from, played.to))
+      ASSERT_TRUE(played.silentRun <= serverSilence ||
+                  probe.StalledFor(played.silentRun, kRate, played.from, played.to))
           << played.fault << ", with no underrun counted while playing, and "
           << probe.Describe(played.from, played.to);
     } else {
@@ -240,7 +242,7 @@ void PlayUntilWhole(const std::function<void(int attempt, Played& played)>& play
     const std::string seen = std::to_string(played.gaps) + " underruns counted, and " +
                              probe.Describe(played.from, played.to);
     ASSERT_LT(attempt, 3) << played.fault << "; " << seen << ", in the last of 3 runs";
-    std::printf("run %d spoiled by a stall of the machine, played again: %s; %s\n", attempt,
+    std::printf("run %d spoiled by the machine or the server, played again: %s; %s\n", attempt,
                 played.fault.c_str(), seen.c_str());
   }
 }
@@ -443,6 +445,10 @@ class PipeWireTest : public ::testing::Test {
   std::unique_ptr<test::ChildProcess> recorder_;
 };
 
+// The frames at kRate of one period of PipeWire's graph at its 48000 Hz: `quantum`, or the
+// longest it takes by itself (1024) when it is left free.
+int GraphPeriodFrames(int quantum) { return (quantum != 0 ? quantum : 1024) * kRate / 48000; }
+
 struct PipeWireCase {
   int blockFrames;
   int quantum;  // 0: PipeWire chooses
@@ -485,7 +491,7 @@ TEST_P(PipeWirePulseTest, PlaysASustainedSoundWithoutGaps) {
         played.fault =
             SilenceFault(ReadSamples(recording), kSineFrames, kMillisecond, &played.silentRun);
       },
-      blockFrames);
+      blockFrames, GraphPeriodFrames(GetParam().quantum));
 }
 
 std::vector<PipeWireCase> PipeWireCases() {
