@@ -183,10 +183,8 @@ void Tmainform::StartSound(bool rewind) {
 void Tmainform::WatchSound() {
   if (!soundWanted_ || quitting_) return;
   if (device_->IsOpen() && !device_->ServerLost()) return;
-  if (device_->IsOpen()) {
-    device_->Close();
+  if (device_->IsOpen())
     ShowSoundAway("The sound server has gone away; Tamboro plays again when it is back.");
-  }
   StartSound(false);
 }
 

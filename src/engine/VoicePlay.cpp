@@ -148,8 +148,8 @@ void PlayFading(const EngineState& state, TVoice& voice, double gain, bool inter
     std::fill_n(own, stereo ? 2 * m : m, 0);
     PlayFrames(state, voice, gain, interpolateAlways, SliceSums{own, own}, m);
     for (int j = 0; j < m; ++j) {
-      const int64_t weight = fadeLeft - (done + j);
       const int k = done + j;
+      const int64_t weight = fadeLeft - k;
       if (stereo) {
         sums.stereo[2 * k] +=
             static_cast<int32_t>(NearestQuotient(int64_t{own[2 * j]} * weight, fade));

@@ -112,8 +112,8 @@ bool PulseDevice::Connect(uint32_t blockFrames, std::string& reason) {
     return false;
   }
 
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, rate_, static_cast<uint8_t>(kStreamChannels)};
-  stream_ = pa_stream_new(context_, "Tamboro", &spec, nullptr);
+  const pa_sample_spec format{PA_SAMPLE_S16LE, rate_, static_cast<uint8_t>(kStreamChannels)};
+  stream_ = pa_stream_new(context_, "Tamboro", &format, nullptr);
   if (stream_ == nullptr) {
     reason = Failure("the server refused the stream", context_);
     return false;
