@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/EngineLock.h"
+#include "engine/SoundPath.h"
 
 namespace tamboro {
 
@@ -14,13 +14,13 @@ void ShowErrorBox(QWidget* parent, const char* message) {
   QMessageBox::critical(parent, QApplication::applicationName(), QString::fromUtf8(message));
 }
 
-void CheckNoEventLoopUnderEngineLock() {
-#ifdef TAMBORO_LOCK_CHECK
+void CheckNoEventLoopOnTheSoundPath() {
+#ifdef TAMBORO_SOUND_PATH_CHECK
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
   if (dispatcher == nullptr) return;
   QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] {
-    if (!EngineLockHeld()) return;
-    std::fprintf(stderr, "tamboro: engine lock: an event loop waits while the lock is held\n");
+    if (!OnSoundPath()) return;
+    std::fprintf(stderr, "tamboro: sound path: an event loop waits inside a change\n");
     std::abort();
   });
 #endif

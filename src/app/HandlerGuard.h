@@ -1,8 +1,8 @@
 #pragma once
 // Every GUI handler runs through Guarded. Qt lets no exception cross its event loop, so the
 // system's own messages (TamboroError) and I/O errors are caught here and shown in the general
-// error box, and the event loop goes on. Guarded takes no lock: a handler takes the engine lock
-// itself, around each change of the state and nothing else (EngineLock.h).
+// error box, and the event loop goes on. Guarded changes nothing of the engine state itself: a
+// handler makes each change through the window's Change.
 
 #include <QWidget>
 #include <exception>
@@ -22,8 +22,9 @@ void Guarded(QWidget* parent, Handler&& handler) {
   }
 }
 
-// Builds with the lock check: ends the program when an event loop of the calling thread is
-// about to wait while the thread holds the engine lock (a dialog, a message box, a nested loop).
-void CheckNoEventLoopUnderEngineLock();
+// Builds with the sound path's check: ends the program when an event loop of the calling thread
+// is about to wait inside a change on the sound's path (a dialog, a message box, a nested
+// loop).
+void CheckNoEventLoopOnTheSoundPath();
 
 }  // namespace tamboro

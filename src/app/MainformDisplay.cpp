@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -16,9 +17,9 @@
 #include "app/Tmainform.h"
 #include "app/artwork/Artwork.h"
 #include "app/artwork/Layout.h"
-#include "engine/EngineLock.h"
 #include "engine/Grooves.h"
 #include "engine/Recording.h"
+#include "engine/SoundPath.h"
 
 namespace tamboro {
 
@@ -110,38 +111,38 @@ void Tmainform::CreateComponents() {
   overdrive_label_ = buttonHandlers(picture("overdrive_label", true));
 }
 
-// Inside a change the engine lock is held: the display is shown once the change is done.
+// Inside a change the display is shown once the change is done: right after it, or by the
+// lamp timer after a change posted to the sound.
 void Tmainform::RefreshDisplay(bool labels, bool pads) {
-  if (EngineLockHeld()) {
-    pendingLabels_ = pendingLabels_ || labels;
-    pendingPads_ = pendingPads_ || pads;
+  if (OnSoundPath() || inChange_) {
+    engine_->WantDisplay(labels, pads);
     return;
   }
-  ShowDisplayed(LockedChange([this] { return DisplayedOf(state()); }), labels, pads);
+  Change([&] { engine_->WantDisplay(labels, pads); });
 }
 
-Tmainform::Displayed Tmainform::DisplayedOf(const EngineState& s) {
-  Displayed shown;
-  shown.tempo = s.tempo;
-  shown.quantize = s.quantize;
-  shown.kitName = s.kitIndex >= 0 && s.kitIndex < kMaxKits ? s.kitNames[s.kitIndex] : "";
-  shown.grooveName =
-      s.grooveIndex >= 0 && s.grooveIndex < kGrooveCount ? s.grooves[s.grooveIndex].name : "";
-  shown.barCount = s.barCount;
-  shown.metronomeOn = s.metronomeOn;
-  shown.delayOn = s.delayOn;
-  shown.overdriveOn = s.overdriveOn;
-  shown.padEnabled = s.padEnabled;
-  return shown;
+void Tmainform::TakeChanged() noexcept {
+  inChange_ = false;
+  engine_->PublishDisplay();
 }
 
-void Tmainform::ShowDisplayed(const Displayed& s, bool labels, bool pads) {
+void Tmainform::ShowWantedDisplay() {
+  if (const auto wanted = engine_->TakeDisplayWanted())
+    ShowDisplayed(wanted->shown, wanted->labels, wanted->pads);
+}
+
+void Tmainform::ShowDisplayed(const EngineSnapshot& s, bool labels, bool pads) {
   if (labels) {
     tempolabel_->setText(QString::number(s.tempo));
     const int shownQuant = s.quantize == 8 ? 3 : s.quantize == 16 ? 2 : s.quantize == 32 ? 1 : 0;
     for (int i = 0; i < 4; ++i) quantPictures_[i]->setVisible(i == shownQuant);
-    kitlabel_->SetCaption(s.kitName);
-    groovelabel_->SetCaption(s.grooveName);
+    // The names are written only inside changes: the GUI thread reads them as they stand.
+    const EngineState& names = state();
+    kitlabel_->SetCaption(s.kitIndex >= 0 && s.kitIndex < kMaxKits ? names.kitNames[s.kitIndex]
+                                                                  : std::string());
+    groovelabel_->SetCaption(s.grooveIndex >= 0 && s.grooveIndex < kGrooveCount
+                                 ? names.grooves[s.grooveIndex].name
+                                 : std::string());
     barlabel_->setText(QString::number(s.barCount));
     metro_on_->setVisible(s.metronomeOn);
     metro_off_->setVisible(!s.metronomeOn);
@@ -159,21 +160,21 @@ void Tmainform::ShowDisplayed(const Displayed& s, bool labels, bool pads) {
 }
 
 void Tmainform::tempolabelClick() {
-  Change([this] {
+  PostChange([this] {
     CycleTempo(state(), *this);
     RefreshDisplay(true, false);
   });
 }
 
 void Tmainform::barlabelClick() {
-  Change([this] {
+  PostChange([this] {
     CycleBars(state());
     RefreshDisplay(true, false);
   });
 }
 
 void Tmainform::groovelabelClick() {
-  Change([this] {
+  PostChange([this] {
     EngineState& s = state();
     const int next = s.grooveIndex + 1 > kGrooveCount - 1 ? 0 : s.grooveIndex + 1;
     SelectGroove(s, *this, next);
@@ -182,14 +183,14 @@ void Tmainform::groovelabelClick() {
 }
 
 void Tmainform::kitlabelClick() {
-  Change([this] {
+  PostChange([this] {
     NextKit(state());
     RefreshDisplay(true, false);
   });
 }
 
 void Tmainform::quantClick() {
-  Change([this] {
+  PostChange([this] {
     state().quantize = NextQuantize(state().quantize);
     RefreshDisplay(true, false);
   });
@@ -265,7 +266,7 @@ void Tmainform::excelClick() {
 }
 
 void Tmainform::ShowLamps() {
-  if (engine_->TakePadsChanged()) RefreshDisplay(false, true);
+  ShowWantedDisplay();
   const std::optional<uint8_t> lamps = engine_->TakeLamps();
   if (!lamps) return;
   for (int i = 0; i < 3; ++i) lampPictures_[i]->setVisible((*lamps >> i & 1) != 0);

@@ -1,5 +1,7 @@
 // Keyboard drumming and recording: the key-down and key-up handlers with the held-key table,
-// the effect buttons and the pad pictures' mouse handling.
+// the effect buttons and the pad pictures' mouse handling. The handlers run on the GUI thread;
+// each touch of the engine is one change, and a pad's hit is posted to the sound without a
+// wait, so drumming never waits for a period.
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -65,14 +67,15 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
   // Behind the spreadsheet the keys are typing into it: they play, record and change nothing.
   if (bossMode_) return true;
   Guarded(this, [this, event] {
-    Change([&] { TranslateKey(static_cast<QKeyEvent*>(event)); });
+    TranslateKey(static_cast<QKeyEvent*>(event));
     ArmReverseWithNewBuffers();
   });
   return true;
 }
 
 // The first reverse, or one of longer bars than before, needs larger buffers: they are made
-// here without the lock and swapped in with one short change; the old ones are freed after it.
+// here, off the sound's path, and swapped in with one short change; the old ones are freed
+// after it.
 void Tmainform::ArmReverseWithNewBuffers() {
   const int frames = std::exchange(reverseBuffersWanted_, 0);
   if (frames == 0) return;
@@ -88,12 +91,10 @@ void Tmainform::LetHeldKeysGo() {
   keyTranslator_ = KeyTranslator();
   keyReleaseTimer_->stop();
   const std::array<int32_t, kHeldKeySlots> held = heldKeys_;
-  Change([&] {
-    for (const int32_t code : held) {
-      uint16_t key = static_cast<uint16_t>(code);
-      if (code >= 0) FormKeyUp(key, 0);
-    }
-  });
+  for (const int32_t code : held) {
+    uint16_t key = static_cast<uint16_t>(code);
+    if (code >= 0) FormKeyUp(key, 0);
+  }
   heldKeys_.fill(-1);
   heldKeyCount_ = 0;
 }
@@ -126,19 +127,22 @@ void Tmainform::LetHeldReleaseGo() {
 }
 
 void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
-  EngineState& s = state();
+  // The key map is written only while the sound is off (the settings): read as it stands.
+  const std::string& keyMap = state().keyMap;
   if (heldKeyCount_ == kHeldKeySlots) return;
 
   int padCandidate = 0;
   bool effectCandidate = false;
   bool padKey = false;
-  const int mappedPads = static_cast<int>(std::min<size_t>(s.keyMap.size(), kPadCount));
+  const int mappedPads = static_cast<int>(std::min<size_t>(keyMap.size(), kPadCount));
   for (int p = 1; p <= mappedPads; ++p) {
-    if (Key != static_cast<uint8_t>(s.keyMap[p - 1])) continue;
+    if (Key != static_cast<uint8_t>(keyMap[p - 1])) continue;
     padKey = true;
     if (Shift == ssShift) {
-      TogglePad(s, p);
-      RefreshDisplay(false, true);
+      PostChange([this, p] {
+        TogglePad(state(), p);
+        RefreshDisplay(false, true);
+      });
     } else {
       padCandidate = p;
     }
@@ -149,29 +153,40 @@ void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
     if (HeldEffectOfKey(Key)) {
       effectCandidate = true;
     } else if (Key >= '0' && Key <= '9') {
-      SelectKitOfDigit(s, Key - '0');
-      RefreshDisplay(true, false);
+      PostChange([this, digit = Key - '0'] {
+        SelectKitOfDigit(state(), digit);
+        RefreshDisplay(true, false);
+      });
     } else if (Key == vk::kCapital) {
-      TapTempo(s, *this, static_cast<int32_t>(timeSource_()));
+      PostChange([this, now = static_cast<int32_t>(timeSource_())] {
+        TapTempo(state(), *this, now);
+      });
     } else if (Key == vk::kEscape) {
-      s.quantize = NextQuantize(s.quantize);
-      RefreshDisplay(true, false);
+      PostChange([this] {
+        state().quantize = NextQuantize(state().quantize);
+        RefreshDisplay(true, false);
+      });
       Key = 0;
     } else if (Key >= vk::kF1 && Key <= vk::kF10) {
-      const int groove = Key - vk::kF1;
-      SelectGroove(s, *this, groove);
+      PostChange([this, groove = Key - vk::kF1] { SelectGroove(state(), *this, groove); });
       if (Key == vk::kF10) Key = 0;
     } else if (Key == vk::kOemComma || Key == vk::kOemPeriod) {
-      StepTempo(s, *this, Key == vk::kOemComma ? -1 : 1);
-      RefreshDisplay(true, false);
+      PostChange([this, step = Key == vk::kOemComma ? -1 : 1] {
+        StepTempo(state(), *this, step);
+        RefreshDisplay(true, false);
+      });
     } else if (Key == vk::kOem4) {
-      RemoveBar(s);
-      RefreshDisplay(true, false);
+      PostChange([this] {
+        RemoveBar(state());
+        RefreshDisplay(true, false);
+      });
     } else if (Key == vk::kOem6) {
-      AddBar(s);
-      RefreshDisplay(true, false);
+      PostChange([this] {
+        AddBar(state());
+        RefreshDisplay(true, false);
+      });
     } else if (Key == vk::kBack) {
-      StepHistory((Shift & ssShift) != 0);
+      PostChange([this, redo = (Shift & ssShift) != 0] { StepHistory(redo); });
     }
   }
 
@@ -187,21 +202,23 @@ void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
 }
 
 void Tmainform::PlayPad(int pad, uint16_t& Key, TShiftState Shift) {
-  const Hit hit = HitPad(state(), pad, kKeyVelocity);
-  if (hit.padSwitchedOn) RefreshDisplay(false, true);
+  const bool flam = Shift == ssCtrl;
+  PostChange([this, pad, flam] {
+    const Hit hit = HitPad(state(), pad, kKeyVelocity);
+    if (hit.padSwitchedOn) RefreshDisplay(false, true);
+    if (flam) Flam(state(), pad, hit.column);
+  });
   RegisterHeldKey(Key);
-  if (Shift == ssCtrl) {
-    Flam(state(), pad, hit.column);
-    Key = 0;
-  }
+  if (flam) Key = 0;
 }
 
 void Tmainform::SwitchEffectOn(uint16_t Key) {
   RegisterHeldKey(Key);
   const HeldEffect effect = *HeldEffectOfKey(Key);
-  if (!EffectDown(state(), effect)) {
-    reverseBuffersWanted_ = state().barLength;  // made after the change, outside the lock
-  }
+  // Without buffers of the bar's length the reverse waits for them: they are made after the
+  // change, off the sound's path.
+  const int wanted = Change([&] { return EffectDown(state(), effect) ? 0 : state().barLength; });
+  if (wanted > 0) reverseBuffersWanted_ = wanted;
   EffectButtons()[static_cast<size_t>(effect)]->hide();
 }
 
@@ -220,7 +237,7 @@ void Tmainform::FormKeyUp(uint16_t& Key, TShiftState) {
     }
   }
   if (const std::optional<HeldEffect> effect = HeldEffectOfKey(Key)) {
-    EffectUp(state(), *effect);
+    PostChange([this, effect = *effect] { EffectUp(state(), effect); });
     EffectButtons()[static_cast<size_t>(*effect)]->show();
   }
 }
@@ -228,14 +245,14 @@ void Tmainform::FormKeyUp(uint16_t& Key, TShiftState) {
 void Tmainform::vbtnMouseDown(TPicture* Sender, TShiftState Shift) {
   Sender->hide();
   uint16_t key = KeyOfEffectButton(Sender);
-  Change([&] { FormKeyDown(key, Shift); });
+  FormKeyDown(key, Shift);
   ArmReverseWithNewBuffers();
 }
 
 void Tmainform::vbtnMouseUp(TPicture* Sender, TShiftState Shift) {
   Sender->show();
   uint16_t key = KeyOfEffectButton(Sender);
-  Change([&] { FormKeyUp(key, Shift); });
+  FormKeyUp(key, Shift);
 }
 
 void Tmainform::gridDown(TPicture* Sender) { Sender->hide(); }

@@ -1,7 +1,7 @@
 // File -> "Import kit...": a Hydrogen drumkit becomes a kit of the user's kit folder, ready on
 // the digit key a message names; the kit being played stays in play. The import and the
-// loading of every kit run without the engine lock; the loaded kits are swapped in with one
-// short step under it.
+// loading of every kit run on the GUI thread while the sound plays on; the loaded kits are
+// swapped in with one short change.
 
 #include <memory>
 #include <string>
@@ -65,7 +65,7 @@ void Tmainform::ImportKit1Click() {
   LogOnlyHost host(*this);
   LoadKits(*loaded, host);
   Change([&] { SwapKits(s, *loaded); });
-  loaded.reset();  // the old kits, freed after the lock is let go
+  loaded.reset();  // the old kits, freed off the sound's path
   RefreshDisplay(true, false);
   const std::string keyLine = KeyLine(result.kitName, KitPlace(s.soundsFolders, result.kitFile));
   LogLine(keyLine);

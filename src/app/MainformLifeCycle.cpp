@@ -1,7 +1,7 @@
 // The main window's life: creation, the one-time start-up on the first showing, the sound
 // switched on and off, rewinding the loop, and the shutdown. The device is opened, started and
-// closed on the GUI thread, never under the engine lock: closing waits for the device's
-// thread, which may be waiting for the lock to render.
+// closed on the GUI thread, never inside a change: closing waits for the device's thread, which
+// runs the changes while it renders.
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,13 +19,19 @@
 #include "commands/FileAssociation.h"
 #include "commands/Startup.h"
 #include "engine/Clock.h"
-#include "engine/EngineLock.h"
+#include "engine/SoundPath.h"
 #include "engine/SampleRate.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/NoMidiInput.h"
 
 namespace tamboro {
+namespace {
+
+constexpr char kServerGoneAway[] =
+    "The sound server has gone away; Tamboro plays again when it is back.";
+
+}  // namespace
 
 Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
                      std::vector<std::string> parameters)
@@ -58,7 +64,7 @@ Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
   // that letting go of an effect key feels immediate.
   keyReleaseTimer_->setInterval(30);
   connect(keyReleaseTimer_, &QTimer::timeout, this,
-          [this] { Guarded(this, [this] { Change([this] { LetHeldReleaseGo(); }); }); });
+          [this] { Guarded(this, [this] { LetHeldReleaseGo(); }); });
   // The lamps follow the sound within a frame of the display.
   auto* lampTimer = new QTimer(this);
   lampTimer->setObjectName("lampTimer");
@@ -74,7 +80,8 @@ Tmainform::Tmainform(std::unique_ptr<AudioDevice> device, std::string appDir,
   underrunTimer->start();
   // Key preview: every key of this window and of the keys window comes here first.
   qApp->installEventFilter(this);
-  CheckNoEventLoopUnderEngineLock();
+  CheckNoEventLoopOnTheSoundPath();
+  engine_->SetStallHandler([this] { SoundStalled(); });
   firstShow_ = true;
 }
 
@@ -87,10 +94,6 @@ Tmainform::~Tmainform() {
                  "tamboro: %llu underruns: the sound card found sound missing "
                  "(a larger buffer size in the settings avoids them)\n",
                  static_cast<unsigned long long>(underruns));
-  }
-  if (std::getenv("TAMBORO_LOCK_REPORT") != nullptr) {
-    std::fprintf(stderr, "tamboro: longest hold of the engine lock by a change: %lld us\n",
-                 static_cast<long long>(LongestChangeHold().count()));
   }
 }
 
@@ -135,10 +138,11 @@ void Tmainform::FormShow() {
 
 namespace {
 
-// Closing a device waits for its thread, which may be waiting for the lock.
-void RefuseUnderEngineLock() {
-  if (!EngineLockHeld()) return;
-  std::fprintf(stderr, "tamboro: engine lock: held while the sound is switched on or off\n");
+// Closing a device waits for its thread, which runs the changes: a change that did so would
+// wait for itself.
+void RefuseOnTheSoundPath() {
+  if (!OnSoundPath()) return;
+  std::fprintf(stderr, "tamboro: sound path: the sound is switched on or off inside a change\n");
   std::abort();
 }
 
@@ -148,8 +152,7 @@ void RefuseUnderEngineLock() {
 // sound was off are dropped. When the device does not open, the window says so once and
 // WatchSound tries again.
 void Tmainform::StartSound(bool rewind) {
-  RefuseUnderEngineLock();
-  device_->Close();
+  CloseSound();
   soundWanted_ = true;
   std::string reason;
   if (!device_->Open(static_cast<uint32_t>(state().sampleRate),
@@ -174,17 +177,20 @@ void Tmainform::StartSound(bool rewind) {
     rewind = true;
   }
   engine_->PrepareStart(rewind);
+  engine_->SetRendering(device_->RendersOnItsOwnThread()
+                            ? AudioEngine::Rendering::onDeviceThread
+                            : AudioEngine::Rendering::onChangingThread);
   device_->Start(*engine_);
   ShowSoundBack();
 }
 
 // Keys and clicks go on changing the state meanwhile; nothing renders it until the sound is
-// back. Never under the engine lock: closing waits for the device's thread.
+// back. Never inside a change: closing waits for the device's thread.
 void Tmainform::WatchSound() {
   if (!soundWanted_ || quitting_) return;
   if (device_->IsOpen() && !device_->ServerLost()) return;
   if (device_->IsOpen())
-    ShowSoundAway("The sound server has gone away; Tamboro plays again when it is back.");
+    ShowSoundAway(kServerGoneAway);
   StartSound(false);
 }
 
@@ -213,8 +219,7 @@ void Tmainform::ShowSoundInTitle() {
 }
 
 void Tmainform::RewindPlayback() {
-  EngineLock lock;
-  engine_->Rewind();
+  Change([this] { engine_->Rewind(); });
 }
 
 void Tmainform::RestartPlayback() {
@@ -224,9 +229,23 @@ void Tmainform::RestartPlayback() {
 
 // When it returns nothing renders, and the state is the GUI thread's alone.
 void Tmainform::StopSound() {
-  RefuseUnderEngineLock();
   soundWanted_ = false;
+  CloseSound();
+}
+
+void Tmainform::CloseSound() {
+  RefuseOnTheSoundPath();
   device_->Close();
+  engine_->SetRendering(AudioEngine::Rendering::none);
+}
+
+// A change waited half a second for a device that asks for no period any more: its server is
+// stuck or gone without a word. WatchSound opens it again while the sound is wanted.
+void Tmainform::SoundStalled() {
+  ShowSoundAway(device_->ServerLost()
+                    ? kServerGoneAway
+                    : "The sound stopped; Tamboro plays again when the sound server answers.");
+  CloseSound();
 }
 
 void Tmainform::closeEvent(QCloseEvent* event) {

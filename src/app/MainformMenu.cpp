@@ -114,8 +114,11 @@ void Tmainform::CreateMenu() {
   item(help, "About1", "About", &Tmainform::About1Click);
 }
 
+void Tmainform::RunChange(const std::function<void()>& change) { Change(change); }
+
 void Tmainform::Newbeat1Click() {
-  Change([this] { tamboro::Newbeat1Click(state(), *this); });
+  BeatSettings kept = SettingsToKeep(state());
+  Change([&] { tamboro::Newbeat1Click(state(), *this, kept); });
 }
 void Tmainform::Loadbeat1Click() { tamboro::Loadbeat1Click(state(), *this); }
 void Tmainform::Savebeat1Click() { tamboro::Savebeat1Click(state(), *this); }
@@ -133,7 +136,7 @@ void Tmainform::Redo1Click() {
   Change([this] { StepHistory(true); });
 }
 
-// Under the lock. The bar label follows a step of the bar count.
+// A change. The bar label follows a step of the bar count.
 void Tmainform::StepHistory(bool redo) {
   if (redo ? Redo(state(), *this) : Undo(state(), *this)) RefreshDisplay(true, false);
 }

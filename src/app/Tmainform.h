@@ -1,10 +1,11 @@
 #pragma once
 // The main window: the drum machine's panel, its keyboard playing and recording, its menu
 // and when the sound is on. The engine (AudioEngine) is rendered by the audio device's own
-// thread whenever the device asks; keys, clicks and menu commands run on the GUI thread. Both
-// touch the engine state only under the one engine lock: the device's thread for each call, a
-// GUI handler around each change (Change) and nothing else. While the sound is stopped the
-// device is closed and nothing renders. The device's thread never touches a widget: the lamps
+// thread whenever the device asks; keys, clicks and menu commands run on the GUI thread and
+// change the engine state only through Change, which the engine runs on the device's thread
+// while the sound plays (the GUI thread waits for it, the device's thread for nobody). While
+// the sound is stopped the device is closed and nothing renders. The device's thread never
+// touches a widget: what a change shows is taken inside it and shown after it, and the lamps
 // and the underrun count reach the window through atomics the GUI thread picks up. The window
 // owns the engine and the device; the secondary windows are owned by whoever created them and
 // attached after creation.
@@ -20,7 +21,6 @@
 #include <vector>
 
 #include "commands/CommandHost.h"
-#include "engine/EngineLock.h"
 #include "engine/EngineState.h"
 #include "commands/AudioEngine.h"
 #include "platform/AudioDevice.h"
@@ -122,6 +122,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   bool AskYesNo(const std::string& question) override;
   void SetBusyCursor(bool busy) override;
   std::vector<std::string> CommandLineParameters() override;
+  void RunChange(const std::function<void()>& change) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -148,6 +149,8 @@ class Tmainform : public QMainWindow, public CommandHost {
   void ShowLamps();
   void ShowUnderruns();
   void StartSound(bool rewind);
+  // Closes the device; afterwards nothing renders and changes run at once.
+  void CloseSound();
   // Once a second: a device whose server went away is closed, and one that is not open while
   // the sound should play is opened again (MainformLifeCycle.cpp).
   void WatchSound();
@@ -157,57 +160,48 @@ class Tmainform : public QMainWindow, public CommandHost {
   void EnterBossMode();
   void ToggleSwitch(bool& variable, TPicture* on, TPicture* off);
 
-  // What the panel shows of the state, taken under the engine lock and shown without it.
-  struct Displayed {
-    int32_t tempo = 0;
-    int32_t quantize = 0;
-    std::string kitName;
-    std::string grooveName;
-    int32_t barCount = 0;
-    bool metronomeOn = false;
-    bool delayOn = false;
-    bool overdriveOn = false;
-    std::array<bool, kPadCount> padEnabled{};
-  };
-  static Displayed DisplayedOf(const EngineState& s);
-  void ShowDisplayed(const Displayed& shown, bool labels, bool pads);
+  void ShowDisplayed(const EngineSnapshot& shown, bool labels, bool pads);
+  // Shows what the changes published since asked to show.
+  void ShowWantedDisplay();
 
-  // Runs `change` on the GUI thread under the engine lock and returns its result; what it
-  // asked RefreshDisplay to show is taken before the lock is let go and shown after.
+  // Runs `change` through the engine (on the device's thread while the sound plays) and
+  // returns its result; what it asked RefreshDisplay to show is taken at its end and shown on
+  // the GUI thread after it.
   template <typename ChangeOfState>
   decltype(auto) Change(ChangeOfState&& change) {
-    std::optional<Displayed> shown;
-    bool labels = false;
-    bool pads = false;
     struct ShowAfterwards {
       Tmainform& window;
-      std::optional<Displayed>& shown;
-      bool& labels;
-      bool& pads;
-      ~ShowAfterwards() {
-        if (shown) window.ShowDisplayed(*shown, labels, pads);
-      }
-    } showAfterwards{*this, shown, labels, pads};
-    EngineLock lock;
-    struct TakeBeforeUnlock {
-      Tmainform& window;
-      std::optional<Displayed>& shown;
-      bool& labels;
-      bool& pads;
-      ~TakeBeforeUnlock() {
-        if (!window.pendingLabels_ && !window.pendingPads_) return;
-        shown = DisplayedOf(window.state());
-        labels = std::exchange(window.pendingLabels_, false);
-        pads = std::exchange(window.pendingPads_, false);
-      }
-    } takeBeforeUnlock{*this, shown, labels, pads};
-    return change();
+      ~ShowAfterwards() { window.ShowChanged(); }
+    } showAfterwards{*this};
+    return engine_->Change([&]() -> decltype(auto) {
+      struct TakeAtTheEnd {
+        Tmainform& window;
+        ~TakeAtTheEnd() { window.TakeChanged(); }
+      } takeAtTheEnd{*this};
+      inChange_ = true;
+      return change();
+    });
   }
+  // Posts `change` (a lambda of copied values) to the sound without waiting for it; what it
+  // asks to show is shown by the lamp timer, or at once where it ran at once.
+  template <typename ChangeOfState>
+  void PostChange(const ChangeOfState& change) {
+    engine_->Post(change);
+    ShowWantedDisplay();
+  }
+  // Inside a change, at its end: what it asked to show is published.
+  void TakeChanged() noexcept;
+  // After a change, on the GUI thread: shows what it asked for.
+  void ShowChanged() { ShowWantedDisplay(); }
+  // The device's thread took no change for a while: the sound is closed, and WatchSound
+  // opens it again.
+  void SoundStalled();
+
+  // A change that runs at once on the GUI thread is inside (the others on the sound's path).
+  bool inChange_ = false;
 
   std::unique_ptr<AudioEngine> engine_;
   std::unique_ptr<AudioDevice> device_;
-  bool pendingLabels_ = false;  // asked of RefreshDisplay inside a Change
-  bool pendingPads_ = false;
   bool bossMode_ = false;  // the spreadsheet covers the window; the sound stays off
   int reverseBuffersWanted_ = 0;  // frames of the bars a reverse waits for buffers of
   bool quitting_ = false;  // a quit was asked for: no dialog's handler brings anything back

@@ -8,7 +8,6 @@
 #include <QSlider>
 #include <cmath>
 
-#include "engine/EngineLock.h"
 #include "engine/EngineState.h"
 
 namespace tamboro {
@@ -101,13 +100,14 @@ void Tsettings::FillControls() {
 void Tsettings::bufferbarChange() {
   if (updating_) return;
   const int value = bufferbar_->value();
-  LockedChange([&] { state_.bufferSize = value; });
+  // The window stops the sound while this dialog is open: nothing else touches the state.
+  state_.bufferSize = value;
   FillControls();
 }
 
 void Tsettings::boardmodeClick() {
   const int mode = boardmode_->checkedId();
-  LockedChange([&] { state_.keyboardMode = mode; });
+  state_.keyboardMode = mode;
 }
 
 }  // namespace tamboro

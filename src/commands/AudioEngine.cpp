@@ -5,12 +5,14 @@
 
 #include "commands/MidiPlaying.h"
 #include "engine/Clock.h"
-#include "engine/EngineLock.h"
+#include "engine/SoundPath.h"
 
 namespace tamboro {
 namespace {
 
 constexpr uint8_t kLampsPublished = 0x80;
+constexpr uint8_t kLabelsWanted = 1;
+constexpr uint8_t kPadsWanted = 2;
 
 }  // namespace
 
@@ -18,8 +20,13 @@ AudioEngine::AudioEngine(EngineHost& lamps, std::unique_ptr<EngineState> state)
     : state_(std::move(state)), lamps_(lamps) {}
 
 void AudioEngine::Render(int16_t* out, uint32_t frames) noexcept {
-  EngineLock lock(EngineLock::Holder::renderer);
+  const SoundPathScope path;
+  // The change handed over is taken first: what was posted before it is then in the ring.
+  ChangeHandoff::Job* handed = handoff_.Take();
+  RunPostedChanges();
+  if (handed != nullptr) ChangeHandoff::Finish(*handed);
   PlayInputNotes();
+  PublishDisplay();
   EngineState& s = *state_;
   for (uint32_t left = frames; left > 0;) {
     const int n = static_cast<int>(std::min<uint32_t>(left, kMaxBufferSize));
@@ -33,17 +40,75 @@ void AudioEngine::Render(int16_t* out, uint32_t frames) noexcept {
 }
 
 void AudioEngine::PlayNote(uint8_t note, uint8_t velocity) noexcept {
-  EngineLock lock(EngineLock::Holder::renderer);
+  const SoundPathScope path;
   bool padSwitchedOn = false;
   PlayMidiNote(*state_, MidiNote{note, velocity, 0}, padSwitchedOn);
-  if (padSwitchedOn) padsChanged_.store(true, std::memory_order_release);
+  if (padSwitchedOn) WantDisplay(false, true);
+  PublishDisplay();
+}
+
+void AudioEngine::RunJob(ChangeHandoff::Job& job) {
+  if (!OnSoundPath()) {
+    while (rendering_.load() == Rendering::onDeviceThread) {
+      if (handoff_.HandOver(job, kPatience)) return;
+      if (stallHandler_) stallHandler_();
+    }
+  }
+  const SoundPathScope path(rendering_.load() == Rendering::onChangingThread);
+  job.run(job.context);
+  PublishDisplay();
+}
+
+void AudioEngine::RunPostedChanges() noexcept {
+  PostedChange posted;
+  while (posted_.Pop(posted)) posted.run(posted);
+}
+
+void AudioEngine::SetRendering(Rendering rendering) noexcept {
+  rendering_.store(rendering);
+  if (rendering == Rendering::onDeviceThread) return;
+  const SoundPathScope path(rendering == Rendering::onChangingThread);
+  RunPostedChanges();
+  PublishDisplay();
+}
+
+EngineSnapshot AudioEngine::SnapshotOf(const EngineState& s) noexcept {
+  EngineSnapshot shown;
+  shown.tempo = s.tempo;
+  shown.quantize = s.quantize;
+  shown.kitIndex = s.kitIndex;
+  shown.grooveIndex = s.grooveIndex;
+  shown.barCount = s.barCount;
+  shown.metronomeOn = s.metronomeOn;
+  shown.delayOn = s.delayOn;
+  shown.overdriveOn = s.overdriveOn;
+  shown.padEnabled = s.padEnabled;
+  return shown;
+}
+
+void AudioEngine::WantDisplay(bool labels, bool pads) noexcept {
+  displayAsked_.fetch_or(static_cast<uint8_t>((labels ? kLabelsWanted : 0) | (pads ? kPadsWanted : 0)),
+                         std::memory_order_relaxed);
+}
+
+void AudioEngine::PublishDisplay() noexcept {
+  const uint8_t asked = displayAsked_.exchange(0, std::memory_order_relaxed);
+  if (asked == 0) return;
+  snapshot_.Write(SnapshotOf(*state_));
+  displayPublished_.fetch_or(asked, std::memory_order_release);
+}
+
+std::optional<AudioEngine::DisplayWanted> AudioEngine::TakeDisplayWanted() noexcept {
+  const uint8_t wanted = displayPublished_.exchange(0, std::memory_order_acquire);
+  if (wanted == 0) return std::nullopt;
+  return DisplayWanted{(wanted & kLabelsWanted) != 0, (wanted & kPadsWanted) != 0, snapshot_.Read()};
 }
 
 void AudioEngine::PlayInputNotes() noexcept {
   if (midiInput_ == nullptr) return;
   bool padSwitchedOn = false;
   PlayMidiNotes(*state_, *midiInput_, padSwitchedOn);
-  if (padSwitchedOn) padsChanged_.store(true, std::memory_order_release);
+  if (padSwitchedOn) WantDisplay(false, true);
 }
 
 void AudioEngine::PublishLamps() noexcept {

@@ -26,8 +26,8 @@ bool NamesBeatFile(const std::string& text) {
 
 }  // namespace
 
-void Newbeat1Click(EngineState& s, CommandHost& host) {
-  KeepWholeBeat(s);
+void Newbeat1Click(EngineState& s, CommandHost& host, BeatSettings& kept) {
+  KeepWholeBeat(s, kept);
   ClearVoices(s);
   ClearGrid(s);
   ApplyNewBeatValues(s);
@@ -57,7 +57,7 @@ void Savebeatas1Click(EngineState& s, CommandHost& host) {
     if (!path || !MayOverwrite(host, *path)) return;
     BusyCursor busy(host);
     s.currentBeatFile = *path;
-    SaveBeat(s, host, s.currentBeatFile);
+    SaveBeat(BeatOfState(s), host, s.currentBeatFile);
   });
 }
 
@@ -67,7 +67,11 @@ void Savebeat1Click(EngineState& s, CommandHost& host) {
     return;
   }
   BusyCursor busy(host);
-  SaveBeat(s, host, s.currentBeatFile);
+  // The sound plays on: the beat is taken in one change, its kit's name beside it.
+  BeatRecord beat;
+  host.RunChange([&] { TakeBeatFields(s, beat); });
+  NameBeatKit(s, beat);
+  SaveBeat(beat, host, s.currentBeatFile);
 }
 
 void OpenCommandLineBeat(EngineState& s, CommandHost& host) {

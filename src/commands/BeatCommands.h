@@ -9,8 +9,8 @@
 namespace tamboro {
 
 // "New beat": empty grid, start settings, no current file, as one undo step; the sound plays
-// on.
-void Newbeat1Click(EngineState& state, CommandHost& host);
+// on. A change of the state: `kept` is made by SettingsToKeep before it (engine/Recording.h).
+void Newbeat1Click(EngineState& state, CommandHost& host, BeatSettings& kept);
 
 // "Load beat": silences, asks for a file, loads it, selects the groove and restarts the loop.
 void Loadbeat1Click(EngineState& state, CommandHost& host);

@@ -1,11 +1,12 @@
 #pragma once
 // What the beat commands and the exports ask of the program that runs them: the main window
 // implements it with its dialogs, message boxes, cursor and sound device; tamboro-cli and the
-// tests implement it without a display. Called on the GUI thread (or the CLI's one thread),
-// with the engine lock held; what waits (dialogs, boxes, the sound) lets go of it.
+// tests implement it without a display. Called on the GUI thread (or the CLI's one thread);
+// a command that touches the state while the sound may play does so through RunChange.
 // Errors are not shown here: TamboroError and std::system_error leave the commands and are
 // shown by the caller's handler wrapper.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ class CommandHost : public EngineHost {
 
   // The loop from its first tick, the delay's echoes cleared (the sound stays on if it is).
   virtual void RewindPlayback() = 0;
+
+  // Runs `change` where the engine state may be touched, and returns when it has run: the
+  // window runs it on the sound's path while the sound plays, so it must neither wait nor
+  // allocate. Where nothing renders, at once.
+  virtual void RunChange(const std::function<void()>& change) { change(); }
 
   // The command-line parameters after the program itself, as the platform split them.
   virtual std::vector<std::string> CommandLineParameters() = 0;

@@ -20,12 +20,12 @@ void LoadKits(EngineState& state, EngineHost& host);
 // without their samples; a kit that cannot be read has an empty one.
 std::vector<std::string> KitNames(const std::vector<std::string>& soundsFolders);
 
-// Puts the kits that LoadKits loaded into `loaded` (a state of its own, loaded without the
-// engine lock) in place of those of `state`, and stops every voice of a kit sound, whose
-// sample may now be another: swaps, so `loaded` takes the old kits away to be freed outside
-// the lock. The kit in play stays the same kit (by its file), under its new number; one that
-// is no longer loaded gives way to the first. Allocates nothing; the caller holds the engine
-// lock. The metronome and its sounding clicks stay.
+// Puts the kits that LoadKits loaded into `loaded` (a state of its own, loaded off the sound's
+// path) in place of those of `state`, and stops every voice of a kit sound, whose sample may
+// now be another: swaps, so `loaded` takes the old kits away to be freed off the path. The kit
+// in play stays the same kit (by its file), under its new number; one that is no longer loaded
+// gives way to the first. Allocates nothing: a change of the state. The metronome and its
+// sounding clicks stay.
 void SwapKits(EngineState& state, EngineState& loaded) noexcept;
 
 // The kit files of the folder (names ending in ".kit" in any case), by file name in byte

@@ -1,6 +1,6 @@
 #pragma once
 // The rendering side of MIDI input: the notes that arrived since the last period are hit on
-// their pads, with the recording rules of a key. Called with the engine lock held.
+// their pads, with the recording rules of a key. Called on the sound's path.
 
 #include "engine/EngineState.h"
 #include "platform/MidiInput.h"

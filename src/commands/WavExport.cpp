@@ -8,7 +8,6 @@
 
 #include "commands/CommandSteps.h"
 #include "engine/Clock.h"
-#include "engine/EngineLock.h"
 #include "engine/SampleRate.h"
 #include "platform/AtomicFileWriter.h"
 
@@ -25,28 +24,25 @@ static_assert(std::endian::native == std::endian::little);
 // An export is one pass of the loop from silence at the files' rate, whatever sounds live and
 // whatever rate the device plays at: for the object's lifetime no voice sounds, no momentary
 // effect is held (their lines and rings are then left alone) and the engine runs at 44100 Hz;
-// the live rate, voices and effects come back at its end.
+// the live rate, voices and effects come back at its end. Nothing renders meanwhile: the window
+// stops the sound around an export, and the command-line tool has no sound.
 class LiveSoundSetAside {
  public:
   explicit LiveSoundSetAside(EngineState& state) : state_(state) {
-    LockedChange([this] {
-      voices_ = state_.voices;
-      effects_ = {state_.stutterOn, state_.flangerOn, state_.reverseArmed, state_.reverseActive,
-                  state_.reverseReleased};
-      ClearVoices(state_);
-      state_.stutterOn = state_.flangerOn = false;
-      state_.reverseArmed = state_.reverseActive = state_.reverseReleased = false;
-      liveRate_ = state_.sampleRate;
-      if (liveRate_ != kFileSampleRate) switched_ = SetSampleRate(state_, kFileSampleRate);
-    });
+    voices_ = state_.voices;
+    effects_ = {state_.stutterOn, state_.flangerOn, state_.reverseArmed, state_.reverseActive,
+                state_.reverseReleased};
+    ClearVoices(state_);
+    state_.stutterOn = state_.flangerOn = false;
+    state_.reverseArmed = state_.reverseActive = state_.reverseReleased = false;
+    liveRate_ = state_.sampleRate;
+    if (liveRate_ != kFileSampleRate) switched_ = SetSampleRate(state_, kFileSampleRate);
   }
   ~LiveSoundSetAside() {
-    LockedChange([this] {
-      if (switched_) static_cast<void>(SetSampleRate(state_, liveRate_));
-      state_.voices = voices_;
-      std::tie(state_.stutterOn, state_.flangerOn, state_.reverseArmed, state_.reverseActive,
-               state_.reverseReleased) = effects_;
-    });
+    if (switched_) static_cast<void>(SetSampleRate(state_, liveRate_));
+    state_.voices = voices_;
+    std::tie(state_.stutterOn, state_.flangerOn, state_.reverseArmed, state_.reverseActive,
+             state_.reverseReleased) = effects_;
   }
   LiveSoundSetAside(const LiveSoundSetAside&) = delete;
   LiveSoundSetAside& operator=(const LiveSoundSetAside&) = delete;
@@ -63,28 +59,19 @@ class LiveSoundSetAside {
 
 void WriteLoopWav(EngineState& s, CommandHost& host, AtomicFileWriter& file) {
   const LiveSoundSetAside fromSilence(s);
-  // Each block is rendered under the engine lock, as the device's thread renders, and written
-  // without it.
-  const auto [frameCount, sampleRate] = LockedChange([&s] {
-    return std::pair{static_cast<int64_t>(s.barLength) * s.barCount, s.sampleRate};
-  });
+  const int64_t frameCount = static_cast<int64_t>(s.barLength) * s.barCount;
+  const int32_t sampleRate = s.sampleRate;
   // The length is known before the first frame, so the header carries its final sizes and
   // the file is written front to back (a pipe or a device can take it too).
   const auto header = PcmWaveHeader(static_cast<uint32_t>(sampleRate), 2,
                                     static_cast<uint32_t>(frameCount * kBytesPerFrame));
   file.Write(header.data(), header.size());
   host.RewindPlayback();
-  std::vector<int16_t> block(s.mixBuffer.size());
   // The last block is rendered whole but written only up to the end of the last bar.
   for (int64_t written = 0; written < frameCount;) {
-    int64_t frames = 0;
-    {
-      EngineLock lock(EngineLock::Holder::renderer);
-      RenderBlock(s, host);
-      frames = std::min<int64_t>(frameCount - written, BlockFrames(s));
-      std::copy_n(s.mixBuffer.begin(), frames * 2, block.begin());
-    }
-    file.Write(block.data(), static_cast<std::size_t>(frames) * kBytesPerFrame);
+    RenderBlock(s, host);
+    const int64_t frames = std::min<int64_t>(frameCount - written, BlockFrames(s));
+    file.Write(s.mixBuffer.data(), static_cast<std::size_t>(frames) * kBytesPerFrame);
     written += frames;
   }
 }

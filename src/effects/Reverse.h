@@ -1,8 +1,8 @@
 #pragma once
 // The reverse: records the mix from a sixteenth on and plays it backwards after release. One
 // for both channels; its state lives in the engine state. Its two recording buffers are the
-// only memory the effects own. They are made outside the engine lock (MakeReverseBuffers),
-// swapped in under it, and kept between uses: arming and rendering never allocate or free.
+// only memory the effects own. They are made off the sound's path (MakeReverseBuffers),
+// swapped in by a change, and kept between uses: arming and rendering never allocate or free.
 
 #include <cstdint>
 #include <memory>

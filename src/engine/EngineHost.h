@@ -1,8 +1,9 @@
 #pragma once
 // What the engine may ask of whoever shows it: the main window implements this, the
-// command-line tool and the tests implement it without a display. Called with the engine lock
-// held. The rendering path calls only SetLampVisible and IsLampVisible, which keep the lamps
-// here and touch no window; the rest is called by GUI handlers.
+// command-line tool and the tests implement it without a display. Called inside changes of the
+// state. The rendering path calls only SetLampVisible and IsLampVisible, which keep the lamps
+// here and touch no window; a change may call RefreshDisplay, which the window only notes;
+// the rest is called by GUI handlers outside changes.
 
 #include <cstdint>
 #include <string>

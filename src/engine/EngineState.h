@@ -1,9 +1,9 @@
 #pragma once
 // The one set of variables every subsystem reads and writes: loop settings, the recorded
 // beat, the voice pool, the sample bank, the groove table, the transport counters, the
-// effect switches and the mix buffers. In the window, touched only under the engine lock
-// (EngineLock.h) by the device's thread that renders and the GUI handlers; in the CLI, by its
-// one thread.
+// effect switches and the mix buffers. In the window, touched by the device's thread that
+// renders, which also runs the GUI handlers' changes (AudioEngine::Change), or by the GUI
+// thread while nothing renders; in the CLI, by its one thread.
 // Everything on the rendering path is fixed in size.
 
 #include <array>

@@ -111,10 +111,16 @@ bool Undo(EngineState& s, EngineHost& host) { return StepHistory(s, host, false)
 
 bool Redo(EngineState& s, EngineHost& host) { return StepHistory(s, host, true); }
 
-void KeepWholeBeat(EngineState& s) {
-  BeatSettings settings;
-  ForEachBeatSetting([&](auto field, auto place) { settings.*field = s.*place; });
-  s.undo.BeginWholeBeat(s.beatGrid, s.barCount, settings);
+void KeepWholeBeat(EngineState& s, BeatSettings& kept) noexcept {
+  // The name fits the copy made beforehand: assigning it allocates nothing.
+  ForEachBeatSetting([&](auto field, auto place) { kept.*field = s.*place; });
+  s.undo.BeginWholeBeat(s.beatGrid, s.barCount, kept);
+}
+
+BeatSettings SettingsToKeep(const EngineState& s) {
+  BeatSettings kept;
+  kept.beatFile = s.currentBeatFile;
+  return kept;
 }
 
 void RemoveBar(EngineState& s) noexcept {

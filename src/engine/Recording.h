@@ -1,9 +1,9 @@
 #pragma once
 // The recording rules: what a hit, a flam, a mute, CLEAR, undo and the loop's tempo, bar and
 // quantize steps do to the engine state. Keys, clicks and MIDI notes all come here, on whichever
-// thread delivers them, under the engine lock; the caller shows what changed. Every change of
-// the grid or the bar count is recorded here as one step of the state's undo history. No Qt, no
-// allocation, but for the step a new, loaded or imported beat takes (GUI thread only).
+// thread delivers them, inside a change of the state (on the sound's path while it plays); the
+// caller shows what changed. Every change of the grid or the bar count is recorded here as one
+// step of the state's undo history. No Qt, no allocation.
 
 #include <cstdint>
 
@@ -39,9 +39,11 @@ bool Undo(EngineState& state, EngineHost& host);
 bool Redo(EngineState& state, EngineHost& host);
 
 // Opens the undo step of a new, loaded or imported beat, before it replaces the beat: the
-// grid, the bars, the settings that travel with a beat and its file name. Copies the name, so
-// the GUI thread only.
-void KeepWholeBeat(EngineState& state);
+// grid, the bars, the settings that travel with a beat and its file name. `kept` comes from
+// SettingsToKeep, made off the sound's path before the change; after it, `kept` holds what the
+// history let go of, to be freed off the path too.
+void KeepWholeBeat(EngineState& state, BeatSettings& kept) noexcept;
+BeatSettings SettingsToKeep(const EngineState& state);
 
 // One bar less or more, within 1..kMaxBars; the new bar is a copy of the first. A key that
 // changes nothing (at 1 or kMaxBars) is no step.

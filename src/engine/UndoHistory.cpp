@@ -40,10 +40,10 @@ void UndoHistory::KeepAllRows(const BeatGrid& grid) noexcept {
 }
 
 void UndoHistory::BeginWholeBeat(const BeatGrid& grid, int32_t barCount,
-                                 const BeatSettings& settings) {
+                                 BeatSettings& settings) noexcept {
   Step& step = Open(barCount);
   KeepAllRows(grid);
-  step.settings = settings;
+  std::swap(step.settings, settings);
   step.wholeBeat = true;
 }
 

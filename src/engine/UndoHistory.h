@@ -3,9 +3,10 @@
 // replaced the whole beat (a new, loaded or imported beat). A step keeps the bar count and the
 // rows it changes as they were before it, and a whole-beat step the beat's settings too;
 // undoing it swaps them with the beat's, so the same record then holds what redoing it puts
-// back. The memory of the grids is made with the history, so recording a step of the loop
-// allocates nothing (MIDI notes are recorded on the rendering thread); a whole-beat step, taken on
-// the GUI thread, copies the beat file's name besides. Used under the engine lock.
+// back. The memory of the grids is made with the history, so recording a step allocates nothing
+// (keys and MIDI notes are recorded on the sound's path); a whole-beat step takes the settings
+// its caller made, with the beat file's name copied beforehand, and gives back the ones it
+// drops for the caller to free. Used inside changes of the state.
 
 #include <array>
 #include <cstdint>
@@ -46,8 +47,9 @@ class UndoHistory {
   // Keeps a row as it is before the open step changes it (once a step; later calls do nothing).
   void KeepRow(const BeatGrid& grid, int row) noexcept;
   void KeepAllRows(const BeatGrid& grid) noexcept;
-  // Opens a step that keeps the whole beat, before another beat replaces it.
-  void BeginWholeBeat(const BeatGrid& grid, int32_t barCount, const BeatSettings& settings);
+  // Opens a step that keeps the whole beat, before another beat replaces it: `settings` are
+  // swapped into it, and hold what the step's slot held before (to be freed by the caller).
+  void BeginWholeBeat(const BeatGrid& grid, int32_t barCount, BeatSettings& settings) noexcept;
 
   // Puts back the rows and the bar count (and after a whole-beat step `settings`) as they were
   // before the last step.

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/EngineLock.h"
 #include "formats/BeatTail.h"
 #include "engine/Recording.h"
 #include "platform/AtomicFileWriter.h"
@@ -146,16 +145,25 @@ std::string BeatFault(const BeatRecord& beat) {
 
 }  // namespace
 
-BeatRecord BeatOfState(const EngineState& s) {
-  BeatRecord beat;
+void TakeBeatFields(const EngineState& s, BeatRecord& beat) noexcept {
   beat.beatGrid = s.beatGrid;
   ForEachSetting([&](auto field, auto place) { beat.*field = s.*place; });
-  if (s.kitIndex >= 0 && s.kitIndex < s.kitCount) beat.kitName = s.kitNames[s.kitIndex];
+}
+
+void NameBeatKit(const EngineState& s, BeatRecord& beat) {
+  if (beat.kitIndex >= 0 && beat.kitIndex < s.kitCount) beat.kitName = s.kitNames[beat.kitIndex];
+}
+
+BeatRecord BeatOfState(const EngineState& s) {
+  BeatRecord beat;
+  TakeBeatFields(s, beat);
+  NameBeatKit(s, beat);
   return beat;
 }
 
 void ApplyBeat(EngineState& s, const BeatRecord& beat) {
-  KeepWholeBeat(s);  // the beat it replaces is one undo step away
+  BeatSettings kept = SettingsToKeep(s);
+  KeepWholeBeat(s, kept);  // the beat it replaces is one undo step away
   s.beatGrid = beat.beatGrid;
   ForEachSetting([&](auto field, auto place) { s.*place = beat.*field; });
   s.kitIndex = KitOfBeat(s, beat);
@@ -230,8 +238,7 @@ void WriteBeatFile(const std::string& path, const BeatRecord& beat) {
   file.Commit();
 }
 
-// The file is read and written without the engine lock, so the sound plays on meanwhile; the
-// state is read and changed under it.
+// Called while nothing renders (the sound is stopped, or not yet started).
 bool LoadBeat(EngineState& state, EngineHost& host, const std::string& path) {
   std::optional<BeatRecord> beat;
   std::string tailProblem;
@@ -243,12 +250,11 @@ bool LoadBeat(EngineState& state, EngineHost& host, const std::string& path) {
   }
   if (!beat) return false;
   if (!tailProblem.empty()) host.LogLine(tailProblem);
-  LockedChange([&] { ApplyBeat(state, *beat); });
+  ApplyBeat(state, *beat);
   return true;
 }
 
-bool SaveBeat(const EngineState& state, EngineHost& host, const std::string& path) {
-  const BeatRecord beat = LockedChange([&] { return BeatOfState(state); });
+bool SaveBeat(const BeatRecord& beat, EngineHost& host, const std::string& path) {
   try {
     WriteBeatFile(path, beat);
     return true;

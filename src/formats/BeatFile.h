@@ -42,6 +42,10 @@ struct BeatRecord {
 using BeatBytes = std::array<uint8_t, kBeatFileSize>;
 
 BeatRecord BeatOfState(const EngineState& state);
+// Its parts: the grid and the settings, which allocate nothing (a change on the sound's path
+// may take them), and the name of the beat's kit, which only code of changes writes.
+void TakeBeatFields(const EngineState& state, BeatRecord& beat) noexcept;
+void NameBeatKit(const EngineState& state, BeatRecord& beat);
 
 // Puts the beat into the engine as one undo step (KeepWholeBeat). The kit is the loaded kit
 // of the beat's kit name (the one of its number when that one has the name, else the first of
@@ -76,13 +80,14 @@ void WriteBeatFile(const std::string& path, const BeatRecord& beat);
 // and the reason (a full disk, a quota, a size limit, a disk error).
 std::string SaveFailedMessage(const std::string& path, const std::system_error& error);
 
-// Reads the file straight into the engine's beat fields and nothing else. A missing file
-// changes nothing and shows nothing; an unreadable or refused one changes nothing and shows
-// ReadBeatFile's message. An ignored tail is a log line. True when the beat was loaded.
+// Reads the file straight into the engine's beat fields and nothing else, while nothing
+// renders. A missing file changes nothing and shows nothing; an unreadable or refused one
+// changes nothing and shows ReadBeatFile's message. An ignored tail is a log line. True when
+// the beat was loaded.
 bool LoadBeat(EngineState& state, EngineHost& host, const std::string& path);
 
-// Writes the engine's beat to `path`; on failure shows SaveFailedMessage, and a file that
-// was there stays as it was. True when the file was written.
-bool SaveBeat(const EngineState& state, EngineHost& host, const std::string& path);
+// Writes `beat` to `path`; on failure shows SaveFailedMessage, and a file that was there stays
+// as it was. True when the file was written.
+bool SaveBeat(const BeatRecord& beat, EngineHost& host, const std::string& path);
 
 }  // namespace tamboro

@@ -106,8 +106,8 @@ std::vector<uint8_t> BuildPadTrack(const EngineState& s, int pad) {
   return track;
 }
 
-// The sound is off (ExportMID1Click, or the command line's one thread): the state is read
-// without the lock.
+// The sound is off (ExportMID1Click, or the command line's one thread): nothing else reads
+// the state.
 void ExportMidi(const EngineState& s, const std::string& path) {
   std::vector<uint8_t> bytes = HeaderAndConductor(s.tempo);
   for (int pad = 1; pad <= kPadCount; ++pad) {

@@ -2,8 +2,8 @@
 // An output stream that renders its sound when it plays it: the device calls its RenderSource
 // from its own thread (the sound card's callback, JACK's process callback, the null device's
 // pacer) with the frames it wants, and nothing is queued between the engine and the card.
-// Open, Start and Close are called on one thread (the window's), never with the engine lock
-// held: Close waits for the device's thread, which may be rendering.
+// Open, Start and Close are called on one thread (the window's), never inside a change of the
+// state: Close waits for the device's thread, which may be rendering.
 
 #include <cstdint>
 #include <string>
@@ -43,6 +43,10 @@ class AudioDevice {
   virtual void Close() = 0;
 
   virtual bool IsOpen() const = 0;
+
+  // Whether `source` is called from a thread of the device's own (every sound card, server and
+  // pacer), rather than from whoever drives the device.
+  virtual bool RendersOnItsOwnThread() const { return true; }
 
   // Periods in which the sound the device played had a gap (an underrun, an xrun), since
   // construction. Any thread may ask.

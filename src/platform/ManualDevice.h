@@ -19,6 +19,8 @@ class ManualDevice : public AudioDevice {
   void Start(RenderSource& source) override;
   void Close() override;
   bool IsOpen() const override { return open_; }
+  // Pull renders on the caller's thread.
+  bool RendersOnItsOwnThread() const override { return false; }
 
   // Renders `frames` frames from the source, as the card's callback would; empty while the
   // stream is not started.

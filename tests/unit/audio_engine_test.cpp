@@ -99,12 +99,16 @@ TEST(AudioEngine, PublishesTheLampsOfEachRenderingOnceAndDropsNotesAtTheStart) {
   midi.Send({0x99, padNoteNumbers[7 - 1], 100});
   engine.PrepareStart(false);
   engine.Render(period.data(), 256);
-  EXPECT_FALSE(engine.TakePadsChanged());
+  EXPECT_FALSE(engine.TakeDisplayWanted());
   midi.Send({0x99, padNoteNumbers[7 - 1], 100});
   engine.Render(period.data(), 256);
-  EXPECT_TRUE(engine.TakePadsChanged()) << "the note switched pad 7 on";
+  const auto wanted = engine.TakeDisplayWanted();
+  ASSERT_TRUE(wanted) << "the note switched pad 7 on";
+  EXPECT_TRUE(wanted->pads);
+  EXPECT_FALSE(wanted->labels);
+  EXPECT_TRUE(wanted->shown.padEnabled[6]) << "the snapshot shows the pad on";
   EXPECT_TRUE(engine.state().padEnabled[6]);
-  EXPECT_FALSE(engine.TakePadsChanged()) << "taken once";
+  EXPECT_FALSE(engine.TakeDisplayWanted()) << "taken once";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "commands/BeatCommands.h"
 #include "commands/Kits.h"
 #include "engine/Grooves.h"
+#include "engine/Recording.h"
 #include "formats/BeatFile.h"
 #include "render_fixture.h"
 #include "support/RecordingCommandHost.h"
@@ -86,7 +87,8 @@ TEST_F(BeatCommands, NewBeatRestoresTheStartBeatWhileTheSoundPlaysOn) {
   s_.stutterOn = s_.reverseActive = s_.reverseArmed = s_.reverseReleased = s_.flangerOn = true;
   s_.bufferSize = 2000;
 
-  Newbeat1Click(s_, host_);
+  BeatSettings kept = SettingsToKeep(s_);
+  Newbeat1Click(s_, host_, kept);
 
   auto fresh = std::make_unique<EngineState>();
   ApplyStartValues(*fresh);

@@ -91,7 +91,7 @@ TEST(BeatFile, RoundTripKeepsEveryByteAndTouchesNothingElse) {
   TempDir dir;
   RecordingCommandHost host;
   auto saved = BusyState();
-  ASSERT_TRUE(SaveBeat(*saved, host, dir / "a.tambo"));
+  ASSERT_TRUE(SaveBeat(BeatOfState(*saved), host, dir / "a.tambo"));
   // The record, then the tail: magic and version (6 bytes), the kit's name in a chunk (8 + 5).
   EXPECT_EQ(std::filesystem::file_size(dir / "a.tambo"), 18464u + 6 + 8 + 5);
   EXPECT_EQ(ReadBeatFile(dir / "a.tambo")->kitName, "Lo-Fi");
@@ -106,7 +106,7 @@ TEST(BeatFile, RoundTripKeepsEveryByteAndTouchesNothingElse) {
   EXPECT_EQ(loaded->barIndex, 2);
   EXPECT_EQ(loaded->currentBeatFile, "other.tambo");
 
-  ASSERT_TRUE(SaveBeat(*loaded, host, dir / "b.tambo"));
+  ASSERT_TRUE(SaveBeat(BeatOfState(*loaded), host, dir / "b.tambo"));
   EXPECT_EQ(ReadBytes(dir / "a.tambo"), ReadBytes(dir / "b.tambo"));
   EXPECT_TRUE(host.calls.empty());
 }
@@ -114,7 +114,7 @@ TEST(BeatFile, RoundTripKeepsEveryByteAndTouchesNothingElse) {
 TEST(BeatFile, StartStateWritesTheKnownSettingsBytes) {
   TempDir dir;
   RecordingCommandHost host;
-  ASSERT_TRUE(SaveBeat(*StartState(), host, dir / "start.tambo"));
+  ASSERT_TRUE(SaveBeat(BeatOfState(*StartState()), host, dir / "start.tambo"));
   const Bytes bytes = ReadBytes(dir / "start.tambo");
   ASSERT_EQ(bytes.size(), 18464u + 20);
   EXPECT_TRUE(
@@ -383,7 +383,7 @@ TEST(BeatFile, ReadOnlyFileLoadsButIsNotReplaced) {
   RecordingCommandHost host;
   const std::string path = dir / "locked.tambo";
   auto original = BusyState();
-  ASSERT_TRUE(SaveBeat(*original, host, path));
+  ASSERT_TRUE(SaveBeat(BeatOfState(*original), host, path));
   std::filesystem::permissions(path, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   const Bytes before = ReadBytes(path);
@@ -392,7 +392,7 @@ TEST(BeatFile, ReadOnlyFileLoadsButIsNotReplaced) {
   ASSERT_TRUE(LoadBeat(*s, host, path));
   ExpectSameBeat(*original, *s);
 
-  EXPECT_FALSE(SaveBeat(*StartState(), host, path));
+  EXPECT_FALSE(SaveBeat(BeatOfState(*StartState()), host, path));
   EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: could not create file!"});
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -401,7 +401,7 @@ TEST(BeatFile, ReadOnlyFileLoadsButIsNotReplaced) {
 // A device that is always full: what a full disk gives the writer.
 TEST(BeatFile, AFullDiskIsNamedAsTheReason) {
   RecordingCommandHost host;
-  EXPECT_FALSE(SaveBeat(*StartState(), host, "/dev/full"));
+  EXPECT_FALSE(SaveBeat(BeatOfState(*StartState()), host, "/dev/full"));
   EXPECT_EQ(host.Messages(),
             std::vector<std::string>{"Error: could not save \"/dev/full\": the disk is full."});
 }
@@ -439,7 +439,7 @@ TEST(BeatFile, AFileThatMayNotBeReadShowsTheOpenMessage) {
 TEST(BeatFile, SaveIntoAMissingFolderShowsTheMessage) {
   TempDir dir;
   RecordingCommandHost host;
-  EXPECT_FALSE(SaveBeat(*StartState(), host, dir / "no-folder/a.tambo"));
+  EXPECT_FALSE(SaveBeat(BeatOfState(*StartState()), host, dir / "no-folder/a.tambo"));
   EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: could not create file!"});
 }
 
@@ -447,11 +447,11 @@ TEST(BeatFile, FullDiskKeepsTheEarlierBeatIntact) {
   TempDir dir;
   RecordingCommandHost host;
   const std::string path = dir / "mine.tambo";
-  ASSERT_TRUE(SaveBeat(*BusyState(), host, path));
+  ASSERT_TRUE(SaveBeat(BeatOfState(*BusyState()), host, path));
   const Bytes before = ReadBytes(path);
   {
     testing::FileSizeLimit limit(4096);
-    EXPECT_FALSE(SaveBeat(*StartState(), host, path));
+    EXPECT_FALSE(SaveBeat(BeatOfState(*StartState()), host, path));
   }
   EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error: could not save \"" + path +
                                                       "\": the file would exceed the file "
@@ -465,9 +465,9 @@ TEST(BeatFile, SaveKeepsTheFilesPermissions) {
   TempDir dir;
   RecordingCommandHost host;
   const std::string path = dir / "shared.tambo";
-  ASSERT_TRUE(SaveBeat(*StartState(), host, path));
+  ASSERT_TRUE(SaveBeat(BeatOfState(*StartState()), host, path));
   ::chmod(path.c_str(), 0640);
-  ASSERT_TRUE(SaveBeat(*BusyState(), host, path));
+  ASSERT_TRUE(SaveBeat(BeatOfState(*BusyState()), host, path));
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);

@@ -1,6 +1,7 @@
 // The engine shared by a device's thread, which renders it period by period and plays the
-// device's MIDI notes, and the threads that play on it through the real recording rules (key
-// handlers, MIDI notes), with the lamps and the pads read by the GUI thread.
+// device's MIDI notes, and the threads that change it through the real recording rules (key
+// handlers, MIDI notes), with the lamps and the pads read by the GUI thread. Every change is
+// handed over to the device's thread; the device's thread waits for no one.
 // Built also under ThreadSanitizer (make tsan), where any unsynchronised access is a report.
 
 #include <gtest/gtest.h>
@@ -8,15 +9,18 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <ctime>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <sys/resource.h>
 
 #include "commands/AudioEngine.h"
 #include "effects/Reverse.h"
 #include "engine/EffectKeys.h"
-#include "engine/EngineLock.h"
+#include "engine/SoundPath.h"
 #include "engine/Grooves.h"
 #include "engine/Mixer.h"
 #include "engine/Recording.h"
@@ -29,8 +33,8 @@ namespace {
 using testing::MakeEngine;
 using testing::SetSample;
 
-// What a key handler does to the state under the lock, a different change each time; the
-// reverse's buffers are made before, as the window makes them.
+// What a key handler's change does to the state, a different one each time; the reverse's
+// buffers are made before, as the window makes them.
 void PlayLikeAKey(EngineState& s, EngineHost& host, int i, ReverseBuffers& buffers) {
   const int pad = 1 + i % kPadCount;
   const Hit hit = HitPad(s, pad, 0.5);
@@ -80,19 +84,58 @@ void PlayLikeAKey(EngineState& s, EngineHost& host, int i, ReverseBuffers& buffe
   }
 }
 
-TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyUnderTheLock) {
+// The times the calling thread gave up its core to wait.
+long VoluntarySwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+// A device's thread: renders `kPeriod` frames a call until `more(period)` says no, then says
+// that nothing renders any more. Counts the periods with sound, and the calls in which it
+// waited for something (the sanitizers' own runtimes may wait inside it; only plain builds
+// count).
+struct DeviceThread {
+  static constexpr uint32_t kPeriod = 128;
+  AudioEngine& engine;
+  std::atomic<bool> rendering{true};
+  int nonSilentPeriods = 0;
+  int waitingCalls = 0;
+
+  template <typename More, typename BetweenCalls>
+  void Run(More&& more, BetweenCalls&& betweenCalls) {
+    std::vector<int16_t> played(2 * kPeriod);
+    for (int period = 0; more(period); ++period) {
+      betweenCalls(period);
+      const long switches = VoluntarySwitches();
+      engine.Render(played.data(), kPeriod);
+      waitingCalls += VoluntarySwitches() != switches;
+      bool sound = false;
+      for (int16_t v : played) sound = sound || v != 0;
+      nonSilentPeriods += sound;
+      if (period % 16 == 0) std::this_thread::yield();
+    }
+    engine.SetRendering(AudioEngine::Rendering::none);
+    rendering = false;
+  }
+};
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsWaits = false;
+#else
+constexpr bool kCountsWaits = true;
+#endif
+
+TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyThroughChanges) {
   SilentHost host;
   AudioEngine engine(host, testing::MakeEngine(host, 0));
   EngineState* s = &engine.state();
   for (int pad = 0; pad <= kPadCount; ++pad) SetSample(*s, pad, testing::Ramp(3000, 100 * pad));
   ResetTransport(*s, host);
+  engine.SetRendering(AudioEngine::Rendering::onDeviceThread);
 
   constexpr int kPeriods = 3000;
   constexpr int kKeys = 1500;
-  constexpr uint32_t kPeriod = 128;
-  std::vector<int16_t> played(2 * kPeriod);
-  std::atomic<bool> rendering{true};
-  int nonSilentPeriods = 0;
   // A loaded machine may run one thread's whole loop before the others start, so the device
   // goes on until the players are done and then long enough to meet every muted pad, and
   // until the GUI has taken a lamp while it renders (or a generous time has passed).
@@ -105,25 +148,20 @@ TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyUnderTheLock) {
     return !lampSeen && std::chrono::steady_clock::now() < deadline;
   };
 
-  std::thread device([&] {
-    for (int period = 0; renderMore(period); ++period) {
+  DeviceThread device{engine};
+  std::thread deviceThread([&] {
+    device.Run(renderMore, [&](int period) {
       // The device's own MIDI notes come between two calls; one may switch a muted pad on.
       if (period % 7 == 0) engine.PlayNote(padNoteNumbers[period % kPadCount], 64);
-      engine.Render(played.data(), kPeriod);
-      bool sound = false;
-      for (int16_t v : played) sound = sound || v != 0;
-      nonSilentPeriods += sound;
-      if (period % 16 == 0) std::this_thread::yield();
-    }
-    rendering = false;
+    });
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  // The GUI thread's key handlers take the lock around each change, and mute pads; code
-  // beyond the handlers takes the mutex plainly.
+  // Two threads change the state at once: the GUI thread's key handlers, which mute pads,
+  // and code beyond the handlers.
   std::thread keys([&] {
     for (int i = 0; i < kKeys; ++i) {
       ReverseBuffers buffers = MakeReverseBuffers(i % 8 == 3 ? 2 * s->barLength : 0);
-      LockedChange([&] {
+      engine.Change([&] {
         PlayLikeAKey(*s, host, i, buffers);
         TogglePad(*s, 1 + i % kPadCount);
         s->padEnabled[i % kPadCount] = false;
@@ -131,67 +169,157 @@ TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyUnderTheLock) {
     }
     ++playersDone;
   });
-  std::thread midi([&] {
-    for (int i = 0; i < kKeys; ++i) {
-      std::unique_lock<std::mutex> lock(EngineMutex());
-      TriggerVoice(*s, 1 + i % kPadCount, 0.8);
-    }
+  std::thread other([&] {
+    for (int i = 0; i < kKeys; ++i) engine.Change([&] { TriggerVoice(*s, 1 + i % kPadCount, 0.8); });
     ++playersDone;
   });
   int lampsTaken = 0;
   int padsShown = 0;
   std::array<bool, kPadCount> shown{};
-  while (rendering) {
+  while (device.rendering) {
     if (engine.TakeLamps().has_value()) {
       ++lampsTaken;
       lampSeen = true;
     }
-    if (engine.TakePadsChanged()) {
-      shown = LockedChange([&] { return s->padEnabled; });  // what the pictures would show
-      ++padsShown;
+    if (const auto wanted = engine.TakeDisplayWanted()) {
+      shown = wanted->shown.padEnabled;  // what the pictures would show
+      padsShown += wanted->pads;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  device.join();
+  deviceThread.join();
   keys.join();
-  midi.join();
+  other.join();
 
-  EXPECT_GT(nonSilentPeriods, kPeriods / 4);
+  EXPECT_GT(device.nonSilentPeriods, kPeriods / 4);
   EXPECT_GT(lampsTaken, 0);
-  EXPECT_GT(padsShown + engine.TakePadsChanged(), 0);
+  EXPECT_GT(padsShown + engine.TakeDisplayWanted().has_value(), 0);
+  if (kCountsWaits) {
+    EXPECT_EQ(device.waitingCalls, 0) << "calls of Render that waited";
+  }
 }
 
-// The lock is not re-entrant, and a change that waits or works long is caught where the check
-// is built in (the debug builds): the rule fails loudly instead of starving the sound.
-TEST(EngineLockDeathTest, ALockTakenTwiceOrHeldAcrossAWaitEndsTheProgram) {
+// The changing thread stops dead for 200 ms, at any point of a change: with its change handed
+// over, or between changes. The device's thread renders every period meanwhile, runs the
+// change it was given, and never waits for the frozen thread. What happened during each
+// freeze is counted by the frozen thread itself, from its first moment to its last.
+std::atomic<int> freezes{0};
+std::atomic<const AudioEngine*> frozenEngine{nullptr};
+std::atomic<int>* frozenChanges = nullptr;
+std::atomic<uint64_t> framesWhileFrozen{0};
+std::atomic<int> changesWhileFrozen{0};
+void FreezeFor200Ms(int) {
+  const uint64_t frames = frozenEngine.load()->FramesRendered();
+  const int changes = frozenChanges->load();
+  timespec pause{0, 200'000'000};
+  while (nanosleep(&pause, &pause) != 0) {
+  }
+  framesWhileFrozen += frozenEngine.load()->FramesRendered() - frames;
+  changesWhileFrozen += frozenChanges->load() - changes;
+  freezes.fetch_add(1);
+}
+
+TEST(EngineThreads, AChangingThreadFrozenInTheMiddleOfAChangeStopsNoPeriod) {
+  SilentHost host;
+  AudioEngine engine(host, testing::MakeEngine(host, 0));
+  EngineState* s = &engine.state();
+  SetSample(*s, 1, testing::Ramp(3000, 1000));
+  ResetTransport(*s, host);
+  engine.SetRendering(AudioEngine::Rendering::onDeviceThread);
+
+  std::atomic<int> changesRun{0};
+  frozenEngine = &engine;
+  frozenChanges = &changesRun;
+  struct sigaction freeze{};
+  freeze.sa_handler = FreezeFor200Ms;
+  ASSERT_EQ(sigaction(SIGUSR1, &freeze, nullptr), 0);
+  std::atomic<bool> changing{true};
+  std::thread changer([&] {
+    while (changing) {
+      engine.Change([&] {
+        s->tempo = 60 + changesRun % 100;
+        ++changesRun;
+      });
+    }
+  });
+  DeviceThread device{engine};
+  // The device renders as fast as it can; the changer is frozen three times meanwhile, one
+  // freeze after the other.
+  int asked = 0;
+  std::thread deviceThread([&] {
+    device.Run([&](int period) { return period < 3000 || freezes < 3; },
+               [&](int period) {
+                 if (period >= 1000 && asked == freezes && asked < 3) {
+                   ++asked;
+                   pthread_kill(changer.native_handle(), SIGUSR1);
+                 }
+               });
+  });
+  deviceThread.join();
+  changing = false;
+  changer.join();
+  signal(SIGUSR1, SIG_DFL);
+
+  // While frozen the changer hands over at most the change it had handed over already.
+  EXPECT_LE(changesWhileFrozen, 3);
+  EXPECT_GT(framesWhileFrozen, 0u) << "the device's thread stopped while the changer was frozen";
+  EXPECT_GT(changesRun, 3);
+  if (kCountsWaits) {
+    EXPECT_EQ(device.waitingCalls, 0) << "calls of Render that waited";
+  }
+}
+
+// A change handed over to a device that renders no more is taken back after the engine's
+// patience and run where it was asked, once the stall handler has stopped the rendering.
+TEST(EngineThreads, AChangeForADeviceThatStoppedRunsOnceTheStallHandlerStopsTheRendering) {
+  SilentHost host;
+  AudioEngine engine(host, testing::MakeEngine(host, 0));
+  engine.SetRendering(AudioEngine::Rendering::onDeviceThread);
+  int stalls = 0;
+  engine.SetStallHandler([&] {
+    ++stalls;
+    engine.SetRendering(AudioEngine::Rendering::none);
+  });
+  const std::thread::id asker = std::this_thread::get_id();
+  EXPECT_EQ(engine.Change([&] { return std::this_thread::get_id(); }), asker);
+  EXPECT_EQ(stalls, 1);
+}
+
+// Where the check is built in (the debug builds), the sound's path that waits or allocates
+// ends the program: the rule fails loudly instead of starving the sound.
+TEST(SoundPathDeathTest, WaitingOrAllocatingOnTheSoundsPathEndsTheProgram) {
+#ifdef TAMBORO_SOUND_PATH_CHECK
   EXPECT_DEATH(
       {
-        EngineLock lock;
-        EngineLock again;
+        const SoundPathScope path;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
       },
-      "taken twice");
-#ifdef TAMBORO_LOCK_CHECK
-  // A busy machine may keep the thread waiting for a core between the check's readings, which
-  // hides that much of a sleep: the sleep is long enough that no such wait hides all of it.
-  EXPECT_DEATH(LockedChange([] { std::this_thread::sleep_for(50 * EngineLock::kLongestHold); }),
-               "waited");
-  // Twice the longest hold of the thread's own work, however busy the machine is.
-  EXPECT_DEATH(LockedChange([] {
-                 const auto cpu = [] {
-                   timespec t{};
-                   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-                   return t.tv_sec * 1000000000L + t.tv_nsec;
-                 };
-                 const long end = cpu() + 2000L * EngineLock::kLongestHold.count();
-                 while (cpu() < end) {
-                 }
-               }),
-               "longer than a change may take");
+      "waited on the sound's path");
+#ifdef __SANITIZE_ADDRESS__
+  EXPECT_DEATH(
+      {
+        const SoundPathScope path;
+        int* volatile value = new int(7);
+        delete value;
+      },
+      "allocated on the sound's path");
 #endif
-  // A short change passes, and the rendering's own holds are not a change's.
-  EXPECT_EQ(LockedChange([] { return 7; }), 7);
-  EngineLock renderer(EngineLock::Holder::renderer);
-  EXPECT_TRUE(EngineLockHeld());
+#endif
+  // Outside a scope, and inside one that is off, the thread is not on the path.
+  EXPECT_FALSE(OnSoundPath());
+  {
+    const SoundPathScope path(false);
+    EXPECT_FALSE(OnSoundPath());
+  }
+  {
+    const SoundPathScope path;
+    EXPECT_TRUE(OnSoundPath());
+    {
+      const SoundPathScope inner;
+    }
+    EXPECT_TRUE(OnSoundPath()) << "an inner scope ended the outer one";
+  }
+  EXPECT_FALSE(OnSoundPath());
 }
 
 }  // namespace

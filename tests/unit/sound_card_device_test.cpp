@@ -574,18 +574,29 @@ TEST_F(PipeWireTest, ARestartOfPipeWirePulseWhilePlayingSilencesTheSoundUntilItI
       std::chrono::seconds(5)))
       << "no sound 5 s after the server came back; "
       << probe.Describe(back, test::StallProbe::Clock::now());
-  Record(dir + "/after.raw");
-  if (HasFatalFailure()) return;
-  const int framesRecorded = source.SignalRendered();
-  ASSERT_TRUE(test::WaitUntil([&] { return source.SignalRendered() >= framesRecorded + 2 * kRate; }));
-  recorder_->Stop(SIGINT);
+  // The sound after the restart is checked as a fresh start is: a run the machine or
+  // pipewire-pulse spoiled is recorded again while the device plays on.
+  PlayUntilWhole(
+      [&](int attempt, Played& played) {
+        const std::string recording = dir + "/after" + std::to_string(attempt) + ".raw";
+        Record(recording);
+        if (::testing::Test::HasFatalFailure()) return;
+        played.from = test::StallProbe::Clock::now();
+        const uint64_t gapsBefore = device->Gaps();
+        const int framesRecorded = source.SignalRendered();
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return source.SignalRendered() >= framesRecorded + 2 * kRate; }));
+        recorder_->Stop(SIGINT);
+        played.to = test::StallProbe::Clock::now();
+        played.gaps = device->Gaps() - gapsBefore;
+        // The graph changes its period while the recorder joins it: the sound is judged from
+        // half a second into the recording.
+        std::vector<int16_t> samples = ReadSamples(recording);
+        samples.erase(samples.begin(), samples.begin() + std::min<size_t>(samples.size(), kRate));
+        played.fault = SilenceFault(samples, kRate, kMillisecond, &played.silentRun);
+      },
+      128, GraphPeriodFrames(0));
   device->Close();
-  // The graph changes its period while the recorder joins it: the sound is judged from half a
-  // second into the recording.
-  std::vector<int16_t> samples = ReadSamples(dir + "/after.raw");
-  samples.erase(samples.begin(), samples.begin() + std::min<size_t>(samples.size(), kRate));
-  const std::string silence = SilenceFault(samples, kRate, kMillisecond);
-  EXPECT_TRUE(silence.empty()) << silence;
 }
 
 // The graph's period changed while a sustained sound plays (another program asks for a shorter
@@ -619,7 +630,9 @@ TEST_F(PipeWireTest, AChangeOfTheGraphPeriodWhilePlayingLetsTheSoundGoOn) {
   const int longestPeriod = kRate * 1024 / 48000;
   const std::string longGap = SilenceFault(samples, 2 * kRate, longestPeriod + kMillisecond);
   EXPECT_TRUE(longGap.empty()) << longGap << ": longer than one period of the graph";
-  if (!gap.empty()) EXPECT_GT(gaps, 0u) << gap << ", with no underrun counted";
+  if (!gap.empty()) {
+    EXPECT_GT(gaps, 0u) << gap << ", with no underrun counted";
+  }
 }
 
 // Run only as the child of the test below, under pw-jack: plays the known signal through the
@@ -669,6 +682,12 @@ TEST_F(PipeWireTest, PlaysAKnownSignalThroughPipeWireJackAt48000) {
         ASSERT_TRUE(WaitFor([] {
           return Succeeds("test -n \"$(pactl list short source-outputs 2>/dev/null)\"");
         })) << "parec did not connect";
+        // WirePlumber links the client's ports to the sink on its own time: the signal starts
+        // once both are linked, or its first frames go nowhere.
+        ASSERT_TRUE(WaitFor([] {
+          return Succeeds("test \"$(pw-jack jack_lsp -c tamboro:out 2>/dev/null | grep -c '^ ')\""
+                          " -ge 2");
+        })) << "the client's ports were not linked to the sink";
         std::ofstream(go) << "go\n";
         ASSERT_TRUE(client.Wait(60)) << ReadText(log);
         played.to = test::StallProbe::Clock::now();

@@ -221,7 +221,10 @@ TEST(UndoHistory, HitsOverTheStepsOfWholeBeatsAllocateNothing) {
     s->currentBeatFile = "/a folder name longer than any string keeps inside itself/beat " +
                          std::to_string(beat) + ".tambo";
     s->tempo = 60 + beat;
-    KeepWholeBeat(*s);
+    BeatSettings kept = SettingsToKeep(*s);
+    const long allocationsBefore = allocations.load();
+    KeepWholeBeat(*s, kept);
+    ASSERT_EQ(allocations.load(), allocationsBefore) << "a whole-beat step allocated";
   }
   const long allocationsBefore = allocations.load();
   for (int step = 0; step < 3; ++step) ASSERT_TRUE(Undo(*s, host));

@@ -1,0 +1,29 @@
+#pragma once
+// The sound's path: the device's thread while it renders a period or plays its own MIDI note,
+// and every change of the state made while the sound plays (which runs there). Nothing on it
+// may wait (a lock, a file, a sleep) or allocate: a 128-frame period lasts 2.9 ms, and the
+// allocator and the kernel answer in their own time.
+//
+// Builds with TAMBORO_SOUND_PATH_CHECK (the debug builds) check the rule: a thread that
+// blocks while on the path, or allocates or frees there (where the sanitizer's allocator
+// tells), ends the program with a message.
+
+namespace tamboro {
+
+// The calling thread is on the sound's path while one lives (when `on`); scopes nest.
+class SoundPathScope {
+ public:
+  explicit SoundPathScope(bool on = true) noexcept;
+  ~SoundPathScope();
+  SoundPathScope(const SoundPathScope&) = delete;
+  SoundPathScope& operator=(const SoundPathScope&) = delete;
+
+ private:
+  bool outer_;
+  long switchesAtStart_ = 0;
+};
+
+// True while the calling thread is on the sound's path.
+bool OnSoundPath() noexcept;
+
+}  // namespace tamboro
