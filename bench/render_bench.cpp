@@ -133,8 +133,8 @@ BENCHMARK(BM_VoiceKind)
     ->ArgsProduct({{1, 2, 3, 4}, {kDry, kAll}})
     ->Unit(benchmark::kMicrosecond);
 
-// AudioEngine::Render for one period, as a device's callback calls it: the engine lock, the
-// MIDI input's notes, the rendering and the copy to the device's buffer.
+// AudioEngine::Render for one period, as a device's callback calls it: the changes waiting for
+// it (none here), the MIDI input's notes, the rendering and the copy to the device's buffer.
 void BM_RenderCallback(benchmark::State& bench) {
   const int frames = static_cast<int>(bench.range(0));
   const int voices = static_cast<int>(bench.range(1));

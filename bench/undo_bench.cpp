@@ -1,4 +1,4 @@
-// What the undo history adds under the engine lock: a hit that records its step (one row kept),
+// What the undo history adds to a change on the sound's path: a hit that records its step (one row kept),
 // and the heaviest steps, CLEAR (every row kept) with its undo and redo.
 #include <benchmark/benchmark.h>
 

@@ -85,7 +85,8 @@ class AudioEngine final : public RenderSource {
       std::optional<std::remove_cvref_t<Result>> result;
       auto keepResult = [&]() { result.emplace(change()); };
       RunChange(keepResult);
-      return std::move(*result);
+      std::remove_cvref_t<Result> value = std::move(*result);
+      return value;
     }
   }
 

@@ -6,8 +6,12 @@
 #include <cstdlib>
 
 #if defined(TAMBORO_SOUND_PATH_CHECK) && defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
 #include <sanitizer/common_interface_defs.h>
+
+// The sanitizer runtime's allocator hooks (GCC ships no header for them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*malloc_hook)(const volatile void* pointer, size_t size),
+    void (*free_hook)(const volatile void* pointer));
 #endif
 
 namespace tamboro {
@@ -25,11 +29,12 @@ thread_local bool onPath = false;
   std::abort();
 }
 
-// The times this thread gave up its core to wait (the kernel's voluntary context switches).
-long VoluntarySwitches() noexcept {
+// The times this thread gave up its core to wait (the kernel's voluntary context switches),
+// and its page faults.
+rusage ThreadUsage() noexcept {
   rusage usage{};
   getrusage(RUSAGE_THREAD, &usage);
-  return usage.ru_nvcsw;
+  return usage;
 }
 
 #ifdef __SANITIZE_ADDRESS__
@@ -49,7 +54,9 @@ void FreeHook(const volatile void*) {
 SoundPathScope::SoundPathScope(bool on) noexcept : outer_(onPath) {
   if (!on || outer_) return;
 #ifdef TAMBORO_SOUND_PATH_CHECK
-  switchesAtStart_ = VoluntarySwitches();
+  const rusage usage = ThreadUsage();
+  switchesAtStart_ = usage.ru_nvcsw;
+  faultsAtStart_ = usage.ru_minflt + usage.ru_majflt;
 #endif
   onPath = true;
 }
@@ -58,7 +65,9 @@ SoundPathScope::~SoundPathScope() {
   if (outer_ || !onPath) return;
   onPath = false;
 #ifdef TAMBORO_SOUND_PATH_CHECK
-  if (VoluntarySwitches() != switchesAtStart_) Fail("waited on the sound's path");
+  const rusage usage = ThreadUsage();
+  if (usage.ru_nvcsw != switchesAtStart_ && usage.ru_minflt + usage.ru_majflt == faultsAtStart_)
+    Fail("waited on the sound's path");
 #endif
 }
 

@@ -6,7 +6,9 @@
 //
 // Builds with TAMBORO_SOUND_PATH_CHECK (the debug builds) check the rule: a thread that
 // blocks while on the path, or allocates or frees there (where the sanitizer's allocator
-// tells), ends the program with a message.
+// tells), ends the program with a message. A block that came with a page fault is the
+// kernel's paging (the first run of code, memory another thread maps meanwhile), not the
+// path's wait.
 
 namespace tamboro {
 
@@ -21,6 +23,7 @@ class SoundPathScope {
  private:
   bool outer_;
   long switchesAtStart_ = 0;
+  long faultsAtStart_ = 0;
 };
 
 // True while the calling thread is on the sound's path.

@@ -1,9 +1,11 @@
 // The render callback allocates and frees nothing while the window plays: every period the
 // card asks for (the MIDI input's notes taken, the frames rendered), the device's own MIDI
-// notes, keys, effects, REC-N-REV from its press to its end, and periods grown by a restart.
-// This executable counts every call of the C allocator made inside the engine's Render and
-// PlayNote, as the device calls them (the sanitizer build has an allocator of its own and
-// skips this).
+// notes, keys, effects, REC-N-REV from its press to its end, and periods grown by a restart;
+// nor does any change of the state that the window makes while the sound plays, since a
+// device's thread runs those. This executable counts every call of the C allocator made inside
+// the engine's Render and PlayNote, as the device calls them, and on the sound's path
+// wherever it runs (the sanitizer build has an allocator of its own and skips this; its debug
+// check catches the same on the path).
 
 #include <cstddef>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <memory>
 
 #include "AppFixture.h"
+#include "engine/SoundPath.h"
 #include "platform/ManualMidiInput.h"
 #include "platform/RenderSource.h"
 
@@ -22,7 +25,7 @@ std::atomic<long> callbackCalls{0};
 #ifndef __SANITIZE_ADDRESS__
 namespace {
 void Count() {
-  if (inCallback) callbackCalls.fetch_add(1, std::memory_order_relaxed);
+  if (inCallback || tamboro::OnSoundPath()) callbackCalls.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 
@@ -148,8 +151,26 @@ TEST_F(RenderCallbackAllocation, PlayingKeysMidiEffectsAndReverseAllocateNothing
     Release(Qt::Key_V);
     Release(Qt::Key_N);
     ReverseOnce(100);
+    // The loop's keys and clicks: tempo, quantize, groove, kit, bars, a mute, undo and redo,
+    // the labels, the switches, CLEAR and SYNC.
+    for (int qtKey : {Qt::Key_Period, Qt::Key_Comma, Qt::Key_Escape, Qt::Key_F2, Qt::Key_2,
+                      Qt::Key_1, Qt::Key_BracketRight, Qt::Key_BracketLeft, Qt::Key_Backspace}) {
+      Hit(qtKey);
+      Play(2);
+    }
+    Hit(Qt::Key_Backspace, Qt::ShiftModifier);
+    Hit(Qt::Key_Q, Qt::ShiftModifier);
+    Hit(Qt::Key_Q, Qt::ShiftModifier);
+    Hit(Qt::Key_Q, Qt::ControlModifier);
+    Play(2);
+    for (const char* name : {"tempolabel", "barlabel", "groovelabel", "kitlabel", "quant8",
+                             "metro_label", "delay_label", "overdrive_label", "syncbutton"}) {
+      Click(name);
+      Play(2);
+    }
   }
-  EXPECT_EQ(callbackCalls.load(), 0) << "allocator calls in the render callback while playing";
+  EXPECT_EQ(callbackCalls.load(), 0)
+      << "allocator calls in the render callback and the changes while playing";
   // The callback did take the notes meanwhile: the kick's note is in the grid.
   EXPECT_FALSE(Hits(7).empty());
 

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <ctime>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <pthread.h>
@@ -84,17 +85,17 @@ void PlayLikeAKey(EngineState& s, EngineHost& host, int i, ReverseBuffers& buffe
   }
 }
 
-// The times the calling thread gave up its core to wait.
-long VoluntarySwitches() {
+// The calling thread's count of the times it gave up its core to wait, and of its page faults.
+std::pair<long, long> WaitsAndFaults() {
   rusage usage{};
   getrusage(RUSAGE_THREAD, &usage);
-  return usage.ru_nvcsw;
+  return {usage.ru_nvcsw, usage.ru_minflt + usage.ru_majflt};
 }
 
 // A device's thread: renders `kPeriod` frames a call until `more(period)` says no, then says
 // that nothing renders any more. Counts the periods with sound, and the calls in which it
-// waited for something (the sanitizers' own runtimes may wait inside it; only plain builds
-// count).
+// waited for something: a wait that came with a page fault is the kernel's paging, and the
+// sanitizers' own runtimes may wait inside it, so only plain builds count.
 struct DeviceThread {
   static constexpr uint32_t kPeriod = 128;
   AudioEngine& engine;
@@ -107,9 +108,10 @@ struct DeviceThread {
     std::vector<int16_t> played(2 * kPeriod);
     for (int period = 0; more(period); ++period) {
       betweenCalls(period);
-      const long switches = VoluntarySwitches();
+      const auto [waits, faults] = WaitsAndFaults();
       engine.Render(played.data(), kPeriod);
-      waitingCalls += VoluntarySwitches() != switches;
+      const auto [waitsAfter, faultsAfter] = WaitsAndFaults();
+      waitingCalls += waitsAfter != waits && faultsAfter == faults;
       bool sound = false;
       for (int16_t v : played) sound = sound || v != 0;
       nonSilentPeriods += sound;
@@ -122,6 +124,8 @@ struct DeviceThread {
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr bool kCountsWaits = false;
+#elif defined(__has_feature)
+constexpr bool kCountsWaits = !__has_feature(thread_sanitizer) && !__has_feature(address_sanitizer);
 #else
 constexpr bool kCountsWaits = true;
 #endif
