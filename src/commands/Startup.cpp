@@ -68,8 +68,8 @@ void StartUpEngine(EngineState& s, CommandHost& host, const std::string& appDir)
   LoadSounds(s, host);
   OpenCommandLineBeat(s, host);
   SelectGroove(s, host, s.grooveIndex);
-  s.barIndex = 0;
-  s.tickIndex = 0;
+  s.transport.bar = 0;
+  s.transport.tick = 0;
   StepTick(s, host);
 }
 

@@ -37,9 +37,9 @@ double GridVelocity(const EngineState& state, int tick) noexcept {
 }
 
 void LightBeatLamps(EngineState& state, EngineHost& host) noexcept {
-  if (state.tickIndex == 0) {
+  if (state.transport.tick == 0) {
     host.SetLampVisible(BeatLamp::yellow, false);
-    host.SetLampVisible(state.barIndex == 0 ? BeatLamp::green : BeatLamp::yellow, true);
+    host.SetLampVisible(state.transport.bar == 0 ? BeatLamp::green : BeatLamp::yellow, true);
   } else {
     host.SetLampVisible(BeatLamp::blue, true);
     host.SetLampVisible(BeatLamp::green, false);
@@ -58,22 +58,22 @@ void DimOneLamp(EngineHost& host) noexcept {
 }
 
 void PlayGridColumn(EngineState& state) noexcept {
-  const int column = state.barIndex * state.ticksPerBar + state.tickIndex;
+  const int column = state.transport.bar * state.ticksPerBar + state.transport.tick;
   if (column < 0 || column >= kGridColumns) return;
   for (int row = 0; row < kPadCount; ++row) {
     const uint8_t cell = state.beatGrid[row][column];
     if (cell >= 1 && cell <= kPadCount)
-      TriggerVoice(state, cell, GridVelocity(state, state.tickIndex));
+      TriggerVoice(state, cell, GridVelocity(state, state.transport.tick));
   }
 }
 
 // Moves to the next tick, wrapping the bar and the loop.
 void AdvanceTick(EngineState& state, EngineHost& host) noexcept {
-  state.tickIndex += 1;
-  if (state.tickIndex >= state.ticksPerBar) {
-    state.tickIndex = 0;
-    state.barIndex += 1;
-    if (state.barIndex >= state.barCount) state.barIndex = 0;
+  state.transport.tick += 1;
+  if (state.transport.tick >= state.ticksPerBar) {
+    state.transport.tick = 0;
+    state.transport.bar += 1;
+    if (state.transport.bar >= state.barCount) state.transport.bar = 0;
     if (state.noteCarriedOver) {
       state.noteCarriedOver = false;
       state.barErasePending = false;
@@ -92,21 +92,42 @@ void RenderFrames(EngineState& state, EngineHost& host, int frames) noexcept {
   // Before the first groove selection every tick is 0 frames long: render silence and leave
   // the transport alone rather than spin on empty ticks.
   if (state.barLength <= 0) return;
+  Transport& transport = state.transport;
+  // Stopped, the loop stays where it is and what sounds rings out.
+  if (!transport.Rolling()) {
+    MixSlice(state, frames, 0);
+    return;
+  }
   int left = frames;
   int offset = 0;
   while (left > 0) {
-    const int n = std::min(state.tickSamplesLeft, left);
-    state.tickSamplesLeft -= n;
+    const int n = std::min(transport.tickFramesLeft, left);
+    transport.tickFramesLeft -= n;
     MixSlice(state, n, offset);
     offset += n;
     left -= n;
-    if (state.tickSamplesLeft <= 0) AdvanceTick(state, host);
+    if (transport.tickFramesLeft <= 0) AdvanceTick(state, host);
   }
+  transport.frame += static_cast<uint64_t>(frames);
+}
+
+void StopTransport(EngineState& state) noexcept { state.transport.state = TransportState::stopped; }
+
+void StartTransport(EngineState& state) noexcept { state.transport.state = TransportState::rolling; }
+
+void LocateTransport(EngineState& state, EngineHost& host, int bar, int tick) noexcept {
+  Transport& transport = state.transport;
+  transport.bar = state.barCount > 0 ? std::clamp(bar, 0, kMaxBars - 1) % state.barCount : 0;
+  transport.tick = std::clamp(tick, 0, std::max(state.ticksPerBar, 1) - 1);
+  uint64_t frame = static_cast<uint64_t>(transport.bar) * static_cast<uint64_t>(state.barLength);
+  for (int t = 0; t < transport.tick; ++t) frame += static_cast<uint64_t>(state.tickLengths[t]);
+  transport.frame = frame;
+  StepTick(state, host);
 }
 
 void StepTick(EngineState& state, EngineHost& host) noexcept {
-  const int tick = state.tickIndex;
-  state.tickSamplesLeft = state.tickLengths[std::clamp(tick, 0, kMaxTicksPerBar - 1)];
+  const int tick = state.transport.tick;
+  state.transport.tickFramesLeft = state.tickLengths[std::clamp(tick, 0, kMaxTicksPerBar - 1)];
   if (state.ticksPerBeat > 0 && tick % state.ticksPerBeat == 0) {
     if (state.metronomeOn)
       TriggerVoice(state, kMetronomeSample, tick == 0 ? kBarClick : kBeatClick);
@@ -128,8 +149,9 @@ void StepTick(EngineState& state, EngineHost& host) noexcept {
 }
 
 void ResetTransport(EngineState& state, EngineHost& host) noexcept {
-  state.barIndex = 0;
-  state.tickIndex = 0;
+  state.transport.bar = 0;
+  state.transport.tick = 0;
+  state.transport.frame = 0;
   StepTick(state, host);
   state.mixBuffer.fill(0);
   state.delayLeft.Clear();

@@ -17,6 +17,7 @@
 #include "effects/Reverse.h"
 #include "effects/Stutter.h"
 #include "engine/BeatGrid.h"
+#include "engine/Transport.h"
 #include "engine/UndoHistory.h"
 
 namespace tamboro {
@@ -101,9 +102,7 @@ struct EngineState {
   bool flangerOn = false;
 
   // Transport and timing.
-  int32_t tickIndex = 0;
-  int32_t barIndex = 0;
-  int32_t tickSamplesLeft = 0;
+  Transport transport;
   std::array<int32_t, kMaxTicksPerBar> tickLengths{};
   int32_t barLength = 0;
   int32_t ledCountdown = 0;

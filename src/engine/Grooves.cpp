@@ -1,5 +1,7 @@
 #include "engine/Grooves.h"
 
+#include <cmath>
+
 #include "engine/Rounding.h"
 
 namespace tamboro {
@@ -54,7 +56,16 @@ void ComputeTickLengths(EngineState& state, EngineHost& host) {
 
 void DeriveTickLengths(EngineState& state) noexcept {
   if (state.tempo <= 0) return;
-  const int64_t s = NearestQuotient(int64_t{state.sampleRate} * 60, int64_t{state.tempo} * 4);
+  // The transport's tempo follows the beat's whenever that changed; one given from outside
+  // (SetRealTempo) rounds to it and stays.
+  double& bpm = state.transport.bpm;
+  if (!(bpm > 0.0) || std::lround(bpm) != state.tempo) bpm = state.tempo;
+  // A sixteenth lasts 60 / 4 / tempo seconds: for the beat's integer tempo the exact
+  // quotient, so a tie rounds to even as it always has.
+  const int64_t s =
+      bpm == static_cast<double>(state.tempo)
+          ? NearestQuotient(int64_t{state.sampleRate} * 60, int64_t{state.tempo} * 4)
+          : std::llround(static_cast<double>(state.sampleRate) * 15.0 / bpm);
   // s / 100 × shift + s, as one exact quotient.
   const int64_t h = NearestQuotient(s * state.grooveShift + 100 * s, 100);
   const int32_t even = static_cast<int32_t>(NearestQuotient(h, kTicksPerSixteenth));
@@ -66,6 +77,14 @@ void DeriveTickLengths(EngineState& state) noexcept {
   for (int t = 0; t < state.ticksPerBar && t < kMaxTicksPerBar; ++t) bar += state.tickLengths[t];
   state.barLength = bar;
   UpdateDelayTimes(state);
+}
+
+bool SetRealTempo(EngineState& state, EngineHost& host, double bpm) {
+  if (!(bpm >= kLowestRealTempo && bpm <= kHighestRealTempo)) return false;
+  state.tempo = static_cast<int32_t>(std::lround(bpm));
+  state.transport.bpm = bpm;
+  ComputeTickLengths(state, host);
+  return true;
 }
 
 void UpdateDelayTimes(EngineState& state) {

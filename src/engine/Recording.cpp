@@ -59,11 +59,11 @@ Hit HitPad(EngineState& s, int pad, double velocity) noexcept {
   const int row = pad - 1;
   const int loopTicks = s.barCount * s.ticksPerBar;
   const int t = s.quantize > 0
-                    ? static_cast<int>(NearestQuotient(s.tickIndex, s.quantize)) * s.quantize
-                    : s.tickIndex;
+                    ? static_cast<int>(NearestQuotient(s.transport.tick, s.quantize)) * s.quantize
+                    : s.transport.tick;
   // The bar playing may lie beyond a loop that was just shortened: the hit goes to its
   // place modulo the loop, never into (or erasing) a bar outside it.
-  const int playingBar = s.barCount > 0 ? s.barIndex % s.barCount : s.barIndex;
+  const int playingBar = s.barCount > 0 ? s.transport.bar % s.barCount : s.transport.bar;
   int pos = t + playingBar * s.ticksPerBar;
   int bar = s.ticksPerBar > 0 ? pos / s.ticksPerBar : 0;
   if (bar > playingBar) {

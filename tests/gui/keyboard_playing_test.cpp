@@ -17,10 +17,10 @@ TEST_F(KeyboardPlaying, TheKeyThatClosesTheIntroPlaysNothing) {
 }
 
 TEST_F(KeyboardPlaying, AHeldPadKeyPlaysAndRecordsOnceUntilReleased) {
-  s().tickIndex = 16;
+  s().transport.tick = 16;
   Press(Qt::Key_W);
   Repeat(main().centralWidget(), Qt::Key_W, 6);
-  s().tickIndex = 40;
+  s().transport.tick = 40;
   Repeat(main().centralWidget(), Qt::Key_W, 2);
   LetReleaseGo();
   EXPECT_EQ(VoicesOn(2), 1);
@@ -49,7 +49,7 @@ TEST_F(KeyboardPlaying, APadKeyIsHeardFromTheFirstFrameOfTheNextPeriod) {
 }
 
 struct QuantizeCase {
-  int quantize, barCount, barIndex, tickIndex;
+  int quantize, barCount, bar, tick;
   int expectedColumn;
   bool carried;
 };
@@ -60,8 +60,8 @@ TEST_P(QuantizedRecording, RoundsTheClockToTheGridHalfToEven) {
   const QuantizeCase& c = GetParam();
   s().quantize = c.quantize;
   s().barCount = c.barCount;
-  s().barIndex = c.barIndex;
-  s().tickIndex = c.tickIndex;
+  s().transport.bar = c.bar;
+  s().transport.tick = c.tick;
   s().barErasePending = false;
   s().noteCarriedOver = false;
   Hit(Qt::Key_E);
@@ -73,8 +73,8 @@ TEST_P(QuantizedRecording, ErasesTheBarWhereTheHitLands) {
   const QuantizeCase& c = GetParam();
   s().quantize = c.quantize;
   s().barCount = c.barCount;
-  s().barIndex = c.barIndex;
-  s().tickIndex = c.tickIndex;
+  s().transport.bar = c.bar;
+  s().transport.tick = c.tick;
   // An old take off every grid step, in each bar of the loop.
   constexpr int kOldTick = 51;
   for (int bar = 0; bar < c.barCount; ++bar) s().beatGrid[2][bar * 128 + kOldTick] = 3;
@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeyboardPlaying, AfterTheLoopShrankBelowThePlayingBarAHitLandsInsideTheLoop) {
   s().quantize = 0;
   s().barCount = 4;
-  s().barIndex = 3;
-  s().tickIndex = 40;
+  s().transport.bar = 3;
+  s().transport.tick = 40;
   constexpr int kOldTick = 51;
   for (int bar = 0; bar < 4; ++bar) s().beatGrid[2][bar * 128 + kOldTick] = 3;
   Hit(Qt::Key_BracketLeft);
@@ -124,19 +124,19 @@ TEST_F(KeyboardPlaying, TheFirstHitOfABarErasesOnlyThatPadsBar) {
   for (int c : {5, 60, 130}) s().beatGrid[0][c] = 1;
   s().beatGrid[1][60] = 2;
   s().barErasePending = true;
-  s().tickIndex = 30;
+  s().transport.tick = 30;
   Hit(Qt::Key_Q);
   EXPECT_EQ(Hits(1), (std::vector<int>{30, 130}));
   EXPECT_EQ(Hits(2), std::vector<int>{60});
   EXPECT_FALSE(s().barErasePending);
-  s().tickIndex = 90;
+  s().transport.tick = 90;
   Hit(Qt::Key_Q);
   EXPECT_EQ(Hits(1), (std::vector<int>{30, 90, 130}));
 }
 
 TEST_F(KeyboardPlaying, CtrlRecordsAFlamWithTwoGraceNotesWrappingRound) {
   s().quantize = 0;
-  s().tickIndex = 1;
+  s().transport.tick = 1;
   Hit(Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(Hits(6), (std::vector<int>{1, 125, 127}));
   EXPECT_EQ(VoicesOn(6), 1);
@@ -144,7 +144,7 @@ TEST_F(KeyboardPlaying, CtrlRecordsAFlamWithTwoGraceNotesWrappingRound) {
 
 TEST_F(KeyboardPlaying, ShiftMutesThePadWithoutPlayingAndPlayingUnmutes) {
   s().quantize = 0;
-  s().tickIndex = 8;
+  s().transport.tick = 8;
   Hit(Qt::Key_S, Qt::ShiftModifier);
   EXPECT_FALSE(s().padEnabled[4]);
   EXPECT_TRUE(Visible("s_off"));

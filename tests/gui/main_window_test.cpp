@@ -68,7 +68,7 @@ TEST_F(MainWindow, TheFirstPeriodStartsWithTheClickOfTheFirstTick) {
   EXPECT_NE(first[0], 0);
   EXPECT_NE(first[1], 0);
   Play(10);
-  EXPECT_GT(s().tickIndex, 0);
+  EXPECT_GT(s().transport.tick, 0);
 }
 
 // SYNC rewinds on the press: the next period is the loop's first one again, click and all.
@@ -77,11 +77,11 @@ TEST_F(MainWindow, SyncRewindsOnThePressAndTheNextPeriodPlaysTheLoopFromItsStart
   ASSERT_FALSE(Silent(start));
   for (int round = 1; round <= 2; ++round) {
     Play(8);
-    ASSERT_GT(s().tickIndex, 0) << round;
+    ASSERT_GT(s().transport.tick, 0) << round;
     PressOn("syncbutton");
     EXPECT_FALSE(Visible("syncbutton")) << round;
-    EXPECT_EQ(s().barIndex, 0) << round;
-    EXPECT_EQ(s().tickIndex, 0) << round;
+    EXPECT_EQ(s().transport.bar, 0) << round;
+    EXPECT_EQ(s().transport.tick, 0) << round;
     EXPECT_EQ(device().Pull(), start) << round;
     ReleaseOn("syncbutton");
     EXPECT_TRUE(Visible("syncbutton")) << round;
@@ -245,7 +245,7 @@ TEST_F(MainWindow, BossModeCoversTheWindowSilencesAndComesBackTwice) {
     Click("excel");
     EXPECT_EQ(main().windowTitle(), "Tamboro  -  Quorvane");
     EXPECT_FALSE(Visible("excel"));
-    EXPECT_EQ(s().tickIndex, 0);
+    EXPECT_EQ(s().transport.tick, 0);
     EXPECT_TRUE(PullsFromTheEngine());
   }
   EXPECT_EQ(device().OpenCalls(), 3);

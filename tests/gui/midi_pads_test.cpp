@@ -147,7 +147,7 @@ TEST_F(MidiPads, APadANoteSwitchesOnIsShownOnceItsHitHasBeenPlayed) {
 
 struct HitCase {
   const char* name;
-  int quantize, barCount, barIndex, tickIndex;
+  int quantize, barCount, bar, tick;
   bool erasePending, muted;
 };
 void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
@@ -161,12 +161,12 @@ class MidiPadsLikeKeys : public MidiPads, public ::testing::WithParamInterface<H
     for (int bar = 0; bar < c.barCount; ++bar) s().beatGrid[2][bar * 128 + 51] = 3;
     s().quantize = c.quantize;
     s().barCount = c.barCount;
-    s().barIndex = c.barIndex;
-    s().tickIndex = c.tickIndex;
+    s().transport.bar = c.bar;
+    s().transport.tick = c.tick;
     s().barErasePending = c.erasePending;
     s().noteCarriedOver = false;
     s().padEnabled[2] = !c.muted;
-    s().tickSamplesLeft = s().tickLengths[c.tickIndex];
+    s().transport.tickFramesLeft = s().tickLengths[c.tick];
     ClearVoices(s());
   }
 };

@@ -58,7 +58,7 @@ TEST_F(SoundOnAndOff, ARestartPlaysTheLoopAgainFromItsFirstTick) {
   ASSERT_FALSE(Silent(start));
   for (int restart = 0; restart < 3; ++restart) {
     Play(5 + 7 * restart);
-    ASSERT_GT(s().tickIndex, 0) << restart;
+    ASSERT_GT(s().transport.tick, 0) << restart;
     main().RestartPlayback();
     EXPECT_EQ(device().OpenCalls(), 2 + restart);
     EXPECT_EQ(device().Pull(), start) << restart;

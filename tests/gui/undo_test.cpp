@@ -18,7 +18,7 @@ class Undo : public AppTest {
     s().barErasePending = true;
   }
   void HitQAt(int tick) {
-    s().tickIndex = tick;
+    s().transport.tick = tick;
     Hit(Qt::Key_Q);
   }
   QString BarLabel() { return Component<QLabel>("barlabel")->text(); }

@@ -58,8 +58,8 @@ class BeatCommands : public ::testing::Test {
   // The engine as it plays: in the middle of a bar of a later loop pass.
   void Play() {
     s_.barCount = 8;
-    s_.barIndex = 5;
-    s_.tickIndex = 17;
+    s_.transport.bar = 5;
+    s_.transport.tick = 17;
     s_.barErasePending = false;
   }
 
@@ -100,8 +100,8 @@ TEST_F(BeatCommands, NewBeatRestoresTheStartBeatWhileTheSoundPlaysOn) {
                s_.flangerOn);
   EXPECT_TRUE(s_.barErasePending);
   EXPECT_EQ(s_.ticksPerBar, 128);
-  EXPECT_EQ(s_.barIndex, 5);  // the clock wraps it at the bar's end
-  EXPECT_EQ(s_.tickIndex, 17);
+  EXPECT_EQ(s_.transport.bar, 5);  // the clock wraps it at the bar's end
+  EXPECT_EQ(s_.transport.tick, 17);
   EXPECT_EQ(s_.bufferSize, 2000);
   EXPECT_EQ(host_.Count("StopSound"), 0);
   EXPECT_EQ(host_.Count("Restart"), 0);
@@ -129,8 +129,8 @@ TEST_F(BeatCommands, LoadBeatLoadsSelectsTheGrooveAndRestartsFromTheTop) {
   EXPECT_EQ(s_.grooveIndex, groove);
   EXPECT_EQ(s_.ticksPerBar, s_.grooves[groove].ticksPerBar);
   EXPECT_TRUE(s_.barErasePending);
-  EXPECT_EQ(s_.barIndex, 0);
-  EXPECT_EQ(s_.tickIndex, 0);
+  EXPECT_EQ(s_.transport.bar, 0);
+  EXPECT_EQ(s_.transport.tick, 0);
   const std::vector<std::string> order = {"StopSound", "Open Load Beat", "Busy on", "Busy off"};
   EXPECT_TRUE(std::equal(order.begin(), order.end(), host_.calls.begin()));
   EXPECT_EQ(host_.calls.back(), "Restart");
@@ -145,7 +145,7 @@ TEST_F(BeatCommands, CancelledLoadStillSelectsTheGrooveAndRestarts) {
   EXPECT_EQ(s_.currentBeatFile, "kept.tambo");
   EXPECT_EQ(s_.ticksPerBar, s_.grooves[s_.grooveIndex].ticksPerBar);
   EXPECT_TRUE(s_.barErasePending);
-  EXPECT_EQ(s_.barIndex, 0);
+  EXPECT_EQ(s_.transport.bar, 0);
   EXPECT_EQ(host_.Count("Busy on"), 0);
   EXPECT_EQ(host_.Count("Refresh 11"), 1);
   EXPECT_EQ(host_.calls.front(), "StopSound");
@@ -274,7 +274,7 @@ TEST_F(BeatCommands, SaveWithANameWritesWithoutSilencing) {
   Savebeat1Click(s_, host_);
   EXPECT_EQ(ReadBeatFile(path)->tempo, 77);
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"Busy on", "Busy off"}));
-  EXPECT_EQ(s_.barIndex, 5);
+  EXPECT_EQ(s_.transport.bar, 5);
 }
 
 TEST_F(BeatCommands, SaveAsOverAReadOnlyFileFailsAndKeepsIt) {

@@ -37,8 +37,8 @@ TEST_F(Clock, SlicesOfEveryBlockAddUpToTheBlock) {
       RenderBlock(*s, host);
       for (int j = 0; j < size; ++j) ASSERT_EQ(s->mixBuffer[2 * j], rendered + j + 1) << size;
       rendered += size;
-      const int intoTick = 827 - s->tickSamplesLeft;
-      EXPECT_EQ(s->tickIndex * 827 + intoTick, rendered % 105856) << size;
+      const int intoTick = 827 - s->transport.tickFramesLeft;
+      EXPECT_EQ(s->transport.tick * 827 + intoTick, rendered % 105856) << size;
     }
   }
 }
@@ -50,8 +50,8 @@ TEST_F(Clock, BlockEndingOnATickEndTriggersTheNextTick) {
   s->beatGrid[1][1] = 2;
   ResetTransport(*s, host);
   RenderBlock(*s, host);
-  EXPECT_EQ(s->tickIndex, 1);
-  EXPECT_EQ(s->tickSamplesLeft, 827);
+  EXPECT_EQ(s->transport.tick, 1);
+  EXPECT_EQ(s->transport.tickFramesLeft, 827);
   ASSERT_TRUE(s->voices[0].active);
   EXPECT_EQ(s->voices[0].position, 0.0);
   RenderBlock(*s, host);
@@ -72,7 +72,7 @@ TEST_P(GridVelocity, FromTheGroovesAccents) {
   auto s = MakeEngine(host, c.groove);
   SetSample(*s, 3, {1});
   s->beatGrid[2][c.tick] = 3;
-  s->tickIndex = c.tick;
+  s->transport.tick = c.tick;
   StepTick(*s, host);
   ASSERT_TRUE(s->voices[0].active);
   EXPECT_EQ(s->voices[0].sampleIndex, 3);
@@ -95,8 +95,8 @@ TEST_F(Clock, EveryRowOfTheColumnPlaysInRowOrder) {
   const int column = 128 + 16;
   for (int row = 0; row < 9; ++row) s->beatGrid[row][column] = static_cast<uint8_t>(9 - row);
   s->beatGrid[4][column] = 0;  // not a pad: nothing
-  s->barIndex = 1;
-  s->tickIndex = 16;
+  s->transport.bar = 1;
+  s->transport.tick = 16;
   StepTick(*s, host);
   const int want[] = {9, 8, 7, 6, 4, 3, 2, 1};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(s->voices[i].sampleIndex, want[i]) << i;
@@ -171,7 +171,7 @@ TEST_F(Clock, LampsFollowTheBeatsAndGoOutElevenTicksLater) {
 TEST_F(Clock, ExpiredCountdownPutsOutOnlyTheFirstLitLamp) {
   host.SetLampVisible(BeatLamp::green, true);
   host.SetLampVisible(BeatLamp::yellow, true);
-  s->tickIndex = 5;
+  s->transport.tick = 5;
   s->ledCountdown = 1;
   StepTick(*s, host);
   EXPECT_EQ(LampsOf(host), (Lamps{false, false, true}));
@@ -183,16 +183,16 @@ TEST_F(Clock, ExpiredCountdownPutsOutOnlyTheFirstLitLamp) {
 TEST_F(Clock, BarStartsSetTheEraseFlagUnlessANoteWasCarriedOver) {
   s->bufferSize = 827;
   s->barCount = 3;
-  s->tickIndex = 127;
+  s->transport.tick = 127;
   StepTick(*s, host);
   RenderBlock(*s, host);
-  EXPECT_EQ(s->barIndex, 1);
+  EXPECT_EQ(s->transport.bar, 1);
   EXPECT_TRUE(s->barErasePending);
-  s->tickIndex = 127;
+  s->transport.tick = 127;
   StepTick(*s, host);
   s->noteCarriedOver = true;
   RenderBlock(*s, host);
-  EXPECT_EQ(s->barIndex, 2);
+  EXPECT_EQ(s->transport.bar, 2);
   EXPECT_FALSE(s->barErasePending);
   EXPECT_FALSE(s->noteCarriedOver);
 }
@@ -200,27 +200,27 @@ TEST_F(Clock, BarStartsSetTheEraseFlagUnlessANoteWasCarriedOver) {
 TEST_F(Clock, FewerBarsLetTheCurrentBarFinishThenWrap) {
   s->bufferSize = 827;
   s->barCount = 4;
-  s->barIndex = 3;
-  s->tickIndex = 120;
+  s->transport.bar = 3;
+  s->transport.tick = 120;
   StepTick(*s, host);
   s->barCount = 2;
   for (int i = 0; i < 7; ++i) RenderBlock(*s, host);
-  EXPECT_EQ(s->barIndex, 3);
-  EXPECT_EQ(s->tickIndex, 127);
+  EXPECT_EQ(s->transport.bar, 3);
+  EXPECT_EQ(s->transport.tick, 127);
   RenderBlock(*s, host);
-  EXPECT_EQ(s->barIndex, 0);
-  EXPECT_EQ(s->tickIndex, 0);
+  EXPECT_EQ(s->transport.bar, 0);
+  EXPECT_EQ(s->transport.tick, 0);
 }
 
 TEST_F(Clock, TickBeyondAShorterGrooveWrapsAtItsEnd) {
   s->bufferSize = 827;
-  s->tickIndex = 110;
+  s->transport.tick = 110;
   StepTick(*s, host);
   SelectGroove(*s, host, 8);  // 96 ticks
-  EXPECT_EQ(s->tickIndex, 110);
+  EXPECT_EQ(s->transport.tick, 110);
   RenderBlock(*s, host);
-  EXPECT_EQ(s->tickIndex, 0);
-  EXPECT_EQ(s->barIndex, 0);
+  EXPECT_EQ(s->transport.tick, 0);
+  EXPECT_EQ(s->transport.bar, 0);
 }
 
 TEST_F(Clock, WithoutTickLengthsTheBlockIsSilentAndNothingMoves) {
@@ -228,14 +228,14 @@ TEST_F(Clock, WithoutTickLengthsTheBlockIsSilentAndNothingMoves) {
   ApplyStartValues(*fresh);
   BuildGrooveTable(*fresh);
   fresh->mixBuffer.fill(99);
-  fresh->tickIndex = 3;
-  fresh->barIndex = 1;
+  fresh->transport.tick = 3;
+  fresh->transport.bar = 1;
   fresh->ledCountdown = 4;
   RenderBlock(*fresh, host);
   for (int i = 0; i < 2 * BlockFrames(*fresh); ++i) ASSERT_EQ(fresh->mixBuffer[i], 0) << i;
-  EXPECT_EQ(fresh->tickIndex, 3);
-  EXPECT_EQ(fresh->barIndex, 1);
-  EXPECT_EQ(fresh->tickSamplesLeft, 0);
+  EXPECT_EQ(fresh->transport.tick, 3);
+  EXPECT_EQ(fresh->transport.bar, 1);
+  EXPECT_EQ(fresh->transport.tickFramesLeft, 0);
   EXPECT_EQ(fresh->ledCountdown, 4);
 }
 
@@ -259,16 +259,16 @@ TEST_F(Clock, TicksOfNoFramesArePassedThroughWithTheirNotes) {
 
 TEST_F(Clock, ResetPutsTheLoopBackAndSilencesTheDelays) {
   SetSample(*s, 1, std::vector<int16_t>(5000, 100));
-  s->tickIndex = 77;
-  s->barIndex = 2;
+  s->transport.tick = 77;
+  s->transport.bar = 2;
   s->mixBuffer.fill(5);
   std::fill(s->delayLeft.line.begin(), s->delayLeft.line.end(), 9);
   std::fill(s->delayRight.line.begin(), s->delayRight.line.end(), 9);
   TriggerVoice(*s, 1, 1.0);
   ResetTransport(*s, host);
-  EXPECT_EQ(s->tickIndex, 0);
-  EXPECT_EQ(s->barIndex, 0);
-  EXPECT_EQ(s->tickSamplesLeft, 827);
+  EXPECT_EQ(s->transport.tick, 0);
+  EXPECT_EQ(s->transport.bar, 0);
+  EXPECT_EQ(s->transport.tickFramesLeft, 827);
   EXPECT_TRUE(host.IsLampVisible(BeatLamp::green));
   for (int16_t v : s->mixBuffer) ASSERT_EQ(v, 0);
   for (int32_t v : s->delayLeft.line) ASSERT_EQ(v, 0);
@@ -281,7 +281,7 @@ TEST_F(Clock, EffectEventsFallOnTheirTicks) {
   s->stutterOn = true;
   for (int tick : {4, 5, 8}) {
     s->stutter.captured = 500;
-    s->tickIndex = tick;
+    s->transport.tick = tick;
     StepTick(*s, host);
     EXPECT_EQ(s->stutter.captured, tick % 4 == 0 ? 0 : 500) << tick;
   }
@@ -289,7 +289,7 @@ TEST_F(Clock, EffectEventsFallOnTheirTicks) {
   s->reverseArmed = true;
   s->reverseReleased = true;
   for (int tick : {4, 12, 16}) {
-    s->tickIndex = tick;
+    s->transport.tick = tick;
     StepTick(*s, host);
     const bool sixteenth = tick % 8 == 0;
     EXPECT_EQ(s->reverseActive, sixteenth) << tick;

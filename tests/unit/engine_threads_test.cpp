@@ -293,10 +293,14 @@ TEST(EngineThreads, AChangeForADeviceThatStoppedRunsOnceTheStallHandlerStopsTheR
 // ends the program: the rule fails loudly instead of starving the sound.
 TEST(SoundPathDeathTest, WaitingOrAllocatingOnTheSoundsPathEndsTheProgram) {
 #ifdef TAMBORO_SOUND_PATH_CHECK
+  // The death test's child finds its memory copied on first write, and a wait that comes with
+  // a page fault is let pass: the sleep is repeated until one comes without.
   EXPECT_DEATH(
       {
-        const SoundPathScope path;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int tries = 0; tries < 1000; ++tries) {
+          const SoundPathScope path;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
       },
       "waited on the sound's path");
 #ifdef __SANITIZE_ADDRESS__

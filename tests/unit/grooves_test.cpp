@@ -81,16 +81,16 @@ TEST(Grooves, TableRows) {
 TEST(Grooves, SelectingCopiesTheRowAndKeepsTheTransport) {
   CountingHost host;
   auto s = testing::MakeEngine(host);
-  s->tickIndex = 100;
-  s->barIndex = 1;
+  s->transport.tick = 100;
+  s->transport.bar = 1;
   const int before = host.refreshes;
   SelectGroove(*s, host, 8);
   EXPECT_EQ(s->grooveIndex, 8);
   EXPECT_EQ(s->ticksPerBar, 96);
   EXPECT_EQ(s->ticksPerBeat, 32);
   EXPECT_EQ(s->grooveShift, 0);
-  EXPECT_EQ(s->tickIndex, 100);
-  EXPECT_EQ(s->barIndex, 1);
+  EXPECT_EQ(s->transport.tick, 100);
+  EXPECT_EQ(s->transport.bar, 1);
   // The tail beyond 96 ticks keeps values but is not part of the bar.
   EXPECT_EQ(s->tickLengths[127], 827);
   EXPECT_EQ(s->barLength, std::accumulate(s->tickLengths.begin(), s->tickLengths.begin() + 96, 0));

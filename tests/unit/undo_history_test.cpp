@@ -48,8 +48,8 @@ void OldTake(EngineState& s) {
   s.beatGrid[7][10] = 8;
   s.beatGrid[0][300] = 1;
   s.beatGrid[4][4 * 128 + 7] = 5;
-  s.barIndex = 1;
-  s.tickIndex = 40;
+  s.transport.bar = 1;
+  s.transport.tick = 40;
   s.barErasePending = false;
 }
 constexpr int kOldTakeCells = 16 + 3;
@@ -74,13 +74,13 @@ const StepCase kSteps[] = {
      [](EngineState& s, EngineHost&) {
        s.barErasePending = true;
        HitPad(s, 3, 0.5);
-       s.tickIndex = 90;
+       s.transport.tick = 90;
      },
      [](EngineState& s, EngineHost&) { HitPad(s, 3, 0.5); }, 1, 4},
     {"flam wrapping round the loop",
      [](EngineState& s, EngineHost&) {
-       s.barIndex = 0;
-       s.tickIndex = 1;
+       s.transport.bar = 0;
+       s.transport.tick = 1;
        s.barErasePending = true;
      },
      [](EngineState& s, EngineHost&) { Flam(s, 6, HitPad(s, 6, 0.5).column); }, 3, 4},
@@ -161,7 +161,7 @@ TEST(UndoHistory, KeysThatChangeNothingAreNoStep) {
 // Hits on ticks first, first + 1, … of a one-bar loop, no erase.
 void HitTicks(EngineState& s, int first, int count) {
   for (int tick = first; tick < first + count; ++tick) {
-    s.tickIndex = tick;
+    s.transport.tick = tick;
     HitPad(s, 2, 0.5);
   }
 }

@@ -34,8 +34,8 @@ std::unique_ptr<EngineState> PlayingEngine(EngineHost& host, int bars = 1) {
   for (int column = 32; column < bars * s->ticksPerBar; column += 64) s->beatGrid[7][column] = 8;
   s->metronomeOn = true;
   s->delayOn = true;
-  s->barIndex = bars - 1;
-  s->tickIndex = 40;
+  s->transport.bar = bars - 1;
+  s->transport.tick = 40;
   return s;
 }
 
@@ -162,8 +162,8 @@ TEST(WavExport, TheLastBlockIsRenderedWholeButWrittenToTheLoopsEnd) {
   three->metronomeOn = false;
   ResetTransport(*three, referenceHost);
   for (int i = 0; i < 3; ++i) RenderBlock(*three, referenceHost);
-  EXPECT_EQ(s->tickIndex, three->tickIndex);
-  EXPECT_EQ(s->tickSamplesLeft, three->tickSamplesLeft);
+  EXPECT_EQ(s->transport.tick, three->transport.tick);
+  EXPECT_EQ(s->transport.tickFramesLeft, three->transport.tickFramesLeft);
 }
 
 TEST(WavExport, ManyBarsFollowTheLoopAcrossItsBars) {
@@ -196,8 +196,8 @@ TEST(WavExport, StepsRunInOrderAndTheDialogIsTheExportOne) {
     if (call.rfind("Refresh", 0) != 0) steps.push_back(call);
   EXPECT_EQ(steps, (std::vector<std::string>{"StopSound", "Save Export Wav", "Busy on", "Rewind",
                                              "Busy off", "Restart"}));
-  EXPECT_EQ(s->barIndex, 0);
-  EXPECT_EQ(s->tickIndex, 0);
+  EXPECT_EQ(s->transport.bar, 0);
+  EXPECT_EQ(s->transport.tick, 0);
 }
 
 TEST(WavExport, CancelOrNoLeavesFilesAloneAndBringsEverythingBack) {
