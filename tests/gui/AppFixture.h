@@ -127,7 +127,7 @@ class AppTest : public ::testing::Test {
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir_ / "xdg"));
     WriteSounds(dir_.path(), KitCount());
     forms_ = std::make_unique<Forms>(
-        CreateForms(CreateAudioDevice("manual"), dir_.path().string() + "/", {}));
+        CreateForms(CreateAudioDevice(DeviceName()), dir_.path().string() + "/", {}));
     main().SetTimeSource([this] { return now_; });
     BeforeShow();
     // Any key closes the intro; it must not reach the drums.
@@ -138,6 +138,8 @@ class AppTest : public ::testing::Test {
   void TearDown() override { forms_.reset(); }
 
   virtual int KitCount() const { return 2; }
+  // The manual device, unless a test plays through a device with a thread of its own.
+  virtual std::string DeviceName() const { return "manual"; }
   // Runs after the windows exist and before the main window is shown for the first time.
   virtual void BeforeShow() {}
 
