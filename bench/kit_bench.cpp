@@ -99,7 +99,7 @@ void BM_LoadTenWavKits(benchmark::State& state) {
     ApplyStartValues(*s);
     s->soundsFolders = {(Files().folder / "sounds").string() + "/"};
     LoadKits(*s, host);
-    benchmark::DoNotOptimize(s->sampleBank[90].data.get());
+    benchmark::DoNotOptimize(s->kits->sampleBank[90].data.get());
   }
 }
 BENCHMARK(BM_LoadTenWavKits)->Unit(benchmark::kMillisecond);

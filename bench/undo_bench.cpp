@@ -1,5 +1,5 @@
-// What the undo history adds to a change on the sound's path: a hit that records its step (one row kept),
-// and the heaviest steps, CLEAR (every row kept) with its undo and redo.
+// What the undo history adds to a change on the sound's path: a hit that records its step (one row
+// kept), and the heaviest steps, CLEAR (every row kept) with its undo and redo.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -2,12 +2,11 @@
 // match the engine state, the label, quantize, button and switch handlers, boss mode, and
 // the beat lamps and message boxes the engine asks for.
 
+#include <QCoreApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
-
-#include <QCoreApplication>
-#include <QMessageBox>
 
 #include "app/HandlerGuard.h"
 #include "app/TLabel.h"
@@ -138,8 +137,9 @@ void Tmainform::ShowDisplayed(const EngineSnapshot& s, bool labels, bool pads) {
     for (int i = 0; i < 4; ++i) quantPictures_[i]->setVisible(i == shownQuant);
     // The names are written only inside changes: the GUI thread reads them as they stand.
     const EngineState& names = state();
-    kitlabel_->SetCaption(s.kitIndex >= 0 && s.kitIndex < kMaxKits ? names.kitNames[s.kitIndex]
-                                                                  : std::string());
+    kitlabel_->SetCaption(s.kitIndex >= 0 && s.kitIndex < kMaxKits
+                              ? names.kits->kitNames[s.kitIndex]
+                              : std::string());
     groovelabel_->SetCaption(s.grooveIndex >= 0 && s.grooveIndex < kGrooveCount
                                  ? names.grooves[s.grooveIndex].name
                                  : std::string());

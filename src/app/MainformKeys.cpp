@@ -158,9 +158,8 @@ void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
         RefreshDisplay(true, false);
       });
     } else if (Key == vk::kCapital) {
-      PostChange([this, now = static_cast<int32_t>(timeSource_())] {
-        TapTempo(state(), *this, now);
-      });
+      PostChange(
+          [this, now = static_cast<int32_t>(timeSource_())] { TapTempo(state(), *this, now); });
     } else if (Key == vk::kEscape) {
       PostChange([this] {
         state().quantize = NextQuantize(state().quantize);

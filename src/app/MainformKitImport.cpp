@@ -59,12 +59,9 @@ void Tmainform::ImportKit1Click() {
   }();
   LogLine("Imported " + result.logLine + " as " + result.kitFile);
   for (const std::string& line : result.mapping) LogLine(line);
-  auto loaded = std::make_unique<EngineState>();
-  loaded->sampleRate = s.sampleRate;
-  loaded->soundsFolders = s.soundsFolders;
   LogOnlyHost host(*this);
-  LoadKits(*loaded, host);
-  Change([&] { SwapKits(s, *loaded); });
+  std::unique_ptr<KitBank> loaded = LoadKitBank(s.soundsFolders, s.sampleRate, host);
+  Change([&] { SwapKits(s, loaded); });
   loaded.reset();  // the old kits, freed off the sound's path
   RefreshDisplay(true, false);
   const std::string keyLine = KeyLine(result.kitName, KitPlace(s.soundsFolders, result.kitFile));

@@ -19,8 +19,8 @@
 #include "commands/FileAssociation.h"
 #include "commands/Startup.h"
 #include "engine/Clock.h"
-#include "engine/SoundPath.h"
 #include "engine/SampleRate.h"
+#include "engine/SoundPath.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/NoMidiInput.h"
@@ -189,8 +189,7 @@ void Tmainform::StartSound(bool rewind) {
 void Tmainform::WatchSound() {
   if (!soundWanted_ || quitting_) return;
   if (device_->IsOpen() && !device_->ServerLost()) return;
-  if (device_->IsOpen())
-    ShowSoundAway(kServerGoneAway);
+  if (device_->IsOpen()) ShowSoundAway(kServerGoneAway);
   StartSound(false);
 }
 

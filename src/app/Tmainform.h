@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "commands/AudioEngine.h"
 #include "commands/CommandHost.h"
 #include "engine/EngineState.h"
-#include "commands/AudioEngine.h"
 #include "platform/AudioDevice.h"
 #include "platform/KeyMapping.h"
 

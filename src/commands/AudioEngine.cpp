@@ -87,8 +87,9 @@ EngineSnapshot AudioEngine::SnapshotOf(const EngineState& s) noexcept {
 }
 
 void AudioEngine::WantDisplay(bool labels, bool pads) noexcept {
-  displayAsked_.fetch_or(static_cast<uint8_t>((labels ? kLabelsWanted : 0) | (pads ? kPadsWanted : 0)),
-                         std::memory_order_relaxed);
+  displayAsked_.fetch_or(
+      static_cast<uint8_t>((labels ? kLabelsWanted : 0) | (pads ? kPadsWanted : 0)),
+      std::memory_order_relaxed);
 }
 
 void AudioEngine::PublishDisplay() noexcept {
@@ -101,7 +102,8 @@ void AudioEngine::PublishDisplay() noexcept {
 std::optional<AudioEngine::DisplayWanted> AudioEngine::TakeDisplayWanted() noexcept {
   const uint8_t wanted = displayPublished_.exchange(0, std::memory_order_acquire);
   if (wanted == 0) return std::nullopt;
-  return DisplayWanted{(wanted & kLabelsWanted) != 0, (wanted & kPadsWanted) != 0, snapshot_.Read()};
+  return DisplayWanted{(wanted & kLabelsWanted) != 0, (wanted & kPadsWanted) != 0,
+                       snapshot_.Read()};
 }
 
 void AudioEngine::PlayInputNotes() noexcept {

@@ -35,7 +35,7 @@ std::string LoadProblem(EngineState& state, const fs::path& file, const std::str
   WarningKeeper host;
   constexpr int kEntry = 1;
   LoadSample(state, host, file.string(), kEntry);
-  const TSample& loaded = state.sampleBank[kEntry];
+  const TSample& loaded = state.kits->sampleBank[kEntry];
   if (!loaded.loaded) {
     std::string why = host.warning;
     if (!why.empty() && why.back() == '.') why.pop_back();

@@ -231,8 +231,11 @@ bool CheckWavFile(EngineHost& host, const std::string& path) {
   return true;
 }
 
-void LoadSample(EngineState& state, EngineHost& host, const std::string& path, int entry) {
-  TSample& sample = state.sampleBank.at(static_cast<size_t>(entry));
+namespace {
+
+// (Re)loads `sample` from a sample file for play at `sampleRate`.
+void LoadSampleInto(TSample& sample, int32_t sampleRate, EngineHost& host,
+                    const std::string& path) {
   Unload(sample);
   try {
     SampleValues values;
@@ -257,7 +260,7 @@ void LoadSample(EngineState& state, EngineHost& host, const std::string& path, i
     sample.length = ClampToInt32(values.data.count);
     sample.stereo = values.channels > 1;
     sample.fileRate = values.rate;
-    sample.ratio = SampleRatio(values.rate, state.sampleRate);
+    sample.ratio = SampleRatio(values.rate, sampleRate);
     sample.loaded = true;
   } catch (const std::bad_alloc&) {
     host.ShowWarning(Quoted(path) + " is too large to load: there is not enough memory");
@@ -267,28 +270,32 @@ void LoadSample(EngineState& state, EngineHost& host, const std::string& path, i
   }
 }
 
-void SwapKits(EngineState& state, EngineState& loaded) noexcept {
-  for (int entry = 1; entry < kSampleBankSize; ++entry) {
-    std::swap(state.sampleBank[entry], loaded.sampleBank[entry]);
-  }
-  std::swap(state.kitNames, loaded.kitNames);
-  std::swap(state.kitFiles, loaded.kitFiles);
-  std::swap(state.kitCount, loaded.kitCount);
-  std::swap(state.chokeGroups, loaded.chokeGroups);
+}  // namespace
+
+void LoadSample(EngineState& state, EngineHost& host, const std::string& path, int entry) {
+  LoadSampleInto(state.kits->sampleBank.at(static_cast<size_t>(entry)), state.sampleRate, host,
+                 path);
+}
+
+void SwapKits(EngineState& state, std::unique_ptr<KitBank>& loaded) noexcept {
+  // The metronome's sample stays, so its click plays on through the swap.
+  std::swap(state.kits->sampleBank[kMetronomeSample], loaded->sampleBank[kMetronomeSample]);
+  std::swap(state.kits, loaded);
+  const KitBank& now = *state.kits;
+  const KitBank& before = *loaded;
   // The kit in play, and those of the beats in the undo history, stay the same kits when the
   // kits before them are numbered anew.
   std::array<int32_t, kMaxKits> placeOfKit;
   placeOfKit.fill(-1);
-  for (int old = 0; old < loaded.kitCount; ++old) {
-    for (int now = 0; now < state.kitCount; ++now) {
-      if (state.kitFiles[now] == loaded.kitFiles[old]) placeOfKit[old] = now;
+  for (int old = 0; old < before.kitCount; ++old) {
+    for (int place = 0; place < now.kitCount; ++place) {
+      if (now.kitFiles[place] == before.kitFiles[old]) placeOfKit[old] = place;
     }
   }
   const bool placed =
       state.kitIndex >= 0 && state.kitIndex < kMaxKits && placeOfKit[state.kitIndex] >= 0;
   state.kitIndex = placed ? placeOfKit[state.kitIndex] : 0;
   state.undo.RenumberKits(placeOfKit);
-  // The metronome's sample stays, so its click plays on through the swap.
   for (TVoice& voice : state.voices) {
     if (voice.sampleIndex != kMetronomeSample) voice = TVoice{false, -1, 0.0, 0.0, 0.0};
   }
@@ -314,22 +321,25 @@ int KitPlace(const std::vector<std::string>& soundsFolders, const std::string& k
   return -1;
 }
 
-void LoadKits(EngineState& state, EngineHost& host) {
-  state.kitCount = 0;
-  state.chokeGroups = {};
+namespace {
+
+void LoadKitsInto(KitBank& bank, const std::vector<std::string>& soundsFolders, int32_t sampleRate,
+                  EngineHost& host) {
+  bank.kitCount = 0;
+  bank.chokeGroups = {};
   int entry = 0;
-  for (const auto& [folder, name] : KitFiles(state.soundsFolders)) {
-    if (state.kitCount == kMaxKits) break;
+  for (const auto& [folder, name] : KitFiles(soundsFolders)) {
+    if (bank.kitCount == kMaxKits) break;
     const std::string path = folder + name;
     const std::optional<std::string> text = ReadRegularFile(path);
     const bool opened = text.has_value();
     std::istringstream kit(text.value_or(""));
     if (!opened) host.ShowWarning(OpenFailureText(path));
     // A kit that cannot be read still takes its number, so later kits keep theirs.
-    std::string& kitName = state.kitNames[static_cast<size_t>(state.kitCount)];
+    std::string& kitName = bank.kitNames[static_cast<size_t>(bank.kitCount)];
     kitName = NextLine(kit);
-    state.kitFiles[static_cast<size_t>(state.kitCount)] = path;
-    ++state.kitCount;
+    bank.kitFiles[static_cast<size_t>(bank.kitCount)] = path;
+    ++bank.kitCount;
     host.LogLine("Importing kit: " + path + " " + Quoted(kitName));
     std::vector<int> emptyPads;
     for (int pad = 0; pad < kPadCount; ++pad) {
@@ -338,20 +348,34 @@ void LoadKits(EngineState& state, EngineHost& host) {
       const std::string line = NextLine(kit);
       if (line.empty()) {
         // A pad the kit leaves empty on purpose (as an import does): silent, no message box.
-        Unload(state.sampleBank[static_cast<size_t>(entry)]);
+        Unload(bank.sampleBank[static_cast<size_t>(entry)]);
         emptyPads.push_back(pad + 1);
         continue;
       }
       PadHost padHost(host, KitTitle(kitName, name) + ", pad " + std::to_string(pad + 1));
-      LoadSample(state, padHost, ResolveKitPath(folder, line), entry);
+      LoadSampleInto(bank.sampleBank[static_cast<size_t>(entry)], sampleRate, padHost,
+                     ResolveKitPath(folder, line));
     }
     if (!emptyPads.empty()) {
       host.LogLine(KitTitle(kitName, name) + " leaves pad" + (emptyPads.size() > 1 ? "s " : " ") +
                    PadList(emptyPads) + " empty");
     }
-    ReadChokeGroups(kit, state.chokeGroups[static_cast<size_t>(state.kitCount - 1)]);
+    ReadChokeGroups(kit, bank.chokeGroups[static_cast<size_t>(bank.kitCount - 1)]);
   }
-  host.LogLine("Total number of Drumkits: " + std::to_string(state.kitCount));
+  host.LogLine("Total number of Drumkits: " + std::to_string(bank.kitCount));
+}
+
+}  // namespace
+
+void LoadKits(EngineState& state, EngineHost& host) {
+  LoadKitsInto(*state.kits, state.soundsFolders, state.sampleRate, host);
+}
+
+std::unique_ptr<KitBank> LoadKitBank(const std::vector<std::string>& soundsFolders,
+                                     int32_t sampleRate, EngineHost& host) {
+  auto bank = std::make_unique<KitBank>();
+  LoadKitsInto(*bank, soundsFolders, sampleRate, host);
+  return bank;
 }
 
 }  // namespace tamboro

@@ -1,6 +1,7 @@
 #pragma once
 // Drum kits and sample loading from the sounds folders (see commands/Locations.h).
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,18 +16,20 @@ namespace tamboro {
 // without a warning (one log line names a kit's empty pads); every warning names the kit and
 // the pad.
 void LoadKits(EngineState& state, EngineHost& host);
+// The same into a bank of its own, for samples played at `sampleRate`: what an import swaps in.
+std::unique_ptr<KitBank> LoadKitBank(const std::vector<std::string>& soundsFolders,
+                                     int32_t sampleRate, EngineHost& host);
 
 // The names (first lines) of the kits LoadKits loads from `soundsFolders`, in its order,
 // without their samples; a kit that cannot be read has an empty one.
 std::vector<std::string> KitNames(const std::vector<std::string>& soundsFolders);
 
-// Puts the kits that LoadKits loaded into `loaded` (a state of its own, loaded off the sound's
-// path) in place of those of `state`, and stops every voice of a kit sound, whose sample may
-// now be another: swaps, so `loaded` takes the old kits away to be freed off the path. The kit
-// in play stays the same kit (by its file), under its new number; one that is no longer loaded
-// gives way to the first. Allocates nothing: a change of the state. The metronome and its
-// sounding clicks stay.
-void SwapKits(EngineState& state, EngineState& loaded) noexcept;
+// Puts the bank that LoadKitBank loaded off the sound's path in place of the kits of `state`,
+// and stops every voice of a kit sound, whose sample may now be another: swaps the pointers, so
+// `loaded` takes the old kits away to be freed off the path. The kit in play stays the same
+// kit (by its file), under its new number; one that is no longer loaded gives way to the
+// first. Allocates nothing: a change of the state. The metronome and its sounding clicks stay.
+void SwapKits(EngineState& state, std::unique_ptr<KitBank>& loaded) noexcept;
 
 // The kit files of the folder (names ending in ".kit" in any case), by file name in byte
 // order, so a kit's number is the same on every machine.

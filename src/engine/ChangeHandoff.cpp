@@ -22,9 +22,8 @@ void ChangeHandoff::Finish(Job& job) noexcept {
 bool ChangeHandoff::HandOver(Job& job, std::chrono::milliseconds patience) noexcept {
   const auto deadline = std::chrono::steady_clock::now() + patience;
   job.done.store(false, std::memory_order_relaxed);
-  for (Job* empty = nullptr;
-       !waiting_.compare_exchange_weak(empty, &job, std::memory_order_release,
-                                       std::memory_order_relaxed);
+  for (Job* empty = nullptr; !waiting_.compare_exchange_weak(empty, &job, std::memory_order_release,
+                                                             std::memory_order_relaxed);
        empty = nullptr) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(kPoll);

@@ -113,7 +113,9 @@ void RenderFrames(EngineState& state, EngineHost& host, int frames) noexcept {
 
 void StopTransport(EngineState& state) noexcept { state.transport.state = TransportState::stopped; }
 
-void StartTransport(EngineState& state) noexcept { state.transport.state = TransportState::rolling; }
+void StartTransport(EngineState& state) noexcept {
+  state.transport.state = TransportState::rolling;
+}
 
 void LocateTransport(EngineState& state, EngineHost& host, int bar, int tick) noexcept {
   Transport& transport = state.transport;

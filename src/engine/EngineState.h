@@ -1,7 +1,7 @@
 #pragma once
 // The one set of variables every subsystem reads and writes: loop settings, the recorded
-// beat, the voice pool, the sample bank, the groove table, the transport counters, the
-// effect switches and the mix buffers. In the window, touched by the device's thread that
+// beat, the voice pool, the kits (a bank of their own), the groove table, the transport counters,
+// the effect switches and the mix buffers. In the window, touched by the device's thread that
 // renders, which also runs the GUI handlers' changes (AudioEngine::Change), or by the GUI
 // thread while nothing renders; in the CLI, by its one thread.
 // Everything on the rendering path is fixed in size.
@@ -57,6 +57,18 @@ struct TSample {
   bool stereo = false;
 };
 
+// The loaded kits, with the metronome: every sample a voice plays (entry 0 the metronome, then
+// nine a kit), the kits' names and files, and their choke groups. A kit import loads a bank
+// of its own and swaps it in whole, carrying the metronome over.
+struct KitBank {
+  int32_t kitCount = 0;
+  std::array<std::string, kMaxKits> kitNames;
+  std::array<std::string, kMaxKits> kitFiles;  // each kit's .kit file: which kit it is
+  // Per kit and pad: its choke group, 0 for none. A hit stops the other pads of its group.
+  std::array<std::array<uint8_t, kPadCount>, kMaxKits> chokeGroups{};
+  std::array<TSample, kSampleBankSize> sampleBank;
+};
+
 // One row of the groove table.
 struct TGroove {
   std::string name;
@@ -81,11 +93,8 @@ struct EngineState {
   int32_t ticksPerBeat = 0;
   int32_t grooveIndex = 0;
   int32_t kitIndex = 0;
-  int32_t kitCount = 0;
-  std::array<std::string, kMaxKits> kitNames;
-  std::array<std::string, kMaxKits> kitFiles;  // each kit's .kit file: which kit it is
-  // Per kit and pad: its choke group, 0 for none. A hit stops the other pads of its group.
-  std::array<std::array<uint8_t, kPadCount>, kMaxKits> chokeGroups{};
+  // The loaded kits, swapped whole (SwapKits) and freed off the sound's path.
+  std::unique_ptr<KitBank> kits = std::make_unique<KitBank>();
   std::array<bool, kPadCount> padEnabled{};
   std::string appDir;  // folder of the executable, with a trailing '/'
 
@@ -111,7 +120,6 @@ struct EngineState {
 
   // Sound data.
   std::array<TVoice, kVoiceCount> voices{};
-  std::array<TSample, kSampleBankSize> sampleBank;
   std::array<TGroove, kGrooveCount> grooves;
   BeatGrid beatGrid{};
   UndoHistory undo;  // of beatGrid and barCount (engine/Recording.h records the steps)

@@ -62,10 +62,9 @@ void DeriveTickLengths(EngineState& state) noexcept {
   if (!(bpm > 0.0) || std::lround(bpm) != state.tempo) bpm = state.tempo;
   // A sixteenth lasts 60 / 4 / tempo seconds: for the beat's integer tempo the exact
   // quotient, so a tie rounds to even as it always has.
-  const int64_t s =
-      bpm == static_cast<double>(state.tempo)
-          ? NearestQuotient(int64_t{state.sampleRate} * 60, int64_t{state.tempo} * 4)
-          : std::llround(static_cast<double>(state.sampleRate) * 15.0 / bpm);
+  const int64_t s = bpm == static_cast<double>(state.tempo)
+                        ? NearestQuotient(int64_t{state.sampleRate} * 60, int64_t{state.tempo} * 4)
+                        : std::llround(static_cast<double>(state.sampleRate) * 15.0 / bpm);
   // s / 100 × shift + s, as one exact quotient.
   const int64_t h = NearestQuotient(s * state.grooveShift + 100 * s, 100);
   const int32_t even = static_cast<int32_t>(NearestQuotient(h, kTicksPerSixteenth));

@@ -67,7 +67,7 @@ int16_t Clip(int32_t value) noexcept {
 // current kit. A pad never chokes itself, and a fade once started runs its course.
 void Choke(EngineState& state, int pad) noexcept {
   if (state.kitIndex < 0 || state.kitIndex >= kMaxKits) return;
-  const std::array<uint8_t, kPadCount>& groups = state.chokeGroups[state.kitIndex];
+  const std::array<uint8_t, kPadCount>& groups = state.kits->chokeGroups[state.kitIndex];
   const uint8_t group = groups[pad - 1];
   if (group == 0) return;
   const int32_t fade = ChokeFadeFrames(state.sampleRate);
@@ -92,7 +92,7 @@ void TriggerVoice(EngineState& state, int pad, double velocity) noexcept {
   if (pad > 0 && !state.padEnabled[pad - 1]) return;
   const int sampleIndex = pad > 0 ? pad + kPadCount * state.kitIndex : kMetronomeSample;
   if (sampleIndex < 0 || sampleIndex >= kSampleBankSize) return;
-  const TSample& sample = state.sampleBank[sampleIndex];
+  const TSample& sample = state.kits->sampleBank[sampleIndex];
   if (!SampleCanSound(sample)) return;
   if (pad > 0) Choke(state, pad);
   for (TVoice& voice : state.voices) {

@@ -45,7 +45,7 @@ bool StepHistory(EngineState& s, EngineHost& host, bool redo) {
                                             : s.undo.Undo(s.beatGrid, s.barCount, settings);
   SwapSettings(s, settings);
   if (stepped == UndoHistory::Stepped::kWholeBeat) {
-    if (s.kitIndex < 0 || s.kitIndex >= s.kitCount) s.kitIndex = 0;
+    if (s.kitIndex < 0 || s.kitIndex >= s.kits->kitCount) s.kitIndex = 0;
     SelectGroove(s, host, s.grooveIndex);
     host.RefreshDisplay(true, true);
   }
@@ -172,11 +172,11 @@ void TapTempo(EngineState& s, EngineHost& host, int32_t nowMs) {
 
 void SelectKitOfDigit(EngineState& s, int digit) noexcept {
   s.kitIndex = digit == 0 ? 9 : digit - 1;
-  if (s.kitIndex >= s.kitCount) s.kitIndex = 0;
+  if (s.kitIndex >= s.kits->kitCount) s.kitIndex = 0;
 }
 
 void NextKit(EngineState& s) noexcept {
-  s.kitIndex = s.kitIndex < s.kitCount - 1 ? s.kitIndex + 1 : 0;
+  s.kitIndex = s.kitIndex < s.kits->kitCount - 1 ? s.kitIndex + 1 : 0;
 }
 
 int32_t NextQuantize(int32_t quantize) noexcept {

@@ -20,13 +20,13 @@ bool SetSampleRate(EngineState& s, int32_t rate) {
   if (rate == s.sampleRate) return true;
   const int32_t oldFade = ChokeFadeFrames(s.sampleRate);
   s.sampleRate = rate;
-  for (TSample& sample : s.sampleBank) sample.ratio = SampleRatio(sample.fileRate, rate);
+  for (TSample& sample : s.kits->sampleBank) sample.ratio = SampleRatio(sample.fileRate, rate);
   // A sounding voice goes on at its sample's new step, and a fading one with as much of its
   // fade left in time.
   const int32_t fade = ChokeFadeFrames(rate);
   for (TVoice& voice : s.voices) {
     if (!voice.active || voice.sampleIndex < 0 || voice.sampleIndex >= kSampleBankSize) continue;
-    voice.step = s.sampleBank[voice.sampleIndex].ratio;
+    voice.step = s.kits->sampleBank[voice.sampleIndex].ratio;
     if (voice.fadeLeft > 0) {
       const int64_t left = NearestQuotient(int64_t{voice.fadeLeft} * fade, oldFade);
       voice.fadeLeft = static_cast<int32_t>(std::clamp<int64_t>(left, 1, fade));

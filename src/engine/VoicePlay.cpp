@@ -97,7 +97,7 @@ void EndGrid(TVoice& voice, const GridRead& read) noexcept {
 // The voice's next frames, as every voice plays them.
 void PlayFrames(const EngineState& state, TVoice& voice, double gain, bool interpolateAlways,
                 SliceSums sums, int frames) noexcept {
-  const TSample& sample = state.sampleBank[voice.sampleIndex];
+  const TSample& sample = state.kits->sampleBank[voice.sampleIndex];
   const int32_t last = LastFrame(sample);
   // A voice whose sample was replaced by a shorter one under it stops without a sound
   // rather than reading past the new data.
@@ -141,7 +141,7 @@ void PlayFading(const EngineState& state, TVoice& voice, double gain, bool inter
   const int n = std::min(frames, voice.fadeLeft);
   const int64_t fade = ChokeFadeFrames(state.sampleRate);
   const int32_t fadeLeft = voice.fadeLeft;
-  const bool stereo = state.sampleBank[voice.sampleIndex].stereo;
+  const bool stereo = state.kits->sampleBank[voice.sampleIndex].stereo;
   int32_t own[2 * kChokeFadeFrames];
   for (int done = 0; done < n && voice.active; done += kChokeFadeFrames) {
     const int m = std::min(kChokeFadeFrames, n - done);

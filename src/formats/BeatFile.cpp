@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "formats/BeatTail.h"
 #include "engine/Recording.h"
+#include "formats/BeatTail.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/LittleEndian.h"
 #include "platform/Quoted.h"
@@ -100,11 +100,11 @@ std::optional<int> ReadUpTo(const std::string& path, std::vector<uint8_t>& bytes
 // Of two kits of one name, the one of the beat's number is kept, so a beat whose kit did not
 // move loads as it always did; else the first in load order, the user's own kits first.
 int KitOfBeat(const EngineState& s, const BeatRecord& beat) {
-  const bool numbered = beat.kitIndex >= 0 && beat.kitIndex < s.kitCount;
-  if (beat.kitName.empty() || (numbered && s.kitNames[beat.kitIndex] == beat.kitName))
+  const bool numbered = beat.kitIndex >= 0 && beat.kitIndex < s.kits->kitCount;
+  if (beat.kitName.empty() || (numbered && s.kits->kitNames[beat.kitIndex] == beat.kitName))
     return numbered ? beat.kitIndex : 0;
-  for (int kit = 0; kit < s.kitCount; ++kit)
-    if (s.kitNames[kit] == beat.kitName) return kit;
+  for (int kit = 0; kit < s.kits->kitCount; ++kit)
+    if (s.kits->kitNames[kit] == beat.kitName) return kit;
   // As with the digit keys: a kit that is not installed here plays as the first one.
   return numbered ? beat.kitIndex : 0;
 }
@@ -151,7 +151,8 @@ void TakeBeatFields(const EngineState& s, BeatRecord& beat) noexcept {
 }
 
 void NameBeatKit(const EngineState& s, BeatRecord& beat) {
-  if (beat.kitIndex >= 0 && beat.kitIndex < s.kitCount) beat.kitName = s.kitNames[beat.kitIndex];
+  if (beat.kitIndex >= 0 && beat.kitIndex < s.kits->kitCount)
+    beat.kitName = s.kits->kitNames[beat.kitIndex];
 }
 
 BeatRecord BeatOfState(const EngineState& s) {

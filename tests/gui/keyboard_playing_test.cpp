@@ -175,7 +175,7 @@ TEST_F(KeyboardPlaying, ShiftWithAHeldPadKeyTogglesTheMuteOnEveryRepeat) {
 }
 
 TEST_F(KeyboardPlaying, DigitsSelectKitsThatAreLoaded) {
-  ASSERT_EQ(s().kitCount, 2);
+  ASSERT_EQ(s().kits->kitCount, 2);
   Hit(Qt::Key_2);
   EXPECT_EQ(s().kitIndex, 1);
   EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 2");
@@ -192,7 +192,7 @@ class TenKits : public AppTest {
 };
 
 TEST_F(TenKits, ZeroSelectsTheTenthKit) {
-  ASSERT_EQ(s().kitCount, 10);
+  ASSERT_EQ(s().kits->kitCount, 10);
   Hit(Qt::Key_0);
   EXPECT_EQ(s().kitIndex, 9);
   EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 10");

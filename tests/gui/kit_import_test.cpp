@@ -62,15 +62,15 @@ TEST_F(KitImport, TheKitIsLoadedAtOnceAndTheLogNamesItsKey) {
       ImportAndReadTheMessage(main(), WriteDrumkit(appDir() / "hydrogen", "A new kit"));
   EXPECT_EQ(shown, "The kit \"A new kit\" plays on digit key 1");
   EXPECT_TRUE(std::filesystem::exists(appDir() / "sounds" / "A new kit.kit"));
-  ASSERT_EQ(s().kitCount, 3);
-  EXPECT_EQ(s().kitNames[0], "A new kit");
-  EXPECT_EQ(s().kitNames[1], "Kit 1");
-  const TSample& kick = s().sampleBank[7];  // kit 1, pad 7
+  ASSERT_EQ(s().kits->kitCount, 3);
+  EXPECT_EQ(s().kits->kitNames[0], "A new kit");
+  EXPECT_EQ(s().kits->kitNames[1], "Kit 1");
+  const TSample& kick = s().kits->sampleBank[7];  // kit 1, pad 7
   ASSERT_TRUE(kick.loaded);
   EXPECT_EQ(kick.length, 300);
   EXPECT_EQ(kick.data[0], 4321);
-  EXPECT_EQ(s().sampleBank[8].data[0], -1234);
-  EXPECT_FALSE(s().sampleBank[1].loaded);
+  EXPECT_EQ(s().kits->sampleBank[8].data[0], -1234);
+  EXPECT_FALSE(s().kits->sampleBank[1].loaded);
   const QStringList lines = forms().debugwin->Lines();
   EXPECT_TRUE(lines.contains("pad 7 kick: Kick (kick.wav)")) << lines.join('\n').toStdString();
   EXPECT_EQ(lines.last(), "The kit \"A new kit\" plays on digit key 1");
@@ -84,8 +84,8 @@ TEST_F(TenKitsImport, AKitBeyondTheTenthIsWrittenAndTheLogSaysWhyItHasNoKey) {
   const std::string shown =
       ImportAndReadTheMessage(main(), WriteDrumkit(appDir() / "hydrogen", "zz last"));
   EXPECT_TRUE(std::filesystem::exists(appDir() / "sounds" / "zz last.kit"));
-  EXPECT_EQ(s().kitCount, 10);
-  EXPECT_EQ(s().kitNames[9], "Kit 10");
+  EXPECT_EQ(s().kits->kitCount, 10);
+  EXPECT_EQ(s().kits->kitNames[9], "Kit 10");
   const QStringList lines = forms().debugwin->Lines();
   EXPECT_TRUE(
       lines.last().startsWith("The kit \"zz last\" is kit 11 in file-name order, beyond "
@@ -102,8 +102,9 @@ TEST_F(KitImport, TheKitInPlayStaysInPlayWhenTheImportShiftsItsNumber) {
   Trigger(main(), "Newbeat1");  // the beat on the second kit goes into the history
   ASSERT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 1");
   ImportAndReadTheMessage(main(), WriteDrumkit(appDir() / "hydrogen", "A new kit"));
-  ASSERT_EQ(s().kitNames[1], "Kit 1");
-  EXPECT_EQ(s().kitIndex, 1) << "the import switched the kit to " << s().kitNames[s().kitIndex];
+  ASSERT_EQ(s().kits->kitNames[1], "Kit 1");
+  EXPECT_EQ(s().kitIndex, 1) << "the import switched the kit to "
+                             << s().kits->kitNames[s().kitIndex];
   EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 1");
   ClearVoices(s());
   Hit(Qt::Key_Z);
@@ -125,7 +126,7 @@ TEST_F(KitImport, ARefusedImportShowsItsMessageAndChangesNothing) {
   });
   Import(main(), xml);
   EXPECT_EQ(shown, "\"" + xml + "\": drumkit.xml gives the kit no name");
-  EXPECT_EQ(s().kitCount, 2);
+  EXPECT_EQ(s().kits->kitCount, 2);
 }
 
 // The window has no --force: its message says what the user can do there.
@@ -138,7 +139,7 @@ TEST_F(KitImport, AKitOfTheSameNameIsReportedWithoutTheCommandLinesFlag) {
                        "folder elsewhere to import this drumkit again");
   for (const auto& entry : std::filesystem::directory_iterator(appDir() / "sounds"))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".tamboro-import-"));
-  EXPECT_EQ(s().kitCount, 3);
+  EXPECT_EQ(s().kits->kitCount, 3);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST_F(BrokenKit, WarnsOfTheUnreadablePadAndFinishesTheStartUp) {
   EXPECT_EQ(warnings_[0].rfind("Kit \"Broken\" (kit0.kit), pad 1: ", 0), 0u) << warnings_[0];
   EXPECT_NE(warnings_[0].find("missing.wav"), std::string::npos) << warnings_[0];
   EXPECT_TRUE(closedDuringBox_);
-  EXPECT_EQ(s().kitCount, 2);
+  EXPECT_EQ(s().kits->kitCount, 2);
   EXPECT_EQ(forms().debugwin->Lines().size(), 3);
   EXPECT_TRUE(PullsFromTheEngine());
   EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Broken");
@@ -72,7 +72,7 @@ class ImportedKit : public AppTest {
 
 TEST_F(ImportedKit, StartsWithoutAMessageBoxAndItsEmptyPadsAreSilent) {
   EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
-  EXPECT_EQ(s().kitCount, 2);
+  EXPECT_EQ(s().kits->kitCount, 2);
   EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Imported");
   EXPECT_TRUE(forms().debugwin->Lines().contains(
       "Kit \"Imported\" (kit0.kit) leaves pads 2, 4, 5, 6, 7, 8 and 9 empty"));

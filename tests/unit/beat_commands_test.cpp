@@ -190,13 +190,13 @@ TEST_F(BeatCommands, ABeatOpensOnItsKitAfterAKitIsImportedBeforeIt) {
 
   WriteKit(user / "TR808EmulationKit.kit", "TR808EmulationKit");
   LoadKits(s_, host_);  // as at the next start
-  ASSERT_EQ(s_.kitCount, 3);
-  ASSERT_EQ(s_.kitNames[0], "TR808EmulationKit");
+  ASSERT_EQ(s_.kits->kitCount, 3);
+  ASSERT_EQ(s_.kits->kitNames[0], "TR808EmulationKit");
   s_.kitIndex = 2;
   host_.openAnswer = dir_ / "analog.tambo";
   Loadbeat1Click(s_, host_);
   EXPECT_EQ(s_.kitIndex, 1);
-  EXPECT_EQ(s_.kitNames[s_.kitIndex], "Analog");
+  EXPECT_EQ(s_.kits->kitNames[s_.kitIndex], "Analog");
   EXPECT_TRUE(host_.Messages().empty());
 }
 

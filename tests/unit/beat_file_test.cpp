@@ -31,10 +31,10 @@ std::unique_ptr<EngineState> StartState() {
   auto s = std::make_unique<EngineState>();
   ApplyStartValues(*s);
   ClearGrid(*s);
-  s->kitCount = 3;
-  s->kitNames[0] = "Analog";
-  s->kitNames[1] = "Acoustic";
-  s->kitNames[2] = "Lo-Fi";
+  s->kits->kitCount = 3;
+  s->kits->kitNames[0] = "Analog";
+  s->kits->kitNames[1] = "Acoustic";
+  s->kits->kitNames[2] = "Lo-Fi";
   return s;
 }
 
@@ -178,7 +178,7 @@ TEST(BeatFile, AFileWithoutATailLoadsItsKitByNumberAndSilently) {
   saved->kitIndex = 1;
   WriteBytes(dir / "old.tambo", BeatFileBytes(*saved));
   auto loaded = StartState();
-  loaded->kitNames = {"Zero", "One", "Acoustic"};
+  loaded->kits->kitNames = {"Zero", "One", "Acoustic"};
   ASSERT_TRUE(LoadBeat(*loaded, host, dir / "old.tambo"));
   ExpectSameBeat(*saved, *loaded);
   EXPECT_EQ(loaded->kitIndex, 1);
@@ -224,7 +224,7 @@ TEST(BeatFile, TailsAreReadSkippingUnknownTagsAndDamagedOnesAreIgnored) {
     WriteBytes(dir / "tail.tambo", BeatFileBytes(*saved) + c.tail);
     RecordingCommandHost host;
     auto loaded = StartState();
-    loaded->kitNames = {"Lo-Fi", "Zero", "Acoustic"};
+    loaded->kits->kitNames = {"Lo-Fi", "Zero", "Acoustic"};
     ASSERT_TRUE(LoadBeat(*loaded, host, dir / "tail.tambo")) << c.name;
     BeatRecord expected = BeatOfState(*saved);
     expected.kitIndex = c.kit;
@@ -263,8 +263,8 @@ TEST(BeatFile, TheKitIsFoundByItsNameWhereKitsMoved) {
     beat.kitIndex = c.stored;
     beat.kitName = c.name;
     auto s = StartState();
-    std::copy(c.kits.begin(), c.kits.end(), s->kitNames.begin());
-    s->kitCount = c.loaded;
+    std::copy(c.kits.begin(), c.kits.end(), s->kits->kitNames.begin());
+    s->kits->kitCount = c.loaded;
     ApplyBeat(*s, beat);
     EXPECT_EQ(s->kitIndex, c.kit) << c.stored << " " << c.name;
   }

@@ -50,7 +50,7 @@ class ChokeFade : public ::testing::TestWithParam<Case> {
     const Case& c = GetParam();
     SetSample(*s, 2, Noise(3000, c.stereo ? 2 : 1, 7), c.stereo, c.openRate);
     SetSample(*s, 1, Noise(1500, 1, 99), false, 44100);
-    s->chokeGroups[0][0] = s->chokeGroups[0][1] = 1;
+    s->kits->chokeGroups[0][0] = s->kits->chokeGroups[0][1] = 1;
     if (open) TriggerVoice(*s, 2, 1.0);
     auto out = MixFrames(*s, kOnset);
     if (closed) TriggerVoice(*s, 1, 1.0);
@@ -103,7 +103,7 @@ TEST(Choke, OnlyOtherPadsOfTheSameGroupAreCut) {
   SilentHost host;
   auto s = MakeEngine(host);
   for (int pad = 1; pad <= 5; ++pad) SetSample(*s, pad, Noise(3000, 1, pad));
-  s->chokeGroups[0] = {1, 1, 2, 2, 0, 0, 0, 0, 0};
+  s->kits->chokeGroups[0] = {1, 1, 2, 2, 0, 0, 0, 0, 0};
   for (int pad : {2, 3, 5, 2}) TriggerVoice(*s, pad, 1.0);
   MixFrames(*s, 10);
   auto fading = [&](int pad) {
@@ -134,12 +134,12 @@ TEST(Choke, KitLinesAfterThePadsMakeTheGroups) {
   auto s = std::make_unique<EngineState>();
   ApplyStartValues(*s);
   s->soundsFolders = {sounds.string() + "/"};
-  s->chokeGroups[1][0] = 5;  // left over from an earlier load
+  s->kits->chokeGroups[1][0] = 5;  // left over from an earlier load
   LoadKits(*s, host);
-  ASSERT_EQ(s->kitCount, 2);
+  ASSERT_EQ(s->kits->kitCount, 2);
   const std::array<uint8_t, kPadCount> first = {1, 1, 0, 0, 0, 2, 0, 2, 2};
-  EXPECT_EQ(s->chokeGroups[0], first);
-  EXPECT_EQ(s->chokeGroups[1], (std::array<uint8_t, kPadCount>{}));
+  EXPECT_EQ(s->kits->chokeGroups[0], first);
+  EXPECT_EQ(s->kits->chokeGroups[1], (std::array<uint8_t, kPadCount>{}));
 }
 
 }  // namespace

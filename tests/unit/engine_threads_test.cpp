@@ -5,6 +5,8 @@
 // Built also under ThreadSanitizer (make tsan), where any unsynchronised access is a report.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
 
 #include <array>
 #include <atomic>
@@ -15,16 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include <pthread.h>
-#include <sys/resource.h>
-
 #include "commands/AudioEngine.h"
 #include "effects/Reverse.h"
 #include "engine/EffectKeys.h"
-#include "engine/SoundPath.h"
 #include "engine/Grooves.h"
 #include "engine/Mixer.h"
 #include "engine/Recording.h"
+#include "engine/SoundPath.h"
 #include "formats/PadNotes.h"
 #include "render_fixture.h"
 
@@ -174,7 +173,8 @@ TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyThroughChanges) {
     ++playersDone;
   });
   std::thread other([&] {
-    for (int i = 0; i < kKeys; ++i) engine.Change([&] { TriggerVoice(*s, 1 + i % kPadCount, 0.8); });
+    for (int i = 0; i < kKeys; ++i)
+      engine.Change([&] { TriggerVoice(*s, 1 + i % kPadCount, 0.8); });
     ++playersDone;
   });
   int lampsTaken = 0;
@@ -234,7 +234,7 @@ TEST(EngineThreads, AChangingThreadFrozenInTheMiddleOfAChangeStopsNoPeriod) {
   std::atomic<int> changesRun{0};
   frozenEngine = &engine;
   frozenChanges = &changesRun;
-  struct sigaction freeze{};
+  struct sigaction freeze {};
   freeze.sa_handler = FreezeFor200Ms;
   ASSERT_EQ(sigaction(SIGUSR1, &freeze, nullptr), 0);
   std::atomic<bool> changing{true};
@@ -322,9 +322,7 @@ TEST(SoundPathDeathTest, WaitingOrAllocatingOnTheSoundsPathEndsTheProgram) {
   {
     const SoundPathScope path;
     EXPECT_TRUE(OnSoundPath());
-    {
-      const SoundPathScope inner;
-    }
+    { const SoundPathScope inner; }
     EXPECT_TRUE(OnSoundPath()) << "an inner scope ended the outer one";
   }
   EXPECT_FALSE(OnSoundPath());

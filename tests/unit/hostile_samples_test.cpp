@@ -126,7 +126,7 @@ TEST_P(HostileSamples, CostAtMostTheirPadAndSayWhatIsWrong) {
       {path}, [&] { used = LargestAllocation([&] { LoadKits(*state, host); }); }));
 
   const std::string pad = "Kit \"Hostile\" (hostile.kit), pad 1: ";
-  const TSample& loaded = state->sampleBank[1];
+  const TSample& loaded = state->kits->sampleBank[1];
   if (sample.problem.empty()) {
     EXPECT_TRUE(host.warnings.empty()) << host.warnings.front();
     ASSERT_TRUE(loaded.loaded);
@@ -227,8 +227,8 @@ TEST_F(HostileSamples, AFlacOfOpenLengthGivesTheValuesOfItsClosedTwin) {
   LoadSample(*state, host, sounds() + "open.flac", 1);
   LoadSample(*state, host, sounds() + "closed.flac", 2);
   EXPECT_TRUE(host.warnings.empty()) << host.warnings.front();
-  const TSample& open = state->sampleBank[1];
-  const TSample& closed = state->sampleBank[2];
+  const TSample& open = state->kits->sampleBank[1];
+  const TSample& closed = state->kits->sampleBank[2];
   ASSERT_TRUE(open.loaded);
   ASSERT_EQ(open.length, closed.length);
   EXPECT_EQ(open.length, 13230);

@@ -70,22 +70,23 @@ TEST_F(KitsTest, TwoKitsGiveThreeLogLinesInFileNameOrder) {
   WriteKit("b-second.kit", "Second", "hit.wav", "\r\n");
   WriteKit("a-first.kit", "First", "hit.wav");
   LoadKits(*state, host);
-  EXPECT_EQ(state->kitCount, 2);
-  EXPECT_EQ(state->kitNames[0], "First");
-  EXPECT_EQ(state->kitNames[1], "Second");
+  EXPECT_EQ(state->kits->kitCount, 2);
+  EXPECT_EQ(state->kits->kitNames[0], "First");
+  EXPECT_EQ(state->kits->kitNames[1], "Second");
   const std::vector<std::string> expected = {
       "Importing kit: " + soundsPrefix() + "a-first.kit \"First\"",
       "Importing kit: " + soundsPrefix() + "b-second.kit \"Second\"",
       "Total number of Drumkits: 2"};
   EXPECT_EQ(host.log, expected);
   EXPECT_TRUE(host.warnings.empty());
-  for (int entry = 1; entry <= 18; ++entry) EXPECT_TRUE(state->sampleBank[entry].loaded) << entry;
-  EXPECT_FALSE(state->sampleBank[19].loaded);
+  for (int entry = 1; entry <= 18; ++entry)
+    EXPECT_TRUE(state->kits->sampleBank[entry].loaded) << entry;
+  EXPECT_FALSE(state->kits->sampleBank[19].loaded);
 }
 
 TEST_F(KitsTest, NoKitGivesTheTotalLineOnly) {
   LoadKits(*state, host);
-  EXPECT_EQ(state->kitCount, 0);
+  EXPECT_EQ(state->kits->kitCount, 0);
   EXPECT_EQ(host.log, std::vector<std::string>{"Total number of Drumkits: 0"});
 }
 
@@ -97,24 +98,24 @@ TEST_F(KitsTest, TwelveKitsLoadTheFirstTen) {
   }
   WriteText("readme.txt", "not a kit");
   LoadKits(*state, host);
-  EXPECT_EQ(state->kitCount, 10);
-  EXPECT_EQ(state->kitNames[9], "Kit 19");
+  EXPECT_EQ(state->kits->kitCount, 10);
+  EXPECT_EQ(state->kits->kitNames[9], "Kit 19");
   ASSERT_EQ(host.log.size(), 11u);
   EXPECT_EQ(host.log.back(), "Total number of Drumkits: 10");
-  EXPECT_TRUE(state->sampleBank[90].loaded);
+  EXPECT_TRUE(state->kits->sampleBank[90].loaded);
 }
 
 TEST_F(KitsTest, KitWithOnlyItsNameLeavesNinePadsSilentWithoutAWarning) {
   WriteText("lonely.kit", "Lonely\n");
   LoadKits(*state, host);
-  EXPECT_EQ(state->kitCount, 1);
+  EXPECT_EQ(state->kits->kitCount, 1);
   EXPECT_TRUE(host.warnings.empty()) << host.warnings.front();
   EXPECT_EQ(host.log,
             (std::vector<std::string>{
                 "Importing kit: " + soundsPrefix() + "lonely.kit \"Lonely\"",
                 "Kit \"Lonely\" (lonely.kit) leaves pads 1, 2, 3, 4, 5, 6, 7, 8 and 9 empty",
                 "Total number of Drumkits: 1"}));
-  for (int entry = 1; entry <= 9; ++entry) EXPECT_FALSE(state->sampleBank[entry].loaded);
+  for (int entry = 1; entry <= 9; ++entry) EXPECT_FALSE(state->kits->sampleBank[entry].loaded);
 }
 
 // As an import writes a kit whose drumkit has no instrument for some pads: their lines are
@@ -132,10 +133,10 @@ TEST_F(KitsTest, EmptyPadLinesAreSilentAndLoggedOnceAMissingSampleNamesItsKitAnd
                        "Kit \"Imported\" (imported.kit) leaves pads 2, 4, 6 and 9 empty"),
             1);
   EXPECT_EQ(host.log.size(), 3u);
-  for (int pad : {1, 3, 7, 8}) EXPECT_TRUE(state->sampleBank[pad].loaded) << pad;
-  for (int pad : {2, 4, 5, 6, 9}) EXPECT_FALSE(state->sampleBank[pad].loaded) << pad;
-  EXPECT_EQ(state->chokeGroups[0][2], 1);
-  EXPECT_EQ(state->chokeGroups[0][6], 1);
+  for (int pad : {1, 3, 7, 8}) EXPECT_TRUE(state->kits->sampleBank[pad].loaded) << pad;
+  for (int pad : {2, 4, 5, 6, 9}) EXPECT_FALSE(state->kits->sampleBank[pad].loaded) << pad;
+  EXPECT_EQ(state->kits->chokeGroups[0][2], 1);
+  EXPECT_EQ(state->kits->chokeGroups[0][6], 1);
 }
 
 TEST_F(KitsTest, UnreadableKitKeepsItsNumber) {
@@ -145,12 +146,12 @@ TEST_F(KitsTest, UnreadableKitKeepsItsNumber) {
   std::filesystem::create_symlink(sounds() / "gone.txt", sounds() / "b.kit");
   WriteKit("c.kit", "C", "hit.wav");
   LoadKits(*state, host);
-  EXPECT_EQ(state->kitCount, 3);
-  EXPECT_EQ(state->kitNames[2], "C");
+  EXPECT_EQ(state->kits->kitCount, 3);
+  EXPECT_EQ(state->kits->kitNames[2], "C");
   EXPECT_EQ(host.warnings,
             std::vector<std::string>{"\"" + soundsPrefix() + "b.kit\" is a link to nothing"});
-  EXPECT_FALSE(state->sampleBank[10].loaded);
-  EXPECT_TRUE(state->sampleBank[19].loaded);
+  EXPECT_FALSE(state->kits->sampleBank[10].loaded);
+  EXPECT_TRUE(state->kits->sampleBank[19].loaded);
 }
 
 TEST_F(KitsTest, SwappingKitsStopsTheKitVoicesAndLetsTheMetronomePlayOn) {
@@ -158,25 +159,24 @@ TEST_F(KitsTest, SwappingKitsStopsTheKitVoicesAndLetsTheMetronomePlayOn) {
   WriteKit("a.kit", "Old", "hit.wav");
   LoadKits(*state, host);
   LoadSample(*state, host, soundsPrefix() + "hit.wav", kMetronomeSample);
-  const int16_t* metronome = state->sampleBank[kMetronomeSample].data.get();
+  const int16_t* metronome = state->kits->sampleBank[kMetronomeSample].data.get();
   WriteKit("b.kit", "New", "hit.wav");
-  auto loaded = std::make_unique<EngineState>();
-  loaded->sampleRate = state->sampleRate;
-  loaded->soundsFolders = state->soundsFolders;
-  LoadKits(*loaded, host);
+  std::unique_ptr<KitBank> loaded = LoadKitBank(state->soundsFolders, state->sampleRate, host);
 
   ClearVoices(*state);  // as the start leaves them
   const TVoice click{true, kMetronomeSample, 12.5, 1.0, 0.8, 0};
   state->voices[0] = TVoice{true, 3, 4.0, 1.0, 1.0, 0};
   state->voices[5] = click;
   state->voices[7] = TVoice{true, 9, 2.0, 0.5, 1.0, 100};  // a choke's fade
-  SwapKits(*state, *loaded);
+  const KitBank* const loadedBank = loaded.get();
+  SwapKits(*state, loaded);
+  EXPECT_EQ(state->kits.get(), loadedBank) << "the bank is swapped in whole";
 
-  EXPECT_EQ(state->kitCount, 2);
-  EXPECT_EQ(state->kitNames[1], "New");
-  EXPECT_TRUE(state->sampleBank[18].loaded);
+  EXPECT_EQ(state->kits->kitCount, 2);
+  EXPECT_EQ(state->kits->kitNames[1], "New");
+  EXPECT_TRUE(state->kits->sampleBank[18].loaded);
   EXPECT_EQ(loaded->kitCount, 1);  // the old kits, to be freed by the caller
-  EXPECT_EQ(state->sampleBank[kMetronomeSample].data.get(), metronome);
+  EXPECT_EQ(state->kits->sampleBank[kMetronomeSample].data.get(), metronome);
   for (int i = 0; i < kVoiceCount; ++i) {
     const TVoice& voice = state->voices[static_cast<size_t>(i)];
     if (i == 5) {
@@ -198,7 +198,7 @@ TEST_F(KitsTest, SwappingKitsStopsTheKitVoicesAndLetsTheMetronomePlayOn) {
 TEST_F(KitsTest, StereoSampleKeepsItsValuesAndRate) {
   WriteWave("s.wav", Stereo16(25));
   LoadSample(*state, host, soundsPrefix() + "s.wav", 3);
-  const TSample& s = state->sampleBank[3];
+  const TSample& s = state->kits->sampleBank[3];
   ASSERT_TRUE(s.loaded);
   EXPECT_EQ(s.length, 50);
   EXPECT_TRUE(s.stereo);
@@ -215,7 +215,7 @@ TEST_F(KitsTest, StereoSampleKeepsItsValuesAndRate) {
 TEST_F(KitsTest, Mono8BitSampleAt22050HasHalfRatio) {
   WriteWave("m.wav", testing::PcmWave(1, 22050, 8, {0, 255, 128, 64}));
   LoadSample(*state, host, soundsPrefix() + "m.wav", 1);
-  const TSample& s = state->sampleBank[1];
+  const TSample& s = state->kits->sampleBank[1];
   ASSERT_TRUE(s.loaded);
   EXPECT_EQ(s.length, 4);
   EXPECT_FALSE(s.stereo);
@@ -230,9 +230,9 @@ TEST_F(KitsTest, ReloadingReplacesTheOldData) {
   WriteWave("s.wav", Stereo16(25));
   LoadSample(*state, host, soundsPrefix() + "s.wav", 2);
   LoadSample(*state, host, soundsPrefix() + "missing.wav", 2);
-  EXPECT_FALSE(state->sampleBank[2].loaded);
-  EXPECT_EQ(state->sampleBank[2].length, 0);
-  EXPECT_EQ(state->sampleBank[2].data, nullptr);
+  EXPECT_FALSE(state->kits->sampleBank[2].loaded);
+  EXPECT_EQ(state->kits->sampleBank[2].length, 0);
+  EXPECT_EQ(state->kits->sampleBank[2].data, nullptr);
 }
 
 struct RefusedSample {
@@ -247,7 +247,7 @@ TEST_P(KitsRefused, WarnsNamingTheFileAndLeavesThePadEmpty) {
   WriteWave("x.wav", GetParam().file);
   const std::string path = soundsPrefix() + "x.wav";
   LoadSample(*state, host, path, 5);
-  EXPECT_FALSE(state->sampleBank[5].loaded);
+  EXPECT_FALSE(state->kits->sampleBank[5].loaded);
   ASSERT_EQ(host.warnings.size(), 1u);
   EXPECT_EQ(host.warnings[0], "\"" + path + "\"" + GetParam().endsWith);
 }
@@ -312,7 +312,8 @@ TEST_F(KitsTest, AKitOfReadOnlySamplesLoadsAndKeepsTheirModes) {
   ASSERT_EQ(chmod(kit.c_str(), 0400), 0);
   LoadKits(*state, host);
   EXPECT_TRUE(host.warnings.empty()) << host.warnings.front();
-  for (int entry = 1; entry <= 9; ++entry) EXPECT_TRUE(state->sampleBank[entry].loaded) << entry;
+  for (int entry = 1; entry <= 9; ++entry)
+    EXPECT_TRUE(state->kits->sampleBank[entry].loaded) << entry;
   struct stat info {};
   ASSERT_EQ(stat(sample.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0444u);
@@ -338,11 +339,11 @@ TEST_P(WindowsKits, TheFirstPadFindsItsSample) {
   WriteText("ROCK.KIT", kit);
   LoadKits(*state, host);
   EXPECT_TRUE(host.warnings.empty()) << host.warnings.front();
-  ASSERT_EQ(state->kitCount, 1);
-  EXPECT_EQ(state->kitNames[0], "Rock");
-  EXPECT_TRUE(state->sampleBank[1].loaded);
-  EXPECT_EQ(state->sampleBank[1].length, 14);
-  EXPECT_EQ(state->sampleBank[2].length, 6);
+  ASSERT_EQ(state->kits->kitCount, 1);
+  EXPECT_EQ(state->kits->kitNames[0], "Rock");
+  EXPECT_TRUE(state->kits->sampleBank[1].loaded);
+  EXPECT_EQ(state->kits->sampleBank[1].length, 14);
+  EXPECT_EQ(state->kits->sampleBank[2].length, 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -361,10 +362,10 @@ TEST_F(KitsTest, KitFilesInAnyCaseKeepTheByteOrderOfTheirNames) {
   WriteKit("A.KIT", "upper", "hit.wav");
   WriteKit("d.kitx", "not a kit", "hit.wav");
   LoadKits(*state, host);
-  ASSERT_EQ(state->kitCount, 3);
-  EXPECT_EQ(state->kitNames[0], "upper");
-  EXPECT_EQ(state->kitNames[1], "mixed");
-  EXPECT_EQ(state->kitNames[2], "lower");
+  ASSERT_EQ(state->kits->kitCount, 3);
+  EXPECT_EQ(state->kits->kitNames[0], "upper");
+  EXPECT_EQ(state->kits->kitNames[1], "mixed");
+  EXPECT_EQ(state->kits->kitNames[2], "lower");
 }
 
 TEST_F(KitsTest, ANameThatMatchesTwoFilesInOtherCasesLoadsNeither) {
@@ -372,7 +373,7 @@ TEST_F(KitsTest, ANameThatMatchesTwoFilesInOtherCasesLoadsNeither) {
   WriteWave("dUP.wav", Stereo16(3));
   WriteKit("a.kit", "Twins", "DUP.WAV");
   LoadKits(*state, host);
-  EXPECT_FALSE(state->sampleBank[1].loaded);
+  EXPECT_FALSE(state->kits->sampleBank[1].loaded);
   ASSERT_EQ(host.warnings.size(), 9u);
   EXPECT_EQ(host.warnings[0], "Kit \"Twins\" (a.kit), pad 1: An error occurred while opening \"" +
                                   soundsPrefix() + "DUP.WAV\"");
@@ -386,7 +387,7 @@ TEST_F(KitsTest, AFourChannelSamplePlaysItsFirstTwoChannels) {
       Append16(data, static_cast<uint16_t>(1000 * channel + frame + 1));
   WriteWave("quad.wav", testing::PcmWave(4, 44100, 16, data));
   LoadSample(*state, host, soundsPrefix() + "quad.wav", 4);
-  const TSample& s = state->sampleBank[4];
+  const TSample& s = state->kits->sampleBank[4];
   ASSERT_TRUE(s.loaded);
   EXPECT_TRUE(s.stereo);
   ASSERT_EQ(s.length, 2 * kFrames);
@@ -405,7 +406,7 @@ TEST_F(KitsTest, PipesInsteadOfKitsAndSamplesAreRefusedAtOnce) {
   for (const std::string& pipe : pipes) ASSERT_TRUE(testing::MakePipe(pipe));
   WriteKit("real.kit", "Real", "pipe.wav");
   EXPECT_TRUE(testing::ReturnsWithoutAWriter(pipes, [&] { LoadKits(*state, host); }));
-  EXPECT_EQ(state->kitCount, 2);
+  EXPECT_EQ(state->kits->kitCount, 2);
   ASSERT_EQ(host.warnings.size(), 10u);
   EXPECT_EQ(host.warnings[0], "\"" + soundsPrefix() + "pipe.kit\" is not a regular file");
   EXPECT_EQ(host.warnings[1], "Kit \"Real\" (real.kit), pad 1: \"" + soundsPrefix() +

@@ -348,9 +348,9 @@ TEST(MidiImport, TheMenuCommandReplacesTheBeatOnTheCurrentGrooveAndKit) {
   TempDir dir;
   SilentHost quiet;
   auto s = Engine(0);
-  s->kitNames[0] = "one";
-  s->kitNames[1] = "two";
-  s->kitCount = 2;
+  s->kits->kitNames[0] = "one";
+  s->kits->kitNames[1] = "two";
+  s->kits->kitCount = 2;
   s->kitIndex = 1;
   SelectGroove(*s, quiet, 7);  // 6/8: 96 ticks a bar
   s->currentBeatFile = "old.tambo";

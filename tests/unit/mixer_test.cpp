@@ -192,7 +192,7 @@ TEST_F(Mixer, GainProductRoundsTheExactValue) {
   const int16_t want[] = {3, -3, 10, 17, 24};
   for (int j = 0; j < 5; ++j) {
     EXPECT_EQ(Left(out, j), want[j]) << j;
-    EXPECT_EQ(Left(out, j), ExactNearest(0, s->sampleBank[1].data[j], 0.7 * 0.5)) << j;
+    EXPECT_EQ(Left(out, j), ExactNearest(0, s->kits->sampleBank[1].data[j], 0.7 * 0.5)) << j;
   }
 }
 
@@ -237,7 +237,7 @@ TEST_P(VoiceRead, MatchesTheFrameByFrameRule) {
     out.insert(out.end(), s->mixBuffer.begin(), s->mixBuffer.begin() + 2 * c.slice);
   }
 
-  const double step = s->sampleBank[7].ratio;
+  const double step = s->kits->sampleBank[7].ratio;
   const double gain = 0.7 * velocity;
   const int last = frames - 1;
   const int channels = c.stereo ? 2 : 1;

@@ -35,7 +35,7 @@ TEST(SelectKitOfDigit, PicksTheKitOrTheFirstWhenItIsNotLoaded) {
   for (const KitCase c : {KitCase{10, 1, 0}, KitCase{10, 9, 8}, KitCase{10, 0, 9}, KitCase{3, 3, 2},
                           KitCase{3, 4, 0}, KitCase{3, 0, 0}}) {
     EngineState s;
-    s.kitCount = c.kitCount;
+    s.kits->kitCount = c.kitCount;
     s.kitIndex = 1;
     SelectKitOfDigit(s, c.digit);
     EXPECT_EQ(s.kitIndex, c.kitIndex) << c.kitCount << " kits, digit " << c.digit;
@@ -44,7 +44,7 @@ TEST(SelectKitOfDigit, PicksTheKitOrTheFirstWhenItIsNotLoaded) {
 
 TEST(NextKit, GoesRoundTheLoadedKits) {
   EngineState s;
-  s.kitCount = 3;
+  s.kits->kitCount = 3;
   s.kitIndex = 1;
   NextKit(s);
   EXPECT_EQ(s.kitIndex, 2);

@@ -28,7 +28,7 @@ inline std::unique_ptr<EngineState> MakeEngine(EngineHost& host, int groove = 1)
 // Puts `values` (interleaved when stereo) into sampleBank entry `index`.
 inline void SetSample(EngineState& s, int index, const std::vector<int16_t>& values,
                       bool stereo = false, int fileRate = 44100) {
-  TSample& sample = s.sampleBank[index];
+  TSample& sample = s.kits->sampleBank[index];
   sample.loaded = true;
   sample.length = static_cast<int32_t>(values.size());
   sample.fileRate = fileRate;

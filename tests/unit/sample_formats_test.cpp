@@ -41,7 +41,7 @@ class SampleFormats : public ::testing::TestWithParam<Format> {
   const TSample& Load(const std::string& path, int entry) {
     LoadSample(*state, host, path, entry);
     EXPECT_TRUE(host.warnings.empty()) << host.warnings.front();
-    return state->sampleBank[entry];
+    return state->kits->sampleBank[entry];
   }
 
   TempDir dir;
@@ -147,7 +147,7 @@ TEST_F(SampleFormats, ADamagedFlacFileIsAWarningAndASilentPad) {
   bytes.resize(6);  // the magic, then the stream info cut short
   testing::WriteBytes(flac, bytes);
   LoadSample(*state, host, flac, 4);
-  EXPECT_FALSE(state->sampleBank[4].loaded);
+  EXPECT_FALSE(state->kits->sampleBank[4].loaded);
   ASSERT_EQ(host.warnings.size(), 1u);
   EXPECT_EQ(host.warnings[0], "\"" + flac + "\" is not a valid WAV-file.");
 }

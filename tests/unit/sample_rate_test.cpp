@@ -116,7 +116,7 @@ TEST_P(AtRate, ASampleLastsAsLongInSeconds) {
     auto s = MakeEngine(host);
     SetSample(*s, entry, std::vector<int16_t>(stereo ? 2 * kFrames : kFrames, 10000), stereo);
     ASSERT_TRUE(SetSampleRate(*s, rate()));
-    EXPECT_EQ(s->sampleBank[entry].ratio, static_cast<float>(44100.0 / rate()));
+    EXPECT_EQ(s->kits->sampleBank[entry].ratio, static_cast<float>(44100.0 / rate()));
     TriggerVoice(*s, entry, 1.0);
     const auto out = MixFrames(*s, rendered);
     int sounding = 0;
@@ -147,7 +147,7 @@ TEST_P(AtRate, ChokeFadeLastsAsLongInSeconds) {
   auto s = MakeEngine(host);
   SetSample(*s, 1, std::vector<int16_t>(8, 0));
   SetSample(*s, 2, std::vector<int16_t>(100000, 10000), true);
-  s->chokeGroups[0] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+  s->kits->chokeGroups[0] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
   ASSERT_TRUE(SetSampleRate(*s, rate()));
   const int fade = ChokeFadeFrames(rate());
   EXPECT_NEAR(fade / double(rate()), 256 / 44100.0, 0.5 / rate() + 1e-12);
@@ -182,7 +182,7 @@ std::unique_ptr<EngineState> Beat(EngineHost& host) {
   for (int pad = 1; pad <= kPadCount; ++pad)
     SetSample(*s, pad, testing::Ramp(2000 + 400 * pad, -1200 * pad), pad % 2 == 0,
               22050 + 4000 * pad);
-  s->chokeGroups[0] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+  s->kits->chokeGroups[0] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
   for (int column = 0; column < 128; column += 8) s->beatGrid[1][column] = 2;
   for (int column = 4; column < 128; column += 16) s->beatGrid[0][column] = 1;
   for (int column = 0; column < 128; column += 32) s->beatGrid[6][column] = 7;
@@ -215,7 +215,7 @@ TEST(SampleRate, BackTo44100TheBeatRendersTodaysBytes) {
     EXPECT_EQ(s->tickLengths, today->tickLengths) << rate;
     EXPECT_EQ(s->barLength, today->barLength) << rate;
     for (int entry = 0; entry <= kPadCount; ++entry)
-      EXPECT_EQ(s->sampleBank[entry].ratio, today->sampleBank[entry].ratio) << entry;
+      EXPECT_EQ(s->kits->sampleBank[entry].ratio, today->kits->sampleBank[entry].ratio) << entry;
     EXPECT_TRUE(RenderFromTheTop(*s, host) == expected) << rate;
   }
 }
@@ -225,7 +225,7 @@ TEST(SampleRate, SoundingVoicesGoOnAtTheirSamplesNewStep) {
   auto s = MakeEngine(host);
   SetSample(*s, 1, std::vector<int16_t>(5000, 100), false, 22050);
   SetSample(*s, 2, std::vector<int16_t>(5000, 100), false, 44100);
-  s->chokeGroups[0] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+  s->kits->chokeGroups[0] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
   TriggerVoice(*s, 2, 1.0);
   TriggerVoice(*s, 1, 1.0);  // chokes pad 2's voice
   MixFrames(*s, 128);
@@ -265,14 +265,15 @@ TEST(SampleRate, LoadedKitsFollowAsIfLoadedAtTheRate) {
     return s;
   };
   auto switched = load(44100);
-  ASSERT_GE(switched->kitCount, 3);
+  ASSERT_GE(switched->kits->kitCount, 3);
   ASSERT_TRUE(SetSampleRate(*switched, 96000));
   const auto loaded = load(96000);
   int rates = 0;
-  for (int entry = 0; entry <= kPadCount * switched->kitCount; ++entry) {
-    ASSERT_TRUE(switched->sampleBank[entry].loaded) << entry;
-    EXPECT_EQ(switched->sampleBank[entry].ratio, loaded->sampleBank[entry].ratio) << entry;
-    rates += switched->sampleBank[entry].fileRate != 44100;
+  for (int entry = 0; entry <= kPadCount * switched->kits->kitCount; ++entry) {
+    ASSERT_TRUE(switched->kits->sampleBank[entry].loaded) << entry;
+    EXPECT_EQ(switched->kits->sampleBank[entry].ratio, loaded->kits->sampleBank[entry].ratio)
+        << entry;
+    rates += switched->kits->sampleBank[entry].fileRate != 44100;
   }
   EXPECT_GT(rates, 0) << "the shipped kits should not all be at 44100 Hz";
 }

@@ -43,15 +43,15 @@ class ShippedKitsTest : public ::testing::Test {
 
 TEST_F(ShippedKitsTest, EveryKitLoadsCompleteWithoutWarnings) {
   EXPECT_TRUE(host.warnings.empty()) << host.warnings.front();
-  ASSERT_GE(state->kitCount, 3);
+  ASSERT_GE(state->kits->kitCount, 3);
   std::set<std::string> names;
-  for (int k = 0; k < state->kitCount; ++k) {
-    EXPECT_FALSE(state->kitNames[k].empty()) << "kit " << k;
-    names.insert(state->kitNames[k]);
+  for (int k = 0; k < state->kits->kitCount; ++k) {
+    EXPECT_FALSE(state->kits->kitNames[k].empty()) << "kit " << k;
+    names.insert(state->kits->kitNames[k]);
   }
-  EXPECT_EQ(names.size(), static_cast<size_t>(state->kitCount)) << "kit names repeat";
-  for (int entry = 0; entry <= 9 * state->kitCount; ++entry) {
-    const TSample& sample = state->sampleBank[entry];
+  EXPECT_EQ(names.size(), static_cast<size_t>(state->kits->kitCount)) << "kit names repeat";
+  for (int entry = 0; entry <= 9 * state->kits->kitCount; ++entry) {
+    const TSample& sample = state->kits->sampleBank[entry];
     EXPECT_TRUE(sample.loaded) << "entry " << entry;
     EXPECT_GT(sample.length, 0) << "entry " << entry;
   }
@@ -59,11 +59,11 @@ TEST_F(ShippedKitsTest, EveryKitLoadsCompleteWithoutWarnings) {
 
 TEST_F(ShippedKitsTest, KitsDifferInRateOrChannels) {
   std::set<std::pair<int32_t, bool>> formats;
-  for (int k = 0; k < state->kitCount; ++k) {
-    const TSample& first = state->sampleBank[9 * k + 1];
+  for (int k = 0; k < state->kits->kitCount; ++k) {
+    const TSample& first = state->kits->sampleBank[9 * k + 1];
     formats.insert({first.fileRate, first.stereo});
     for (int pad = 2; pad <= 9; ++pad) {
-      const TSample& sample = state->sampleBank[9 * k + pad];
+      const TSample& sample = state->kits->sampleBank[9 * k + pad];
       EXPECT_EQ(sample.fileRate, first.fileRate) << "kit " << k << " pad " << pad;
       EXPECT_EQ(sample.stereo, first.stereo) << "kit " << k << " pad " << pad;
     }
@@ -72,8 +72,8 @@ TEST_F(ShippedKitsTest, KitsDifferInRateOrChannels) {
 }
 
 TEST_F(ShippedKitsTest, EverySamplePeaksNearMinusThreeDecibels) {
-  for (int entry = 0; entry <= 9 * state->kitCount; ++entry) {
-    const TSample& sample = state->sampleBank[entry];
+  for (int entry = 0; entry <= 9 * state->kits->kitCount; ++entry) {
+    const TSample& sample = state->kits->sampleBank[entry];
     ASSERT_TRUE(sample.loaded) << "entry " << entry;
     int peak = 0;
     for (int32_t i = 0; i < sample.length; ++i) peak = std::max(peak, std::abs(sample.data[i]));

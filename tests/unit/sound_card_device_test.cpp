@@ -584,8 +584,8 @@ TEST_F(PipeWireTest, ARestartOfPipeWirePulseWhilePlayingSilencesTheSoundUntilItI
         played.from = test::StallProbe::Clock::now();
         const uint64_t gapsBefore = device->Gaps();
         const int framesRecorded = source.SignalRendered();
-        ASSERT_TRUE(test::WaitUntil(
-            [&] { return source.SignalRendered() >= framesRecorded + 2 * kRate; }));
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return source.SignalRendered() >= framesRecorded + 2 * kRate; }));
         recorder_->Stop(SIGINT);
         played.to = test::StallProbe::Clock::now();
         played.gaps = device->Gaps() - gapsBefore;
@@ -685,8 +685,9 @@ TEST_F(PipeWireTest, PlaysAKnownSignalThroughPipeWireJackAt48000) {
         // WirePlumber links the client's ports to the sink on its own time: the signal starts
         // once both are linked, or its first frames go nowhere.
         ASSERT_TRUE(WaitFor([] {
-          return Succeeds("test \"$(pw-jack jack_lsp -c tamboro:out 2>/dev/null | grep -c '^ ')\""
-                          " -ge 2");
+          return Succeeds(
+              "test \"$(pw-jack jack_lsp -c tamboro:out 2>/dev/null | grep -c '^ ')\""
+              " -ge 2");
         })) << "the client's ports were not linked to the sink";
         std::ofstream(go) << "go\n";
         ASSERT_TRUE(client.Wait(60)) << ReadText(log);

@@ -183,15 +183,15 @@ TEST_F(InstalledSounds, UserKitsComeFirstEachFolderByNameTenInAll) {
   Start();
 
   EXPECT_TRUE(host.warnings.empty()) << host.warnings.front();
-  ASSERT_EQ(state->kitCount, 10);
+  ASSERT_EQ(state->kits->kitCount, 10);
   const std::vector<std::string> names = {"zz-a.kit", "zz-b.kit", "kit0.kit", "kit1.kit",
                                           "kit2.kit", "kit3.kit", "kit4.kit", "kit5.kit",
                                           "kit6.kit", "kit7.kit"};
-  for (int k = 0; k < 10; ++k) EXPECT_EQ(state->kitNames[k], names[k]) << k;
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(state->kits->kitNames[k], names[k]) << k;
   // A kit's samples are read from its own folder.
-  for (int entry = 1; entry <= 18; ++entry) EXPECT_EQ(state->sampleBank[entry].length, 10);
-  for (int entry = 19; entry <= 90; ++entry) EXPECT_EQ(state->sampleBank[entry].length, 20);
-  EXPECT_EQ(state->sampleBank[kMetronomeSample].length, 30);
+  for (int entry = 1; entry <= 18; ++entry) EXPECT_EQ(state->kits->sampleBank[entry].length, 10);
+  for (int entry = 19; entry <= 90; ++entry) EXPECT_EQ(state->kits->sampleBank[entry].length, 20);
+  EXPECT_EQ(state->kits->sampleBank[kMetronomeSample].length, 30);
 
   const std::string userFolder = user().string() + "/";
   const std::string shippedFolder = shipped().string() + "/";
@@ -207,14 +207,14 @@ TEST_F(InstalledSounds, TheUsersMetronomeComesFirst) {
   testing::WriteBytes(user() / "metro.nome", Sample(5));
   testing::WriteBytes(shipped() / "metro.nome", Sample(30));
   Start();
-  EXPECT_EQ(state->sampleBank[kMetronomeSample].length, 5);
+  EXPECT_EQ(state->kits->sampleBank[kMetronomeSample].length, 5);
 }
 
 TEST_F(InstalledSounds, NoMetronomeAnywhereIsReportedAtTheShippedPlace) {
   Start();
   EXPECT_EQ(host.warnings, std::vector<std::string>{"An error occurred while opening \"" +
                                                     shipped().string() + "/metro.nome\""});
-  EXPECT_EQ(state->kitCount, 0);
+  EXPECT_EQ(state->kits->kitCount, 0);
 }
 
 TEST_F(InstalledSounds, SettingsAreReadFromTheConfigFolder) {
@@ -241,7 +241,7 @@ TEST(PortableSounds, LogOnlyTheKitsAsBefore) {
   EXPECT_EQ(host.log, (std::vector<std::string>{
                           "Importing kit: " + dir.path().string() + "/sounds/a.kit \"A\"",
                           "Total number of Drumkits: 1"}));
-  EXPECT_EQ(state->sampleBank[kMetronomeSample].length, 30);
+  EXPECT_EQ(state->kits->sampleBank[kMetronomeSample].length, 30);
 }
 
 }  // namespace

@@ -102,9 +102,9 @@ TEST(StartupThreads, NotesArrivingWhileTheKitsLoadPlayOnTheWholeStateOnly) {
   device.join();
   midi.join();
 
-  EXPECT_EQ(state.kitCount, 2);
-  EXPECT_TRUE(state.sampleBank[kMetronomeSample].loaded);
-  EXPECT_EQ(state.sampleBank[kKickPad].length, 44100);
+  EXPECT_EQ(state.kits->kitCount, 2);
+  EXPECT_TRUE(state.kits->sampleBank[kMetronomeSample].loaded);
+  EXPECT_EQ(state.kits->sampleBank[kKickPad].length, 44100);
   // The notes were recorded into the beat from the command line, which kept its own hit.
   EXPECT_TRUE(RowHasHit(state, kKickPad) || RowHasHit(state, kSnarePad));
   EXPECT_TRUE(RowHasHit(state, kBeatPad));

@@ -84,7 +84,8 @@ TEST_F(TransportTest, AStoppedLoopStaysWhereItIsAndRollsOnFromThere) {
   const std::vector<int16_t> after = Render(kBarFrames);
   played.insert(played.end(), after.begin(), after.end());
   // The frames of the ringing hit are where the stop put them; the rest is the loop as heard.
-  for (size_t v = 2 * (before + 150); v < whole.size(); ++v) ASSERT_EQ(played[v], whole[v]) << v / 2;
+  for (size_t v = 2 * (before + 150); v < whole.size(); ++v)
+    ASSERT_EQ(played[v], whole[v]) << v / 2;
 }
 
 // A relocation plays the loop from the tick it names, as the loop would have come there.

@@ -307,7 +307,7 @@ TEST_P(WavExportAtRate, TheFileIsThatOf44100HzAndTheLiveRateStays) {
   const auto voices = s->voices;
   const auto ticks = s->tickLengths;
   const std::tuple live{s->barLength,          s->delayLeft.length, s->delayRight.length,
-                        s->flangerLeft.length, s->flangerLeft.rate, s->sampleBank[7].ratio};
+                        s->flangerLeft.length, s->flangerLeft.rate, s->kits->sampleBank[7].ratio};
   ASSERT_NE(s->barLength, at44100->barLength);
   RecordingCommandHost host(s.get());
   s->metronomeOn = false;
@@ -317,7 +317,7 @@ TEST_P(WavExportAtRate, TheFileIsThatOf44100HzAndTheLiveRateStays) {
   EXPECT_EQ(s->sampleRate, rate);
   EXPECT_EQ(s->tickLengths, ticks);
   EXPECT_EQ(std::tuple(s->barLength, s->delayLeft.length, s->delayRight.length,
-                       s->flangerLeft.length, s->flangerLeft.rate, s->sampleBank[7].ratio),
+                       s->flangerLeft.length, s->flangerLeft.rate, s->kits->sampleBank[7].ratio),
             live);
   EXPECT_EQ(std::ssize(s->delayLeft.line), TDelay::MaxLength(rate) + 2);
   EXPECT_TRUE(s->flangerOn);
@@ -346,7 +346,7 @@ TEST(WavExport, AFailedExportLeavesTheLiveRate) {
   EXPECT_EQ(s->sampleRate, 48000);
   EXPECT_EQ(s->barLength, barLength);
   EXPECT_EQ(s->delayLeft.length, 36000);  // five sixteenths at tempo 100
-  EXPECT_EQ(s->sampleBank[7].ratio, SampleRatio(44100, 48000));
+  EXPECT_EQ(s->kits->sampleBank[7].ratio, SampleRatio(44100, 48000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, WavExportAtRate, ::testing::Values(48000, 96000, 22050, 192000));
