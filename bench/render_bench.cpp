@@ -47,9 +47,9 @@ std::unique_ptr<EngineState> MakeBenchEngine(EngineHost& host, Effects effects, 
   auto s = testing::MakeEngine(host, 0);
   s->bufferSize = frames;
   LoadSamples(*s);
-  s->delayOn = effects != kDry;
+  s->song.delayOn = effects != kDry;
   if (effects == kAll) {
-    s->overdriveOn = true;
+    s->song.overdriveOn = true;
     s->flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
     s->flangerRight.Setup(70, 32, 0.79, s->sampleRate);
     s->flangerOn = true;

@@ -17,7 +17,7 @@ std::unique_ptr<tamboro::EngineState> Loop(tamboro::EngineHost& host) {
   tamboro::BuildGrooveTable(*s);
   tamboro::ClearGrid(*s);
   tamboro::SelectGroove(*s, host, 0);
-  s->quantize = 0;
+  s->song.quantize = 0;
   return s;
 }
 
@@ -42,7 +42,7 @@ void BM_ClearUndoRedo(benchmark::State& state) {
     tamboro::ClearBeat(*s);
     tamboro::Undo(*s, host);
     tamboro::Redo(*s, host);
-    benchmark::DoNotOptimize(s->beatGrid);
+    benchmark::DoNotOptimize(s->song.beatGrid);
   }
 }
 BENCHMARK(BM_ClearUndoRedo);

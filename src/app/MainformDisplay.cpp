@@ -176,7 +176,7 @@ void Tmainform::barlabelClick() {
 void Tmainform::groovelabelClick() {
   PostChange([this] {
     EngineState& s = state();
-    const int next = s.grooveIndex + 1 > kGrooveCount - 1 ? 0 : s.grooveIndex + 1;
+    const int next = s.song.grooveIndex + 1 > kGrooveCount - 1 ? 0 : s.song.grooveIndex + 1;
     SelectGroove(s, *this, next);
     RefreshDisplay(true, false);
   });
@@ -191,7 +191,7 @@ void Tmainform::kitlabelClick() {
 
 void Tmainform::quantClick() {
   PostChange([this] {
-    state().quantize = NextQuantize(state().quantize);
+    state().song.quantize = NextQuantize(state().song.quantize);
     RefreshDisplay(true, false);
   });
 }
@@ -231,16 +231,16 @@ void Tmainform::buttonUp(QWidget* Sender) {
   } else if (Sender == syncbutton_) {
     syncbutton_->show();
   } else if (Sender == metro_on_ || Sender == metro_off_ || Sender == metro_label_) {
-    ToggleSwitch(s.metronomeOn, metro_on_, metro_off_);
+    ToggleSwitch(s.song.metronomeOn, metro_on_, metro_off_);
   } else if (Sender == delay_on_ || Sender == delay_off_ || Sender == delay_label_) {
     // An echo never resumes from old sound.
     Change([&s] {
       s.delayLeft.Clear();
       s.delayRight.Clear();
     });
-    ToggleSwitch(s.delayOn, delay_on_, delay_off_);
+    ToggleSwitch(s.song.delayOn, delay_on_, delay_off_);
   } else if (Sender == overdrive_on_ || Sender == overdrive_off_ || Sender == overdrive_label_) {
-    ToggleSwitch(s.overdriveOn, overdrive_on_, overdrive_off_);
+    ToggleSwitch(s.song.overdriveOn, overdrive_on_, overdrive_off_);
   }
 }
 

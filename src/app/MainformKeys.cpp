@@ -162,7 +162,7 @@ void Tmainform::FormKeyDown(uint16_t& Key, TShiftState Shift) {
           [this, now = static_cast<int32_t>(timeSource_())] { TapTempo(state(), *this, now); });
     } else if (Key == vk::kEscape) {
       PostChange([this] {
-        state().quantize = NextQuantize(state().quantize);
+        state().song.quantize = NextQuantize(state().song.quantize);
         RefreshDisplay(true, false);
       });
       Key = 0;

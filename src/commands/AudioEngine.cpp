@@ -74,15 +74,15 @@ void AudioEngine::SetRendering(Rendering rendering) noexcept {
 
 EngineSnapshot AudioEngine::SnapshotOf(const EngineState& s) noexcept {
   EngineSnapshot shown;
-  shown.tempo = s.tempo;
-  shown.quantize = s.quantize;
-  shown.kitIndex = s.kitIndex;
-  shown.grooveIndex = s.grooveIndex;
-  shown.barCount = s.barCount;
-  shown.metronomeOn = s.metronomeOn;
-  shown.delayOn = s.delayOn;
-  shown.overdriveOn = s.overdriveOn;
-  shown.padEnabled = s.padEnabled;
+  shown.tempo = s.song.tempo;
+  shown.quantize = s.song.quantize;
+  shown.kitIndex = s.song.kitIndex;
+  shown.grooveIndex = s.song.grooveIndex;
+  shown.barCount = s.song.barCount;
+  shown.metronomeOn = s.song.metronomeOn;
+  shown.delayOn = s.song.delayOn;
+  shown.overdriveOn = s.song.overdriveOn;
+  shown.padEnabled = s.song.padEnabled;
   return shown;
 }
 

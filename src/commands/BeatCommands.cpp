@@ -38,15 +38,16 @@ void Newbeat1Click(EngineState& s, CommandHost& host, BeatSettings& kept) {
 
 void Loadbeat1Click(EngineState& s, CommandHost& host) {
   WithSoundStopped(host, [&] {
-    const auto path = host.AskOpenFileName({"Load Beat", "tambo", kBeatFilter, s.currentBeatFile});
+    const auto path =
+        host.AskOpenFileName({"Load Beat", "tambo", kBeatFilter, s.song.currentBeatFile});
     if (path) {
       BusyCursor busy(host);
       // The name is taken after the load, so that the undo step of the load keeps the old one.
       LoadBeat(s, host, *path);
-      s.currentBeatFile = *path;
+      s.song.currentBeatFile = *path;
     }
     s.barErasePending = true;
-    SelectGroove(s, host, s.grooveIndex);
+    SelectGroove(s, host, s.song.grooveIndex);
     host.RefreshDisplay(true, true);
   });
 }
@@ -56,13 +57,13 @@ void Savebeatas1Click(EngineState& s, CommandHost& host) {
     const auto path = host.AskSaveFileName({"Save Beat", "tambo", kBeatFilter, "Groovy.tambo"});
     if (!path || !MayOverwrite(host, *path)) return;
     BusyCursor busy(host);
-    s.currentBeatFile = *path;
-    SaveBeat(BeatOfState(s), host, s.currentBeatFile);
+    s.song.currentBeatFile = *path;
+    SaveBeat(BeatOfState(s), host, s.song.currentBeatFile);
   });
 }
 
 void Savebeat1Click(EngineState& s, CommandHost& host) {
-  if (s.currentBeatFile.empty()) {
+  if (s.song.currentBeatFile.empty()) {
     Savebeatas1Click(s, host);
     return;
   }
@@ -71,7 +72,7 @@ void Savebeat1Click(EngineState& s, CommandHost& host) {
   BeatRecord beat;
   host.RunChange([&] { TakeBeatFields(s, beat); });
   NameBeatKit(s, beat);
-  SaveBeat(beat, host, s.currentBeatFile);
+  SaveBeat(beat, host, s.song.currentBeatFile);
 }
 
 void OpenCommandLineBeat(EngineState& s, CommandHost& host) {

@@ -292,9 +292,9 @@ void SwapKits(EngineState& state, std::unique_ptr<KitBank>& loaded) noexcept {
       if (now.kitFiles[place] == before.kitFiles[old]) placeOfKit[old] = place;
     }
   }
-  const bool placed =
-      state.kitIndex >= 0 && state.kitIndex < kMaxKits && placeOfKit[state.kitIndex] >= 0;
-  state.kitIndex = placed ? placeOfKit[state.kitIndex] : 0;
+  const bool placed = state.song.kitIndex >= 0 && state.song.kitIndex < kMaxKits &&
+                      placeOfKit[state.song.kitIndex] >= 0;
+  state.song.kitIndex = placed ? placeOfKit[state.song.kitIndex] : 0;
   state.undo.RenumberKits(placeOfKit);
   for (TVoice& voice : state.voices) {
     if (voice.sampleIndex != kMetronomeSample) voice = TVoice{false, -1, 0.0, 0.0, 0.0};

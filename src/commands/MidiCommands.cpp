@@ -25,14 +25,14 @@ void ImportMID1Click(EngineState& s, CommandHost& host) {
     BusyCursor busy(host);
     // The sound is off: nothing renders the state.
     MidiImportOptions options;
-    options.grooveIndex = s.grooveIndex;
-    options.kitIndex = s.kitIndex;
-    const TGroove groove = s.grooves[std::clamp(s.grooveIndex, 0, kGrooveCount - 1)];
+    options.grooveIndex = s.song.grooveIndex;
+    options.kitIndex = s.song.kitIndex;
+    const TGroove groove = s.grooves[std::clamp(s.song.grooveIndex, 0, kGrooveCount - 1)];
     const MidiImportResult result = ImportMidiFile(*path, options, groove);
     ApplyBeat(s, result.beat);
-    s.currentBeatFile.clear();
+    s.song.currentBeatFile.clear();
     s.barErasePending = true;
-    SelectGroove(s, host, s.grooveIndex);
+    SelectGroove(s, host, s.song.grooveIndex);
     host.RefreshDisplay(true, true);
     for (const std::string& warning : ImportWarnings(result)) host.ShowWarning(warning);
   });

@@ -67,7 +67,7 @@ void StartUpEngine(EngineState& s, CommandHost& host, const std::string& appDir)
   PrepareEngine(s, appDir);
   LoadSounds(s, host);
   OpenCommandLineBeat(s, host);
-  SelectGroove(s, host, s.grooveIndex);
+  SelectGroove(s, host, s.song.grooveIndex);
   s.transport.bar = 0;
   s.transport.tick = 0;
   StepTick(s, host);

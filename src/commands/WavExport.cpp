@@ -59,7 +59,7 @@ class LiveSoundSetAside {
 
 void WriteLoopWav(EngineState& s, CommandHost& host, AtomicFileWriter& file) {
   const LiveSoundSetAside fromSilence(s);
-  const int64_t frameCount = static_cast<int64_t>(s.barLength) * s.barCount;
+  const int64_t frameCount = static_cast<int64_t>(s.barLength) * s.song.barCount;
   const int32_t sampleRate = s.sampleRate;
   // The length is known before the first frame, so the header carries its final sizes and
   // the file is written front to back (a pipe or a device can take it too).

@@ -15,10 +15,10 @@ namespace tamboro {
 // Switches the metronome off for its lifetime.
 class MetronomeOff {
  public:
-  explicit MetronomeOff(EngineState& state) : state_(state), saved_(state.metronomeOn) {
-    state_.metronomeOn = false;
+  explicit MetronomeOff(EngineState& state) : state_(state), saved_(state.song.metronomeOn) {
+    state_.song.metronomeOn = false;
   }
-  ~MetronomeOff() { state_.metronomeOn = saved_; }
+  ~MetronomeOff() { state_.song.metronomeOn = saved_; }
   MetronomeOff(const MetronomeOff&) = delete;
   MetronomeOff& operator=(const MetronomeOff&) = delete;
 

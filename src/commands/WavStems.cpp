@@ -20,11 +20,11 @@ constexpr std::array<const char*, kPadCount> kPadRoles = {"hihat-closed", "hihat
 // Lets one pad alone play for the object's lifetime; the pad switches come back at its end.
 class PadSolo {
  public:
-  PadSolo(EngineState& state, int pad) : state_(state), saved_(state.padEnabled) {
-    state_.padEnabled.fill(false);
-    state_.padEnabled[pad - 1] = saved_[pad - 1];
+  PadSolo(EngineState& state, int pad) : state_(state), saved_(state.song.padEnabled) {
+    state_.song.padEnabled.fill(false);
+    state_.song.padEnabled[pad - 1] = saved_[pad - 1];
   }
-  ~PadSolo() { state_.padEnabled = saved_; }
+  ~PadSolo() { state_.song.padEnabled = saved_; }
   PadSolo(const PadSolo&) = delete;
   PadSolo& operator=(const PadSolo&) = delete;
 
@@ -41,8 +41,8 @@ std::string StemPath(const std::string& folder, int pad) {
 
 std::vector<int> PadsWithHits(const EngineState& s) {
   std::array<bool, kPadCount + 1> played{};
-  const int columns = std::clamp(s.barCount * s.ticksPerBar, 0, kGridColumns);
-  for (const auto& row : s.beatGrid)
+  const int columns = std::clamp(s.song.barCount * s.song.ticksPerBar, 0, kGridColumns);
+  for (const auto& row : s.song.beatGrid)
     for (int column = 0; column < columns; ++column)
       if (row[column] >= 1 && row[column] <= kPadCount) played[row[column]] = true;
   std::vector<int> pads;

@@ -30,7 +30,7 @@ double AccentVelocity(char letter) noexcept {
 
 // Velocity of a grid note at `tick`, from the groove selected at this moment.
 double GridVelocity(const EngineState& state, int tick) noexcept {
-  const TGroove& groove = state.grooves[std::clamp(state.grooveIndex, 0, kGrooveCount - 1)];
+  const TGroove& groove = state.grooves[std::clamp(state.song.grooveIndex, 0, kGrooveCount - 1)];
   if (tick % kTicksPerSixteenth != 0) return groove.offGridLevel;
   const size_t sixteenth = static_cast<size_t>(tick / kTicksPerSixteenth);
   return AccentVelocity(sixteenth < groove.accents.size() ? groove.accents[sixteenth] : '\0');
@@ -58,10 +58,10 @@ void DimOneLamp(EngineHost& host) noexcept {
 }
 
 void PlayGridColumn(EngineState& state) noexcept {
-  const int column = state.transport.bar * state.ticksPerBar + state.transport.tick;
+  const int column = state.transport.bar * state.song.ticksPerBar + state.transport.tick;
   if (column < 0 || column >= kGridColumns) return;
   for (int row = 0; row < kPadCount; ++row) {
-    const uint8_t cell = state.beatGrid[row][column];
+    const uint8_t cell = state.song.beatGrid[row][column];
     if (cell >= 1 && cell <= kPadCount)
       TriggerVoice(state, cell, GridVelocity(state, state.transport.tick));
   }
@@ -70,10 +70,10 @@ void PlayGridColumn(EngineState& state) noexcept {
 // Moves to the next tick, wrapping the bar and the loop.
 void AdvanceTick(EngineState& state, EngineHost& host) noexcept {
   state.transport.tick += 1;
-  if (state.transport.tick >= state.ticksPerBar) {
+  if (state.transport.tick >= state.song.ticksPerBar) {
     state.transport.tick = 0;
     state.transport.bar += 1;
-    if (state.transport.bar >= state.barCount) state.transport.bar = 0;
+    if (state.transport.bar >= state.song.barCount) state.transport.bar = 0;
     if (state.noteCarriedOver) {
       state.noteCarriedOver = false;
       state.barErasePending = false;
@@ -119,8 +119,9 @@ void StartTransport(EngineState& state) noexcept {
 
 void LocateTransport(EngineState& state, EngineHost& host, int bar, int tick) noexcept {
   Transport& transport = state.transport;
-  transport.bar = state.barCount > 0 ? std::clamp(bar, 0, kMaxBars - 1) % state.barCount : 0;
-  transport.tick = std::clamp(tick, 0, std::max(state.ticksPerBar, 1) - 1);
+  transport.bar =
+      state.song.barCount > 0 ? std::clamp(bar, 0, kMaxBars - 1) % state.song.barCount : 0;
+  transport.tick = std::clamp(tick, 0, std::max(state.song.ticksPerBar, 1) - 1);
   uint64_t frame = static_cast<uint64_t>(transport.bar) * static_cast<uint64_t>(state.barLength);
   for (int t = 0; t < transport.tick; ++t) frame += static_cast<uint64_t>(state.tickLengths[t]);
   transport.frame = frame;
@@ -130,8 +131,8 @@ void LocateTransport(EngineState& state, EngineHost& host, int bar, int tick) no
 void StepTick(EngineState& state, EngineHost& host) noexcept {
   const int tick = state.transport.tick;
   state.transport.tickFramesLeft = state.tickLengths[std::clamp(tick, 0, kMaxTicksPerBar - 1)];
-  if (state.ticksPerBeat > 0 && tick % state.ticksPerBeat == 0) {
-    if (state.metronomeOn)
+  if (state.song.ticksPerBeat > 0 && tick % state.song.ticksPerBeat == 0) {
+    if (state.song.metronomeOn)
       TriggerVoice(state, kMetronomeSample, tick == 0 ? kBarClick : kBeatClick);
     LightBeatLamps(state, host);
     state.ledCountdown = kLampTicks;

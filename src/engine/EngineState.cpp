@@ -5,34 +5,34 @@
 namespace tamboro {
 
 void ApplyNewBeatValues(EngineState& s) {
-  s.tempo = 100;
-  s.barCount = 1;
-  s.quantize = 8;
-  s.metronomeOn = true;
-  s.grooveIndex = 0;
-  s.kitIndex = 0;
-  s.overdriveOn = false;
-  s.delayOn = true;
+  s.song.tempo = 100;
+  s.song.barCount = 1;
+  s.song.quantize = 8;
+  s.song.metronomeOn = true;
+  s.song.grooveIndex = 0;
+  s.song.kitIndex = 0;
+  s.song.overdriveOn = false;
+  s.song.delayOn = true;
   s.stutterOn = false;
   s.reverseActive = false;
   s.reverseArmed = false;
   s.reverseReleased = false;
   s.flangerOn = false;
-  s.currentBeatFile.clear();
-  s.padEnabled.fill(true);
+  s.song.currentBeatFile.clear();
+  s.song.padEnabled.fill(true);
 }
 
 void ApplyStartValues(EngineState& s) {
   ApplyNewBeatValues(s);
-  s.grooveShift = 0;
+  s.song.grooveShift = 0;
   s.sampleRate = 44100;
   s.bufferSize = kDefaultBufferSize;
-  s.ticksPerBar = 128;
-  s.ticksPerBeat = 32;
+  s.song.ticksPerBar = 128;
+  s.song.ticksPerBeat = 32;
   s.keyboardMode = 0;
-  s.delayLevel = 0.3;
-  s.delayMode = 6;
-  s.delayFeedback = 0.2;
+  s.song.delayLevel = 0.3;
+  s.song.delayMode = 6;
+  s.song.delayFeedback = 0.2;
   s.barErasePending = false;
   s.noteCarriedOver = false;
   s.tapIndex = 0;
@@ -56,7 +56,7 @@ void ClearVoices(EngineState& s) {
 }
 
 void ClearGrid(EngineState& s) {
-  for (auto& row : s.beatGrid) row.fill(kEmptyCell);
+  for (auto& row : s.song.beatGrid) row.fill(kEmptyCell);
 }
 
 }  // namespace tamboro

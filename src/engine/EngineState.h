@@ -1,9 +1,9 @@
 #pragma once
-// The one set of variables every subsystem reads and writes: loop settings, the recorded
-// beat, the voice pool, the kits (a bank of their own), the groove table, the transport counters,
-// the effect switches and the mix buffers. In the window, touched by the device's thread that
-// renders, which also runs the GUI handlers' changes (AudioEngine::Change), or by the GUI
-// thread while nothing renders; in the CLI, by its one thread.
+// The engine's state: the song (the beat and its loop settings: engine/Song.h), the kits (a bank
+// of their own), the voice pool, the groove table, the transport counters, the held effects'
+// switches and the mix buffers. In the window, touched by the device's thread that renders,
+// which also runs the GUI handlers' changes (AudioEngine::Change), or by the GUI thread while
+// nothing renders; in the CLI, by its one thread.
 // Everything on the rendering path is fixed in size.
 
 #include <array>
@@ -17,6 +17,7 @@
 #include "effects/Reverse.h"
 #include "effects/Stutter.h"
 #include "engine/BeatGrid.h"
+#include "engine/Song.h"
 #include "engine/Transport.h"
 #include "engine/UndoHistory.h"
 
@@ -80,30 +81,17 @@ struct TGroove {
 };
 
 struct EngineState {
-  // Loop settings. Before start-up every value is zero or empty, as in static storage;
-  // ApplyStartValues gives them the values the program starts with.
-  int32_t tempo = 0;
-  int32_t grooveShift = 0;
+  Song song;
+
+  // Environment and settings. Before start-up every value is zero or empty, as in static
+  // storage; ApplyStartValues gives them the values the program starts with.
   int32_t sampleRate = 0;
   int32_t bufferSize = 0;
-  int32_t ticksPerBar = 0;
-  int32_t barCount = 0;
-  int32_t quantize = 0;
-  bool metronomeOn = false;
-  int32_t ticksPerBeat = 0;
-  int32_t grooveIndex = 0;
-  int32_t kitIndex = 0;
   // The loaded kits, swapped whole (SwapKits) and freed off the sound's path.
   std::unique_ptr<KitBank> kits = std::make_unique<KitBank>();
-  std::array<bool, kPadCount> padEnabled{};
   std::string appDir;  // folder of the executable, with a trailing '/'
 
-  // Effect switches and parameters.
-  bool overdriveOn = false;
-  bool delayOn = false;
-  double delayLevel = 0.0;
-  double delayFeedback = 0.0;
-  int32_t delayMode = 0;
+  // Held effects' switches.
   bool stutterOn = false;
   bool reverseArmed = false;
   bool reverseActive = false;
@@ -121,8 +109,7 @@ struct EngineState {
   // Sound data.
   std::array<TVoice, kVoiceCount> voices{};
   std::array<TGroove, kGrooveCount> grooves;
-  BeatGrid beatGrid{};
-  UndoHistory undo;  // of beatGrid and barCount (engine/Recording.h records the steps)
+  UndoHistory undo;  // of song.beatGrid and song.barCount (engine/Recording.h records the steps)
   TDelay delayLeft;
   TDelay delayRight;
   TFlanger flangerLeft;
@@ -138,7 +125,6 @@ struct EngineState {
   // whether this run is installed rather than a portable copy (see commands/Locations.h).
   std::vector<std::string> soundsFolders;
   bool installed = false;
-  std::string currentBeatFile;
   std::array<int32_t, 4> tapTimes{};
   int32_t tapIndex = 0;
 

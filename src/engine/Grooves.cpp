@@ -41,56 +41,59 @@ void SelectGroove(EngineState& state, EngineHost& host, int index) {
   // An index from outside the table (a damaged beat file) keeps the groove in force.
   if (index < 0 || index >= kGrooveCount) return;
   const TGroove& groove = state.grooves[index];
-  state.grooveIndex = index;
-  state.grooveShift = groove.shift;
-  state.ticksPerBar = groove.ticksPerBar;
-  state.ticksPerBeat = groove.ticksPerBeat;
+  state.song.grooveIndex = index;
+  state.song.grooveShift = groove.shift;
+  state.song.ticksPerBar = groove.ticksPerBar;
+  state.song.ticksPerBeat = groove.ticksPerBeat;
   ComputeTickLengths(state, host);
 }
 
 void ComputeTickLengths(EngineState& state, EngineHost& host) {
-  if (state.tempo <= 0) return;
+  if (state.song.tempo <= 0) return;
   DeriveTickLengths(state);
   host.RefreshDisplay(true, false);
 }
 
 void DeriveTickLengths(EngineState& state) noexcept {
-  if (state.tempo <= 0) return;
+  if (state.song.tempo <= 0) return;
   // The transport's tempo follows the beat's whenever that changed; one given from outside
   // (SetRealTempo) rounds to it and stays.
   double& bpm = state.transport.bpm;
-  if (!(bpm > 0.0) || std::lround(bpm) != state.tempo) bpm = state.tempo;
+  if (!(bpm > 0.0) || std::lround(bpm) != state.song.tempo) bpm = state.song.tempo;
   // A sixteenth lasts 60 / 4 / tempo seconds: for the beat's integer tempo the exact
   // quotient, so a tie rounds to even as it always has.
-  const int64_t s = bpm == static_cast<double>(state.tempo)
-                        ? NearestQuotient(int64_t{state.sampleRate} * 60, int64_t{state.tempo} * 4)
-                        : std::llround(static_cast<double>(state.sampleRate) * 15.0 / bpm);
+  const int64_t s =
+      bpm == static_cast<double>(state.song.tempo)
+          ? NearestQuotient(int64_t{state.sampleRate} * 60, int64_t{state.song.tempo} * 4)
+          : std::llround(static_cast<double>(state.sampleRate) * 15.0 / bpm);
   // s / 100 × shift + s, as one exact quotient.
-  const int64_t h = NearestQuotient(s * state.grooveShift + 100 * s, 100);
+  const int64_t h = NearestQuotient(s * state.song.grooveShift + 100 * s, 100);
   const int32_t even = static_cast<int32_t>(NearestQuotient(h, kTicksPerSixteenth));
   const int32_t odd = static_cast<int32_t>(NearestQuotient(2 * s - h, kTicksPerSixteenth));
   for (int k = 0; k < kSixteenthsPerTable; ++k)
     for (int t = 0; t < kTicksPerSixteenth; ++t)
       state.tickLengths[k * kTicksPerSixteenth + t] = (k % 2 == 0) ? even : odd;
   int32_t bar = 0;
-  for (int t = 0; t < state.ticksPerBar && t < kMaxTicksPerBar; ++t) bar += state.tickLengths[t];
+  for (int t = 0; t < state.song.ticksPerBar && t < kMaxTicksPerBar; ++t)
+    bar += state.tickLengths[t];
   state.barLength = bar;
   UpdateDelayTimes(state);
 }
 
 bool SetRealTempo(EngineState& state, EngineHost& host, double bpm) {
   if (!(bpm >= kLowestRealTempo && bpm <= kHighestRealTempo)) return false;
-  state.tempo = static_cast<int32_t>(std::lround(bpm));
+  state.song.tempo = static_cast<int32_t>(std::lround(bpm));
   state.transport.bpm = bpm;
   ComputeTickLengths(state, host);
   return true;
 }
 
 void UpdateDelayTimes(EngineState& state) {
-  const bool known = state.delayMode >= 0 && state.delayMode < std::ssize(kDelayTimes);
-  const DelayTimes times = known ? kDelayTimes[state.delayMode] : kOtherDelayTimes;
-  state.delayLeft.SetTime(state.tempo, times.left, state.delayFeedback, state.sampleRate);
-  state.delayRight.SetTime(state.tempo, times.right, state.delayFeedback, state.sampleRate);
+  const bool known = state.song.delayMode >= 0 && state.song.delayMode < std::ssize(kDelayTimes);
+  const DelayTimes times = known ? kDelayTimes[state.song.delayMode] : kOtherDelayTimes;
+  state.delayLeft.SetTime(state.song.tempo, times.left, state.song.delayFeedback, state.sampleRate);
+  state.delayRight.SetTime(state.song.tempo, times.right, state.song.delayFeedback,
+                           state.sampleRate);
 }
 
 }  // namespace tamboro

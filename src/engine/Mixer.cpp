@@ -66,12 +66,12 @@ int16_t Clip(int32_t value) noexcept {
 // Starts the fade of every sounding voice of the other pads in `pad`'s choke group of the
 // current kit. A pad never chokes itself, and a fade once started runs its course.
 void Choke(EngineState& state, int pad) noexcept {
-  if (state.kitIndex < 0 || state.kitIndex >= kMaxKits) return;
-  const std::array<uint8_t, kPadCount>& groups = state.kits->chokeGroups[state.kitIndex];
+  if (state.song.kitIndex < 0 || state.song.kitIndex >= kMaxKits) return;
+  const std::array<uint8_t, kPadCount>& groups = state.kits->chokeGroups[state.song.kitIndex];
   const uint8_t group = groups[pad - 1];
   if (group == 0) return;
   const int32_t fade = ChokeFadeFrames(state.sampleRate);
-  const int first = 1 + kPadCount * state.kitIndex;
+  const int first = 1 + kPadCount * state.song.kitIndex;
   for (TVoice& voice : state.voices) {
     const int other = voice.sampleIndex - first;
     if (!voice.active || voice.fadeLeft > 0 || other < 0 || other >= kPadCount ||
@@ -89,8 +89,8 @@ bool SampleCanSound(const TSample& sample) noexcept {
 
 void TriggerVoice(EngineState& state, int pad, double velocity) noexcept {
   if (pad < 0 || pad > kPadCount) return;
-  if (pad > 0 && !state.padEnabled[pad - 1]) return;
-  const int sampleIndex = pad > 0 ? pad + kPadCount * state.kitIndex : kMetronomeSample;
+  if (pad > 0 && !state.song.padEnabled[pad - 1]) return;
+  const int sampleIndex = pad > 0 ? pad + kPadCount * state.song.kitIndex : kMetronomeSample;
   if (sampleIndex < 0 || sampleIndex >= kSampleBankSize) return;
   const TSample& sample = state.kits->sampleBank[sampleIndex];
   if (!SampleCanSound(sample)) return;
@@ -126,7 +126,7 @@ void MixSlice(EngineState& state, int frames, int offset) noexcept {
     right[j] = mono[j] + stereo[2 * j + 1];
   }
 
-  if (state.overdriveOn) {
+  if (state.song.overdriveOn) {
     Overdrive(left, frames);
     Overdrive(right, frames);
   }
@@ -136,9 +136,9 @@ void MixSlice(EngineState& state, int frames, int offset) noexcept {
     state.flangerRight.Process(right, frames, kFlangerMix);
   }
   if (state.reverseActive) ReverseProcess(state, left, right, frames, state.reverseActive);
-  if (state.delayOn) {
-    state.delayLeft.Process(left, frames, state.delayLevel);
-    state.delayRight.Process(right, frames, state.delayLevel);
+  if (state.song.delayOn) {
+    state.delayLeft.Process(left, frames, state.song.delayLevel);
+    state.delayRight.Process(right, frames, state.song.delayLevel);
   }
 
   // The metronome comes after the chain, so no effect colours it.

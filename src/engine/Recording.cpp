@@ -12,41 +12,42 @@ namespace {
 // A new bar starts as a copy of the first.
 void CopyFirstBar(EngineState& s, int bar) noexcept {
   if (bar == 0) return;
-  for (int t = 0; t < s.ticksPerBar; ++t) {
-    const int column = bar * s.ticksPerBar + t;
+  for (int t = 0; t < s.song.ticksPerBar; ++t) {
+    const int column = bar * s.song.ticksPerBar + t;
     if (column >= kGridColumns) break;
-    for (int r = 0; r < kPadCount; ++r) s.beatGrid[r][column] = s.beatGrid[r][t];
+    for (int r = 0; r < kPadCount; ++r) s.song.beatGrid[r][column] = s.song.beatGrid[r][t];
   }
 }
 
-// The settings of a whole-beat step, each with its place in the engine.
+// The settings of a whole-beat step, each with its place in the song.
 template <typename Visit>
 void ForEachBeatSetting(Visit&& visit) {
-  visit(&BeatSettings::tempo, &EngineState::tempo);
-  visit(&BeatSettings::quantize, &EngineState::quantize);
-  visit(&BeatSettings::metronomeOn, &EngineState::metronomeOn);
-  visit(&BeatSettings::grooveIndex, &EngineState::grooveIndex);
-  visit(&BeatSettings::kitIndex, &EngineState::kitIndex);
-  visit(&BeatSettings::overdriveOn, &EngineState::overdriveOn);
-  visit(&BeatSettings::delayOn, &EngineState::delayOn);
-  visit(&BeatSettings::padEnabled, &EngineState::padEnabled);
-  visit(&BeatSettings::beatFile, &EngineState::currentBeatFile);
+  visit(&BeatSettings::tempo, &Song::tempo);
+  visit(&BeatSettings::quantize, &Song::quantize);
+  visit(&BeatSettings::metronomeOn, &Song::metronomeOn);
+  visit(&BeatSettings::grooveIndex, &Song::grooveIndex);
+  visit(&BeatSettings::kitIndex, &Song::kitIndex);
+  visit(&BeatSettings::overdriveOn, &Song::overdriveOn);
+  visit(&BeatSettings::delayOn, &Song::delayOn);
+  visit(&BeatSettings::padEnabled, &Song::padEnabled);
+  visit(&BeatSettings::beatFile, &Song::currentBeatFile);
 }
 
 void SwapSettings(EngineState& s, BeatSettings& settings) noexcept {
-  ForEachBeatSetting([&](auto field, auto place) { std::swap(settings.*field, s.*place); });
+  ForEachBeatSetting([&](auto field, auto place) { std::swap(settings.*field, s.song.*place); });
 }
 
 // The beat's settings are lent to the history for the step and taken back, moved, not copied.
 bool StepHistory(EngineState& s, EngineHost& host, bool redo) {
   BeatSettings settings;
   SwapSettings(s, settings);
-  const UndoHistory::Stepped stepped = redo ? s.undo.Redo(s.beatGrid, s.barCount, settings)
-                                            : s.undo.Undo(s.beatGrid, s.barCount, settings);
+  const UndoHistory::Stepped stepped =
+      redo ? s.undo.Redo(s.song.beatGrid, s.song.barCount, settings)
+           : s.undo.Undo(s.song.beatGrid, s.song.barCount, settings);
   SwapSettings(s, settings);
   if (stepped == UndoHistory::Stepped::kWholeBeat) {
-    if (s.kitIndex < 0 || s.kitIndex >= s.kits->kitCount) s.kitIndex = 0;
-    SelectGroove(s, host, s.grooveIndex);
+    if (s.song.kitIndex < 0 || s.song.kitIndex >= s.kits->kitCount) s.song.kitIndex = 0;
+    SelectGroove(s, host, s.song.grooveIndex);
     host.RefreshDisplay(true, true);
   }
   return stepped != UndoHistory::Stepped::kNothing;
@@ -57,54 +58,57 @@ bool StepHistory(EngineState& s, EngineHost& host, bool redo) {
 Hit HitPad(EngineState& s, int pad, double velocity) noexcept {
   Hit hit;
   const int row = pad - 1;
-  const int loopTicks = s.barCount * s.ticksPerBar;
-  const int t = s.quantize > 0
-                    ? static_cast<int>(NearestQuotient(s.transport.tick, s.quantize)) * s.quantize
-                    : s.transport.tick;
+  const int loopTicks = s.song.barCount * s.song.ticksPerBar;
+  const int t =
+      s.song.quantize > 0
+          ? static_cast<int>(NearestQuotient(s.transport.tick, s.song.quantize)) * s.song.quantize
+          : s.transport.tick;
   // The bar playing may lie beyond a loop that was just shortened: the hit goes to its
   // place modulo the loop, never into (or erasing) a bar outside it.
-  const int playingBar = s.barCount > 0 ? s.transport.bar % s.barCount : s.transport.bar;
-  int pos = t + playingBar * s.ticksPerBar;
-  int bar = s.ticksPerBar > 0 ? pos / s.ticksPerBar : 0;
+  const int playingBar = s.song.barCount > 0 ? s.transport.bar % s.song.barCount : s.transport.bar;
+  int pos = t + playingBar * s.song.ticksPerBar;
+  int bar = s.song.ticksPerBar > 0 ? pos / s.song.ticksPerBar : 0;
   if (bar > playingBar) {
     s.noteCarriedOver = true;
     if (pos >= loopTicks - 1) bar = 0;
   }
-  s.undo.Begin(s.barCount);
-  s.undo.KeepRow(s.beatGrid, row);
+  s.undo.Begin(s.song.barCount);
+  s.undo.KeepRow(s.song.beatGrid, row);
   if (s.barErasePending) {
-    const int first = bar * s.ticksPerBar;
-    for (int column = first; column < first + s.ticksPerBar && column < kGridColumns; ++column)
-      s.beatGrid[row][column] = kEmptyCell;
+    const int first = bar * s.song.ticksPerBar;
+    for (int column = first; column < first + s.song.ticksPerBar && column < kGridColumns; ++column)
+      s.song.beatGrid[row][column] = kEmptyCell;
     s.barErasePending = false;
   }
-  if (!s.padEnabled[row]) {
-    s.padEnabled[row] = true;
+  if (!s.song.padEnabled[row]) {
+    s.song.padEnabled[row] = true;
     hit.padSwitchedOn = true;
   }
   TriggerVoice(s, pad, velocity);
   if (pos >= loopTicks) pos = 0;
-  s.beatGrid[row][pos] = static_cast<uint8_t>(pad);
+  s.song.beatGrid[row][pos] = static_cast<uint8_t>(pad);
   hit.column = pos;
   return hit;
 }
 
 void Flam(EngineState& s, int pad, int column) noexcept {
-  const int loopTicks = s.barCount * s.ticksPerBar;
+  const int loopTicks = s.song.barCount * s.song.ticksPerBar;
   int pos = column;
   for (int grace = 0; grace < 2; ++grace) {
     pos -= 2;
     if (pos < 0) pos += loopTicks;
-    s.beatGrid[pad - 1][pos] = static_cast<uint8_t>(pad);
+    s.song.beatGrid[pad - 1][pos] = static_cast<uint8_t>(pad);
   }
 }
 
-void TogglePad(EngineState& s, int pad) noexcept { s.padEnabled[pad - 1] = !s.padEnabled[pad - 1]; }
+void TogglePad(EngineState& s, int pad) noexcept {
+  s.song.padEnabled[pad - 1] = !s.song.padEnabled[pad - 1];
+}
 
 void ClearBeat(EngineState& s) noexcept {
-  s.undo.Begin(s.barCount);
-  s.undo.KeepAllRows(s.beatGrid);
-  for (auto& row : s.beatGrid) row.fill(kEmptyCell);
+  s.undo.Begin(s.song.barCount);
+  s.undo.KeepAllRows(s.song.beatGrid);
+  for (auto& row : s.song.beatGrid) row.fill(kEmptyCell);
 }
 
 bool Undo(EngineState& s, EngineHost& host) { return StepHistory(s, host, false); }
@@ -113,47 +117,47 @@ bool Redo(EngineState& s, EngineHost& host) { return StepHistory(s, host, true);
 
 void KeepWholeBeat(EngineState& s, BeatSettings& kept) noexcept {
   // The name fits the copy made beforehand: assigning it allocates nothing.
-  ForEachBeatSetting([&](auto field, auto place) { kept.*field = s.*place; });
-  s.undo.BeginWholeBeat(s.beatGrid, s.barCount, kept);
+  ForEachBeatSetting([&](auto field, auto place) { kept.*field = s.song.*place; });
+  s.undo.BeginWholeBeat(s.song.beatGrid, s.song.barCount, kept);
 }
 
 BeatSettings SettingsToKeep(const EngineState& s) {
   BeatSettings kept;
-  kept.beatFile = s.currentBeatFile;
+  kept.beatFile = s.song.currentBeatFile;
   return kept;
 }
 
 void RemoveBar(EngineState& s) noexcept {
-  if (s.barCount <= 1) return;
-  s.undo.Begin(s.barCount);
-  --s.barCount;
+  if (s.song.barCount <= 1) return;
+  s.undo.Begin(s.song.barCount);
+  --s.song.barCount;
 }
 
 void AddBar(EngineState& s) noexcept {
-  if (s.barCount >= kMaxBars) return;
-  s.undo.Begin(s.barCount);
-  s.undo.KeepAllRows(s.beatGrid);
-  ++s.barCount;
-  CopyFirstBar(s, s.barCount - 1);
+  if (s.song.barCount >= kMaxBars) return;
+  s.undo.Begin(s.song.barCount);
+  s.undo.KeepAllRows(s.song.beatGrid);
+  ++s.song.barCount;
+  CopyFirstBar(s, s.song.barCount - 1);
 }
 
 void CycleBars(EngineState& s) noexcept {
-  if (s.barCount > kMaxBars - 1) {
-    s.undo.Begin(s.barCount);
-    s.barCount = 1;
+  if (s.song.barCount > kMaxBars - 1) {
+    s.undo.Begin(s.song.barCount);
+    s.song.barCount = 1;
   } else {
     AddBar(s);
   }
 }
 
 void StepTempo(EngineState& s, EngineHost& host, int step) {
-  if (step < 0 && s.tempo > 50) --s.tempo;
-  if (step > 0 && s.tempo < 500) ++s.tempo;
+  if (step < 0 && s.song.tempo > 50) --s.song.tempo;
+  if (step > 0 && s.song.tempo < 500) ++s.song.tempo;
   ComputeTickLengths(s, host);
 }
 
 void CycleTempo(EngineState& s, EngineHost& host) {
-  s.tempo = s.tempo > 199 ? 70 : s.tempo + 10;
+  s.song.tempo = s.song.tempo > 199 ? 70 : s.song.tempo + 10;
   ComputeTickLengths(s, host);
 }
 
@@ -165,18 +169,18 @@ void TapTempo(EngineState& s, EngineHost& host, int32_t nowMs) {
                                            static_cast<uint32_t>(s.tapTimes[0]));
   const int32_t mean = sum / 3;
   if (mean > 0 && mean < 3000) {
-    s.tempo = 60000 / mean;
+    s.song.tempo = 60000 / mean;
     ComputeTickLengths(s, host);
   }
 }
 
 void SelectKitOfDigit(EngineState& s, int digit) noexcept {
-  s.kitIndex = digit == 0 ? 9 : digit - 1;
-  if (s.kitIndex >= s.kits->kitCount) s.kitIndex = 0;
+  s.song.kitIndex = digit == 0 ? 9 : digit - 1;
+  if (s.song.kitIndex >= s.kits->kitCount) s.song.kitIndex = 0;
 }
 
 void NextKit(EngineState& s) noexcept {
-  s.kitIndex = s.kitIndex < s.kits->kitCount - 1 ? s.kitIndex + 1 : 0;
+  s.song.kitIndex = s.song.kitIndex < s.kits->kitCount - 1 ? s.song.kitIndex + 1 : 0;
 }
 
 int32_t NextQuantize(int32_t quantize) noexcept {

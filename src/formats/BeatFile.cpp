@@ -21,20 +21,20 @@ namespace tamboro {
 
 namespace {
 
-// The settings after the grid, in the file's order, each with its place in the engine. The
+// The settings after the grid, in the file's order, each with its place in the song. The
 // file packs them without padding: integers as 4 little-endian bytes (unaligned from the
 // groove on), switches as 1 byte, the pads as 9.
 template <typename Visit>
 constexpr void ForEachSetting(Visit&& visit) {
-  visit(&BeatRecord::tempo, &EngineState::tempo);
-  visit(&BeatRecord::barCount, &EngineState::barCount);
-  visit(&BeatRecord::quantize, &EngineState::quantize);
-  visit(&BeatRecord::metronomeOn, &EngineState::metronomeOn);
-  visit(&BeatRecord::grooveIndex, &EngineState::grooveIndex);
-  visit(&BeatRecord::kitIndex, &EngineState::kitIndex);
-  visit(&BeatRecord::overdriveOn, &EngineState::overdriveOn);
-  visit(&BeatRecord::delayOn, &EngineState::delayOn);
-  visit(&BeatRecord::padEnabled, &EngineState::padEnabled);
+  visit(&BeatRecord::tempo, &Song::tempo);
+  visit(&BeatRecord::barCount, &Song::barCount);
+  visit(&BeatRecord::quantize, &Song::quantize);
+  visit(&BeatRecord::metronomeOn, &Song::metronomeOn);
+  visit(&BeatRecord::grooveIndex, &Song::grooveIndex);
+  visit(&BeatRecord::kitIndex, &Song::kitIndex);
+  visit(&BeatRecord::overdriveOn, &Song::overdriveOn);
+  visit(&BeatRecord::delayOn, &Song::delayOn);
+  visit(&BeatRecord::padEnabled, &Song::padEnabled);
 }
 
 using PadSwitches = std::array<bool, kPadCount>;
@@ -146,8 +146,8 @@ std::string BeatFault(const BeatRecord& beat) {
 }  // namespace
 
 void TakeBeatFields(const EngineState& s, BeatRecord& beat) noexcept {
-  beat.beatGrid = s.beatGrid;
-  ForEachSetting([&](auto field, auto place) { beat.*field = s.*place; });
+  beat.beatGrid = s.song.beatGrid;
+  ForEachSetting([&](auto field, auto place) { beat.*field = s.song.*place; });
 }
 
 void NameBeatKit(const EngineState& s, BeatRecord& beat) {
@@ -165,9 +165,9 @@ BeatRecord BeatOfState(const EngineState& s) {
 void ApplyBeat(EngineState& s, const BeatRecord& beat) {
   BeatSettings kept = SettingsToKeep(s);
   KeepWholeBeat(s, kept);  // the beat it replaces is one undo step away
-  s.beatGrid = beat.beatGrid;
-  ForEachSetting([&](auto field, auto place) { s.*place = beat.*field; });
-  s.kitIndex = KitOfBeat(s, beat);
+  s.song.beatGrid = beat.beatGrid;
+  ForEachSetting([&](auto field, auto place) { s.song.*place = beat.*field; });
+  s.song.kitIndex = KitOfBeat(s, beat);
 }
 
 BeatBytes EncodeBeat(const BeatRecord& beat) {

@@ -78,13 +78,13 @@ std::vector<uint8_t> BuildPadTrack(const EngineState& s, int pad) {
     int ticksLeft;
   };
   const uint8_t note = padNoteNumbers[pad - 1];
-  const auto& row = s.beatGrid[pad - 1];
+  const auto& row = s.song.beatGrid[pad - 1];
   std::vector<uint8_t> track;
   track.reserve(kTrackBufferBytes);
   std::vector<PendingNote> pendingNotes;
   uint32_t pendingDelta = 0;
   // One pass of the loop; the grid bounds it whatever the settings say.
-  const int columns = std::clamp(s.barCount * s.ticksPerBar, 0, kGridColumns);
+  const int columns = std::clamp(s.song.barCount * s.song.ticksPerBar, 0, kGridColumns);
   for (int column = 0; column < columns; ++column) {
     for (auto it = pendingNotes.begin(); it != pendingNotes.end();) {
       if (--it->ticksLeft == 0) {
@@ -109,7 +109,7 @@ std::vector<uint8_t> BuildPadTrack(const EngineState& s, int pad) {
 // The sound is off (ExportMID1Click, or the command line's one thread): nothing else reads
 // the state.
 void ExportMidi(const EngineState& s, const std::string& path) {
-  std::vector<uint8_t> bytes = HeaderAndConductor(s.tempo);
+  std::vector<uint8_t> bytes = HeaderAndConductor(s.song.tempo);
   for (int pad = 1; pad <= kPadCount; ++pad) {
     const std::vector<uint8_t> data = BuildPadTrack(s, pad);
     Append(bytes, {'M', 'T', 'r', 'k'});

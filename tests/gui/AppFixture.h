@@ -243,7 +243,7 @@ class AppTest : public ::testing::Test {
   std::vector<int> Hits(int pad) {
     std::vector<int> columns;
     for (int c = 0; c < kGridColumns; ++c)
-      if (s().beatGrid[pad - 1][c] != kEmptyCell) columns.push_back(c);
+      if (s().song.beatGrid[pad - 1][c] != kEmptyCell) columns.push_back(c);
     return columns;
   }
 

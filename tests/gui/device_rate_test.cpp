@@ -18,8 +18,8 @@ TEST_P(DeviceRate, TheEnginePlaysAtTheDevicesRate) {
   EXPECT_NEAR(s().barLength, 105856 * scale, 105856 * scale / 1000);
 
   // A pad's sample of the test kit: 400 frames recorded at 44100 Hz.
-  s().metronomeOn = false;
-  s().delayOn = false;
+  s().song.metronomeOn = false;
+  s().song.delayOn = false;
   ClearVoices(s());
   ASSERT_TRUE(Silent(device().Pull()));
   Hit(Qt::Key_A);

@@ -41,32 +41,32 @@ class DeviceThreadChanges : public AppTest {
 TEST_F(DeviceThreadChanges, KeysAndClicksChangeTheStateThroughTheDevicesThread) {
   ASSERT_TRUE(main().device().RendersOnItsOwnThread());
   ASSERT_TRUE(Until([&] { return main().engine().FramesRendered() > 0; })) << "nothing renders";
-  const int tempo = Read([&] { return s().tempo; });
+  const int tempo = Read([&] { return s().song.tempo; });
 
   // Posted: the keys return at once; the label follows once the device's thread ran them.
   for (int step = 0; step < 5; ++step) Hit(Qt::Key_Period);
   auto* label = Component<TLabel>("tempolabel");
   ASSERT_TRUE(Until([&] { return label->text() == QString::number(tempo + 5); }))
       << label->text().toStdString();
-  EXPECT_EQ(Read([&] { return s().tempo; }), tempo + 5);
+  EXPECT_EQ(Read([&] { return s().song.tempo; }), tempo + 5);
 
   // A hit and a mute posted, then a change handed over: it runs after them.
   Hit(Qt::Key_Q);
   Hit(Qt::Key_W, Qt::ShiftModifier);
   const auto [hits, padW] = Read([&] {
     int count = 0;
-    for (int c = 0; c < kGridColumns; ++c) count += s().beatGrid[0][c] != kEmptyCell;
-    return std::pair{count, s().padEnabled[1]};
+    for (int c = 0; c < kGridColumns; ++c) count += s().song.beatGrid[0][c] != kEmptyCell;
+    return std::pair{count, s().song.padEnabled[1]};
   });
   EXPECT_EQ(hits, 1);
   EXPECT_FALSE(padW);
   ASSERT_TRUE(Until([&] { return Visible("w_off") && !Visible("w_on"); }));
 
   // Handed over: the switch's picture follows as soon as the click is handled.
-  const bool metronome = Read([&] { return s().metronomeOn; });
+  const bool metronome = Read([&] { return s().song.metronomeOn; });
   Click("metro_label");
   EXPECT_EQ(Visible("metro_on"), !metronome);
-  EXPECT_EQ(Read([&] { return s().metronomeOn; }), !metronome);
+  EXPECT_EQ(Read([&] { return s().song.metronomeOn; }), !metronome);
 }
 
 }  // namespace

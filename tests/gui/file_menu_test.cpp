@@ -11,8 +11,8 @@ namespace {
 using FileMenu = AppTest;
 
 TEST_F(FileMenu, SaveAsAndLoadBringTheBeatBack) {
-  s().beatGrid[4][12] = 5;
-  s().tempo = 133;
+  s().song.beatGrid[4][12] = 5;
+  s().song.tempo = 133;
   const std::string path = (appDir() / "mine").string();
   AnswerFileDialog("SaveDlg", path);
   Trigger(main(), "Savebeatas1");
@@ -24,18 +24,18 @@ TEST_F(FileMenu, SaveAsAndLoadBringTheBeatBack) {
 
   Trigger(main(), "Newbeat1");
   EXPECT_TRUE(Hits(5).empty());
-  EXPECT_EQ(s().tempo, 100);
+  EXPECT_EQ(s().song.tempo, 100);
 
   AnswerFileDialog("LoadDlg", path + ".tambo");
   Trigger(main(), "Loadbeat1");
   EXPECT_EQ(Hits(5), std::vector<int>{12});
-  EXPECT_EQ(s().tempo, 133);
+  EXPECT_EQ(s().song.tempo, 133);
   EXPECT_EQ(Component<QLabel>("tempolabel")->text(), "133");
   EXPECT_EQ(device().OpenCalls(), 3);
 }
 
 TEST_F(FileMenu, CancellingTheLoadDialogRestartsTheSoundAndKeepsTheBeat) {
-  s().beatGrid[0][0] = 1;
+  s().song.beatGrid[0][0] = 1;
   bool offMeanwhile = false;
   WhenModal<QFileDialog>([this, &offMeanwhile](QWidget* dialog) {
     offMeanwhile = SoundIsOff();
@@ -57,8 +57,8 @@ TEST_F(FileMenu, TheFileMenuHasImportAfterLoadAndStemsAfterExportWav) {
 }
 
 TEST_F(FileMenu, ImportMidReplacesTheBeatAndWarnsOfNotesOfNoPad) {
-  s().beatGrid[0][5] = 1;
-  s().currentBeatFile = (appDir() / "old.tambo").string();
+  s().song.beatGrid[0][5] = 1;
+  s().song.currentBeatFile = (appDir() / "old.tambo").string();
   // Type 0, 96 ticks to the quarter: tempo 100, a bass drum, a snare a quarter later, and a
   // note of no pad.
   const Bytes track = {0,  0xFF, 0x51, 3, 0x09, 0x27, 0xC0, 0,    0x99, 36, 100,
@@ -80,14 +80,14 @@ TEST_F(FileMenu, ImportMidReplacesTheBeatAndWarnsOfNotesOfNoPad) {
   EXPECT_EQ(Hits(7), std::vector<int>{0});
   EXPECT_EQ(Hits(8), std::vector<int>{32});
   EXPECT_EQ(Component<QLabel>("tempolabel")->text(), "100");
-  EXPECT_TRUE(s().currentBeatFile.empty());
+  EXPECT_TRUE(s().song.currentBeatFile.empty());
   EXPECT_EQ(device().OpenCalls(), 2);
   EXPECT_TRUE(PullsFromTheEngine());
 }
 
 TEST_F(FileMenu, ExportWavStemsWritesOneFileAPadIntoTheChosenFolder) {
-  s().beatGrid[6][0] = 7;
-  s().beatGrid[1][64] = 2;
+  s().song.beatGrid[6][0] = 7;
+  s().song.beatGrid[1][64] = 2;
   const auto folder = appDir() / "stems";
   std::filesystem::create_directory(folder);
   AnswerFileDialog("StemsDlg", folder.string());
@@ -102,7 +102,7 @@ TEST_F(FileMenu, ExportWavStemsWritesOneFileAPadIntoTheChosenFolder) {
   for (const std::string& name : names)
     EXPECT_EQ(std::filesystem::file_size(folder / name),
               std::filesystem::file_size(appDir() / "mix.wav"));
-  EXPECT_TRUE(s().metronomeOn);
+  EXPECT_TRUE(s().song.metronomeOn);
   EXPECT_TRUE(PullsFromTheEngine());
 }
 

@@ -35,8 +35,8 @@ TEST_F(KeyboardPlaying, AHeldPadKeyPlaysAndRecordsOnceUntilReleased) {
 
 // A key pressed between two periods sounds from the first frame of the next one.
 TEST_F(KeyboardPlaying, APadKeyIsHeardFromTheFirstFrameOfTheNextPeriod) {
-  s().metronomeOn = false;
-  s().delayOn = false;
+  s().song.metronomeOn = false;
+  s().song.delayOn = false;
   ClearVoices(s());
   ASSERT_TRUE(Silent(device().Pull())) << "silent before the key";
   Hit(Qt::Key_A);
@@ -58,8 +58,8 @@ class QuantizedRecording : public AppTest, public ::testing::WithParamInterface<
 
 TEST_P(QuantizedRecording, RoundsTheClockToTheGridHalfToEven) {
   const QuantizeCase& c = GetParam();
-  s().quantize = c.quantize;
-  s().barCount = c.barCount;
+  s().song.quantize = c.quantize;
+  s().song.barCount = c.barCount;
   s().transport.bar = c.bar;
   s().transport.tick = c.tick;
   s().barErasePending = false;
@@ -71,13 +71,13 @@ TEST_P(QuantizedRecording, RoundsTheClockToTheGridHalfToEven) {
 
 TEST_P(QuantizedRecording, ErasesTheBarWhereTheHitLands) {
   const QuantizeCase& c = GetParam();
-  s().quantize = c.quantize;
-  s().barCount = c.barCount;
+  s().song.quantize = c.quantize;
+  s().song.barCount = c.barCount;
   s().transport.bar = c.bar;
   s().transport.tick = c.tick;
   // An old take off every grid step, in each bar of the loop.
   constexpr int kOldTick = 51;
-  for (int bar = 0; bar < c.barCount; ++bar) s().beatGrid[2][bar * 128 + kOldTick] = 3;
+  for (int bar = 0; bar < c.barCount; ++bar) s().song.beatGrid[2][bar * 128 + kOldTick] = 3;
   s().barErasePending = true;
   Hit(Qt::Key_E);
   const int erasedBar = c.expectedColumn / 128;
@@ -104,14 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
                       QuantizeCase{0, 2, 3, 40, 168, false}));  // bar 3 of a loop cut to 2
 
 TEST_F(KeyboardPlaying, AfterTheLoopShrankBelowThePlayingBarAHitLandsInsideTheLoop) {
-  s().quantize = 0;
-  s().barCount = 4;
+  s().song.quantize = 0;
+  s().song.barCount = 4;
   s().transport.bar = 3;
   s().transport.tick = 40;
   constexpr int kOldTick = 51;
-  for (int bar = 0; bar < 4; ++bar) s().beatGrid[2][bar * 128 + kOldTick] = 3;
+  for (int bar = 0; bar < 4; ++bar) s().song.beatGrid[2][bar * 128 + kOldTick] = 3;
   Hit(Qt::Key_BracketLeft);
-  ASSERT_EQ(s().barCount, 3);
+  ASSERT_EQ(s().song.barCount, 3);
   s().barErasePending = true;
   Hit(Qt::Key_E);
   // Tick 40 of bar 3 is tick 40 of bar 0 in a loop of three bars; bar 3 keeps its take.
@@ -119,10 +119,10 @@ TEST_F(KeyboardPlaying, AfterTheLoopShrankBelowThePlayingBarAHitLandsInsideTheLo
 }
 
 TEST_F(KeyboardPlaying, TheFirstHitOfABarErasesOnlyThatPadsBar) {
-  s().barCount = 2;
-  s().quantize = 0;
-  for (int c : {5, 60, 130}) s().beatGrid[0][c] = 1;
-  s().beatGrid[1][60] = 2;
+  s().song.barCount = 2;
+  s().song.quantize = 0;
+  for (int c : {5, 60, 130}) s().song.beatGrid[0][c] = 1;
+  s().song.beatGrid[1][60] = 2;
   s().barErasePending = true;
   s().transport.tick = 30;
   Hit(Qt::Key_Q);
@@ -135,7 +135,7 @@ TEST_F(KeyboardPlaying, TheFirstHitOfABarErasesOnlyThatPadsBar) {
 }
 
 TEST_F(KeyboardPlaying, CtrlRecordsAFlamWithTwoGraceNotesWrappingRound) {
-  s().quantize = 0;
+  s().song.quantize = 0;
   s().transport.tick = 1;
   Hit(Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(Hits(6), (std::vector<int>{1, 125, 127}));
@@ -143,16 +143,16 @@ TEST_F(KeyboardPlaying, CtrlRecordsAFlamWithTwoGraceNotesWrappingRound) {
 }
 
 TEST_F(KeyboardPlaying, ShiftMutesThePadWithoutPlayingAndPlayingUnmutes) {
-  s().quantize = 0;
+  s().song.quantize = 0;
   s().transport.tick = 8;
   Hit(Qt::Key_S, Qt::ShiftModifier);
-  EXPECT_FALSE(s().padEnabled[4]);
+  EXPECT_FALSE(s().song.padEnabled[4]);
   EXPECT_TRUE(Visible("s_off"));
   EXPECT_FALSE(Visible("s_on"));
   EXPECT_EQ(VoicesOn(5), 0);
   EXPECT_TRUE(Hits(5).empty());
   Hit(Qt::Key_S);
-  EXPECT_TRUE(s().padEnabled[4]);
+  EXPECT_TRUE(s().song.padEnabled[4]);
   EXPECT_TRUE(Visible("s_on"));
   EXPECT_EQ(VoicesOn(5), 1);
 }
@@ -164,10 +164,10 @@ TEST_F(KeyboardPlaying, ShiftWithAHeldPadKeyTogglesTheMuteOnEveryRepeat) {
     SendKey(main().centralWidget(), QEvent::KeyRelease, Qt::Key_S, Qt::ShiftModifier, true, time);
     SendKey(main().centralWidget(), QEvent::KeyPress, Qt::Key_S, Qt::ShiftModifier, true, time);
   }
-  EXPECT_FALSE(s().padEnabled[4]);
+  EXPECT_FALSE(s().song.padEnabled[4]);
   EXPECT_EQ(main().heldKeyCount(), 0);
   SendKey(main().centralWidget(), QEvent::KeyPress, Qt::Key_S, Qt::ShiftModifier, true);
-  EXPECT_TRUE(s().padEnabled[4]);
+  EXPECT_TRUE(s().song.padEnabled[4]);
   Release(Qt::Key_S, Qt::ShiftModifier);
   EXPECT_EQ(main().heldKeyCount(), 0);
   EXPECT_EQ(VoicesOn(5), 0);
@@ -177,14 +177,14 @@ TEST_F(KeyboardPlaying, ShiftWithAHeldPadKeyTogglesTheMuteOnEveryRepeat) {
 TEST_F(KeyboardPlaying, DigitsSelectKitsThatAreLoaded) {
   ASSERT_EQ(s().kits->kitCount, 2);
   Hit(Qt::Key_2);
-  EXPECT_EQ(s().kitIndex, 1);
+  EXPECT_EQ(s().song.kitIndex, 1);
   EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 2");
   Hit(Qt::Key_Z);
   EXPECT_EQ(VoicesOn(9 + 7), 1);
   Hit(Qt::Key_3);
-  EXPECT_EQ(s().kitIndex, 0);
+  EXPECT_EQ(s().song.kitIndex, 0);
   Hit(Qt::Key_0);
-  EXPECT_EQ(s().kitIndex, 0);
+  EXPECT_EQ(s().song.kitIndex, 0);
 }
 
 class TenKits : public AppTest {
@@ -194,14 +194,14 @@ class TenKits : public AppTest {
 TEST_F(TenKits, ZeroSelectsTheTenthKit) {
   ASSERT_EQ(s().kits->kitCount, 10);
   Hit(Qt::Key_0);
-  EXPECT_EQ(s().kitIndex, 9);
+  EXPECT_EQ(s().song.kitIndex, 9);
   EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 10");
 }
 
 TEST_F(KeyboardPlaying, TapTempoFollowsEveryFourthTap) {
   for (int tap = 1; tap <= 5; ++tap) {
     Hit(Qt::Key_CapsLock);
-    EXPECT_EQ(s().tempo, tap >= 4 ? 120 : 100) << "tap " << tap;
+    EXPECT_EQ(s().song.tempo, tap >= 4 ? 120 : 100) << "tap " << tap;
     now_ += 500;
   }
   EXPECT_EQ(Component<QLabel>("tempolabel")->text(), "120");
@@ -283,36 +283,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KeyboardPlaying, TempoKeysStepWithinFiftyToFiveHundred) {
   for (int i = 0; i < 60; ++i) Hit(Qt::Key_Comma);
-  EXPECT_EQ(s().tempo, 50);
-  s().tempo = 499;
+  EXPECT_EQ(s().song.tempo, 50);
+  s().song.tempo = 499;
   Hit(Qt::Key_Period);
   Hit(Qt::Key_Period);
-  EXPECT_EQ(s().tempo, 500);
+  EXPECT_EQ(s().song.tempo, 500);
   EXPECT_EQ(Component<QLabel>("tempolabel")->text(), "500");
 }
 
 TEST_F(KeyboardPlaying, BracketsChangeTheBarCountAndANewBarCopiesBarZero) {
-  s().beatGrid[7][10] = 8;
+  s().song.beatGrid[7][10] = 8;
   Hit(Qt::Key_BracketRight);
-  EXPECT_EQ(s().barCount, 2);
-  EXPECT_EQ(s().beatGrid[7][128 + 10], 8);
+  EXPECT_EQ(s().song.barCount, 2);
+  EXPECT_EQ(s().song.beatGrid[7][128 + 10], 8);
   EXPECT_EQ(Component<QLabel>("barlabel")->text(), "2");
   Hit(Qt::Key_BracketLeft);
   Hit(Qt::Key_BracketLeft);
-  EXPECT_EQ(s().barCount, 1);
-  s().barCount = 16;
-  s().beatGrid[7][15 * 128 + 3] = 8;
+  EXPECT_EQ(s().song.barCount, 1);
+  s().song.barCount = 16;
+  s().song.beatGrid[7][15 * 128 + 3] = 8;
   Hit(Qt::Key_BracketRight);
-  EXPECT_EQ(s().barCount, 16);
+  EXPECT_EQ(s().song.barCount, 16);
   EXPECT_EQ(Hits(8), (std::vector<int>{10, 138, 15 * 128 + 3}));
 }
 
 TEST_F(KeyboardPlaying, EscapeStepsTheQuantizeAndFunctionKeysPickGrooves) {
   Hit(Qt::Key_Escape);
-  EXPECT_EQ(s().quantize, 16);
+  EXPECT_EQ(s().song.quantize, 16);
   EXPECT_TRUE(Visible("quant8"));
   Hit(Qt::Key_F10);
-  EXPECT_EQ(s().grooveIndex, 9);
+  EXPECT_EQ(s().song.grooveIndex, 9);
   EXPECT_EQ(Component<QLabel>("groovelabel")->text(), "Fusion 7/8");
   Hit(Qt::Key_F7);
   EXPECT_EQ(Component<QLabel>("groovelabel")->text(), "D&B");
@@ -342,10 +342,10 @@ TEST_F(KeyboardPlaying, SixteenHeldKeysBlockEveryKeyUntilOneIsReleased) {
   }
   ASSERT_EQ(main().heldKeyCount(), 16);
   Hit(Qt::Key_Escape);
-  EXPECT_EQ(s().quantize, 8);
+  EXPECT_EQ(s().song.quantize, 8);
   Release(Qt::Key_V);
   Hit(Qt::Key_Escape);
-  EXPECT_EQ(s().quantize, 16);
+  EXPECT_EQ(s().song.quantize, 16);
 }
 
 TEST_F(KeyboardPlaying, KeysTypedIntoTheKeysWindowPlayTheDrums) {
@@ -359,7 +359,7 @@ TEST_F(KeyboardPlaying, KeysTypedIntoTheKeysWindowPlayTheDrums) {
   EXPECT_EQ(main().heldKeyCount(), 0);
   // Escape steps the quantize and does not close the window.
   SendKey(forms().keyform.get(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  EXPECT_EQ(s().quantize, 16);
+  EXPECT_EQ(s().song.quantize, 16);
   EXPECT_TRUE(forms().keyform->isVisible());
 }
 
@@ -377,11 +377,11 @@ TEST_F(KeyboardPlaying, EffectButtonsActLikeTheirKeysAndPadPicturesOnlyMute) {
   EXPECT_FALSE(Visible("c_on"));
   EXPECT_FALSE(Visible("c_off"));
   ReleaseOn("c_on");
-  EXPECT_FALSE(s().padEnabled[8]);
+  EXPECT_FALSE(s().song.padEnabled[8]);
   EXPECT_TRUE(Visible("c_off"));
   EXPECT_EQ(VoicesOn(9), 0);
   Click("c_off");
-  EXPECT_TRUE(s().padEnabled[8]);
+  EXPECT_TRUE(s().song.padEnabled[8]);
   EXPECT_TRUE(Visible("c_on"));
 }
 
@@ -395,11 +395,11 @@ TEST_F(KeyboardPlaying, APictureHiddenByItsPressStillGetsTheRelease) {
   EXPECT_FALSE(s().flangerOn);
   EXPECT_TRUE(Visible("nbtn"));
   EXPECT_EQ(main().heldKeyCount(), 0);
-  EXPECT_EQ(s().tempo, 100);
+  EXPECT_EQ(s().song.tempo, 100);
 
   PressOn("a_on");
   ReleaseOn("a_on");
-  EXPECT_FALSE(s().padEnabled[3]);
+  EXPECT_FALSE(s().song.padEnabled[3]);
   EXPECT_TRUE(Visible("a_off"));
 }
 

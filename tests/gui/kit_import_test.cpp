@@ -103,8 +103,8 @@ TEST_F(KitImport, TheKitInPlayStaysInPlayWhenTheImportShiftsItsNumber) {
   ASSERT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 1");
   ImportAndReadTheMessage(main(), WriteDrumkit(appDir() / "hydrogen", "A new kit"));
   ASSERT_EQ(s().kits->kitNames[1], "Kit 1");
-  EXPECT_EQ(s().kitIndex, 1) << "the import switched the kit to "
-                             << s().kits->kitNames[s().kitIndex];
+  EXPECT_EQ(s().song.kitIndex, 1) << "the import switched the kit to "
+                                  << s().kits->kitNames[s().song.kitIndex];
   EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 1");
   ClearVoices(s());
   Hit(Qt::Key_Z);
@@ -112,7 +112,7 @@ TEST_F(KitImport, TheKitInPlayStaysInPlayWhenTheImportShiftsItsNumber) {
   Hit(Qt::Key_Backspace);  // the hit
   Hit(Qt::Key_Backspace);  // the new beat: back to the beat before, on its kit
   EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 2");
-  EXPECT_EQ(s().kitIndex, 2);
+  EXPECT_EQ(s().song.kitIndex, 2);
   Hit(Qt::Key_Backspace, Qt::ShiftModifier);
   EXPECT_EQ(Component<QLabel>("kitlabel")->text(), "Kit 1");
 }

@@ -115,10 +115,10 @@ TEST_F(MainWindow, ClosingTheWindowClosesTheOutput) {
 TEST_F(MainWindow, QuantizePicturesCycleThroughTheFourSteps) {
   const char* const order[] = {"quant8", "quant4", "quant0", "quant16"};
   for (const char* expected : order) {
-    const char* shown = s().quantize == 8    ? "quant16"
-                        : s().quantize == 16 ? "quant8"
-                        : s().quantize == 32 ? "quant4"
-                                             : "quant0";
+    const char* shown = s().song.quantize == 8    ? "quant16"
+                        : s().song.quantize == 16 ? "quant8"
+                        : s().song.quantize == 32 ? "quant4"
+                                                  : "quant0";
     Click(shown);
     for (const char* name : {"quant0", "quant4", "quant8", "quant16"})
       EXPECT_EQ(Visible(name), std::string(name) == expected) << name << " after " << shown;
@@ -127,49 +127,49 @@ TEST_F(MainWindow, QuantizePicturesCycleThroughTheFourSteps) {
 
 TEST_F(MainWindow, TempoLabelStepsByTenAndWrapsAboveTwoHundredToSeventy) {
   for (int i = 0; i < 95; ++i) Hit(Qt::Key_Period);
-  ASSERT_EQ(s().tempo, 195);
+  ASSERT_EQ(s().song.tempo, 195);
   Click("tempolabel");
-  EXPECT_EQ(s().tempo, 205);
+  EXPECT_EQ(s().song.tempo, 205);
   Click("tempolabel");
-  EXPECT_EQ(s().tempo, 70);
+  EXPECT_EQ(s().song.tempo, 70);
   EXPECT_EQ(Component<QLabel>("tempolabel")->text(), "70");
 }
 
 TEST_F(MainWindow, BarLabelCopiesBarZeroIntoANewBarAndWrapsWithoutTouchingTheGrid) {
-  s().beatGrid[6][0] = 7;
-  s().beatGrid[6][128 + 64] = 7;
+  s().song.beatGrid[6][0] = 7;
+  s().song.beatGrid[6][128 + 64] = 7;
   Click("barlabel");
-  EXPECT_EQ(s().barCount, 2);
+  EXPECT_EQ(s().song.barCount, 2);
   EXPECT_EQ(Hits(7), (std::vector<int>{0, 128}));
-  s().barCount = 16;
-  s().beatGrid[2][15 * 128] = 3;
+  s().song.barCount = 16;
+  s().song.beatGrid[2][15 * 128] = 3;
   Click("barlabel");
-  EXPECT_EQ(s().barCount, 1);
+  EXPECT_EQ(s().song.barCount, 1);
   EXPECT_EQ(Component<QLabel>("barlabel")->text(), "1");
   EXPECT_EQ(Hits(3), std::vector<int>{15 * 128});
 }
 
 TEST_F(MainWindow, GrooveLabelWrapsFromTheLastGrooveToTheFirst) {
   Hit(Qt::Key_F10);
-  ASSERT_NE(s().ticksPerBar, 128);
+  ASSERT_NE(s().song.ticksPerBar, 128);
   Click("groovelabel");
-  EXPECT_EQ(s().grooveIndex, 0);
-  EXPECT_EQ(s().ticksPerBar, 128);
+  EXPECT_EQ(s().song.grooveIndex, 0);
+  EXPECT_EQ(s().song.ticksPerBar, 128);
   EXPECT_EQ(Component<QLabel>("groovelabel")->text(), "Human");
 }
 
 TEST_F(MainWindow, KitLabelStepsThroughTheLoadedKits) {
   Click("kitlabel");
-  EXPECT_EQ(s().kitIndex, 1);
+  EXPECT_EQ(s().song.kitIndex, 1);
   Click("kitlabel");
-  EXPECT_EQ(s().kitIndex, 0);
+  EXPECT_EQ(s().song.kitIndex, 0);
 }
 
 struct SwitchCase {
   const char* clicked;
   const char* on;
   const char* off;
-  bool EngineState::*variable;
+  bool Song::*variable;
 };
 
 class Switches : public AppTest, public ::testing::WithParamInterface<SwitchCase> {};
@@ -178,13 +178,13 @@ TEST_P(Switches, PressHidesBothPicturesAndReleaseToggles) {
   const SwitchCase& c = GetParam();
   // The second click lands on the other picture of the switch, or on the caption again.
   for (int round = 1; round <= 2; ++round) {
-    const bool before = s().*c.variable;
+    const bool before = s().song.*c.variable;
     PressOn(c.clicked);
     EXPECT_FALSE(Visible(c.on)) << round;
     EXPECT_FALSE(Visible(c.off)) << round;
-    EXPECT_EQ(s().*c.variable, before) << round;
+    EXPECT_EQ(s().song.*c.variable, before) << round;
     ReleaseOn(c.clicked);
-    EXPECT_EQ(s().*c.variable, !before) << round;
+    EXPECT_EQ(s().song.*c.variable, !before) << round;
     EXPECT_EQ(Visible(c.on), !before) << round;
     EXPECT_EQ(Visible(c.off), before) << round;
   }
@@ -193,19 +193,19 @@ TEST_P(Switches, PressHidesBothPicturesAndReleaseToggles) {
 INSTANTIATE_TEST_SUITE_P(
     All, Switches,
     ::testing::Values(
-        SwitchCase{"metro_on", "metro_on", "metro_off", &EngineState::metronomeOn},
-        SwitchCase{"metro_label", "metro_on", "metro_off", &EngineState::metronomeOn},
-        SwitchCase{"delay_on", "delay_on", "delay_off", &EngineState::delayOn},
-        SwitchCase{"delay_label", "delay_on", "delay_off", &EngineState::delayOn},
-        SwitchCase{"overdrive_off", "overdrive_on", "overdrive_off", &EngineState::overdriveOn},
-        SwitchCase{"overdrive_label", "overdrive_on", "overdrive_off", &EngineState::overdriveOn}),
+        SwitchCase{"metro_on", "metro_on", "metro_off", &Song::metronomeOn},
+        SwitchCase{"metro_label", "metro_on", "metro_off", &Song::metronomeOn},
+        SwitchCase{"delay_on", "delay_on", "delay_off", &Song::delayOn},
+        SwitchCase{"delay_label", "delay_on", "delay_off", &Song::delayOn},
+        SwitchCase{"overdrive_off", "overdrive_on", "overdrive_off", &Song::overdriveOn},
+        SwitchCase{"overdrive_label", "overdrive_on", "overdrive_off", &Song::overdriveOn}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) { return info.param.clicked; });
 
 TEST_F(MainWindow, EverySwitchOfTheDelayEmptiesBothLines) {
   for (int round = 0; round < 2; ++round) {
     std::fill(s().delayLeft.line.begin(), s().delayLeft.line.end(), 1234);
     std::fill(s().delayRight.line.begin(), s().delayRight.line.end(), -77);
-    Click(s().delayOn ? "delay_on" : "delay_off");
+    Click(s().song.delayOn ? "delay_on" : "delay_off");
     EXPECT_EQ(std::count(s().delayLeft.line.begin(), s().delayLeft.line.end(), 0),
               TDelay::kLineSize)
         << round;
@@ -217,8 +217,8 @@ TEST_F(MainWindow, EverySwitchOfTheDelayEmptiesBothLines) {
 
 TEST_F(MainWindow, ClearEmptiesTheWholeBeatOnRelease) {
   for (int round = 1; round <= 2; ++round) {
-    s().beatGrid[4][2000] = 5;
-    s().beatGrid[0][3] = 1;
+    s().song.beatGrid[4][2000] = 5;
+    s().song.beatGrid[0][3] = 1;
     PressOn("clearbutton");
     EXPECT_FALSE(Visible("clearbutton")) << round;
     EXPECT_EQ(Hits(5).size(), 1u) << round;

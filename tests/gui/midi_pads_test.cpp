@@ -26,8 +26,8 @@ class MidiPads : public AppTest {
 
   // No metronome, no echo, no voice left from the start.
   void Quiet() {
-    s().metronomeOn = false;
-    s().delayOn = false;
+    s().song.metronomeOn = false;
+    s().song.delayOn = false;
     ClearVoices(s());
   }
 
@@ -44,7 +44,8 @@ class MidiPads : public AppTest {
     bool operator==(const Take&) const = default;
   };
   Take TakeOf(int pad) {
-    Take take{Hits(pad), s().noteCarriedOver, s().barErasePending, s().padEnabled[pad - 1], {}};
+    Take take{
+        Hits(pad), s().noteCarriedOver, s().barErasePending, s().song.padEnabled[pad - 1], {}};
     for (const TVoice& v : s().voices)
       if (v.active && v.sampleIndex == pad) take.velocities.push_back(v.velocity);
     return take;
@@ -87,7 +88,7 @@ TEST_F(MidiPads, ANoteSoundsFromTheFirstFrameOfTheNextPeriod) {
 
 TEST_F(MidiPads, BackspaceTakesBackANoteWithTheEraseItMadeAndShiftBackspaceRedoesIt) {
   Quiet();
-  s().beatGrid[6][101] = 7;  // an old take, off the quantize grid
+  s().song.beatGrid[6][101] = 7;  // an old take, off the quantize grid
   s().barErasePending = true;
   Note(36);
   PlayOneFrame();
@@ -129,7 +130,7 @@ TEST_F(MidiPads, AVelocitySixtyFourNoteSoundsTheSamePeriodAsTheKey) {
 // by the lamp timer once the period that sounds it has been played, never before.
 TEST_F(MidiPads, APadANoteSwitchesOnIsShownOnceItsHitHasBeenPlayed) {
   Quiet();
-  s().padEnabled[6] = false;
+  s().song.padEnabled[6] = false;
   main().RefreshDisplay(false, true);
   ASSERT_TRUE(Silent(device().Pull()));
   ShowLamps();
@@ -139,7 +140,7 @@ TEST_F(MidiPads, APadANoteSwitchesOnIsShownOnceItsHitHasBeenPlayed) {
   ShowLamps();
   EXPECT_FALSE(Visible("z_on")) << "shown before the note was played";
   ASSERT_FALSE(Silent(device().Pull()));
-  EXPECT_TRUE(s().padEnabled[6]) << "switched on with the note";
+  EXPECT_TRUE(s().song.padEnabled[6]) << "switched on with the note";
   EXPECT_FALSE(Visible("z_on")) << "shown by the rendering itself";
   ShowLamps();
   EXPECT_TRUE(Visible("z_on"));
@@ -157,15 +158,15 @@ class MidiPadsLikeKeys : public MidiPads, public ::testing::WithParamInterface<H
   // The same start for both: an old take off the grid in every bar of the low tom's row.
   void Arrange() {
     const HitCase& c = GetParam();
-    for (int column = 0; column < kGridColumns; ++column) s().beatGrid[2][column] = kEmptyCell;
-    for (int bar = 0; bar < c.barCount; ++bar) s().beatGrid[2][bar * 128 + 51] = 3;
-    s().quantize = c.quantize;
-    s().barCount = c.barCount;
+    for (int column = 0; column < kGridColumns; ++column) s().song.beatGrid[2][column] = kEmptyCell;
+    for (int bar = 0; bar < c.barCount; ++bar) s().song.beatGrid[2][bar * 128 + 51] = 3;
+    s().song.quantize = c.quantize;
+    s().song.barCount = c.barCount;
     s().transport.bar = c.bar;
     s().transport.tick = c.tick;
     s().barErasePending = c.erasePending;
     s().noteCarriedOver = false;
-    s().padEnabled[2] = !c.muted;
+    s().song.padEnabled[2] = !c.muted;
     s().transport.tickFramesLeft = s().tickLengths[c.tick];
     ClearVoices(s());
   }

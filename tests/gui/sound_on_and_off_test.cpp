@@ -68,7 +68,7 @@ TEST_F(SoundOnAndOff, ARestartPlaysTheLoopAgainFromItsFirstTick) {
 // While a dialog has the sound off nothing renders; notes that arrive meanwhile are dropped:
 // they neither sound at once when it comes back nor are recorded at the loop's start.
 TEST_F(SoundOnAndOff, MidiNotesWhileTheSoundIsOffAreDropped) {
-  s().metronomeOn = false;
+  s().song.metronomeOn = false;
   Play(4);
   ClearGrid(s());
   bool offMeanwhile = false;
@@ -101,7 +101,7 @@ TEST_F(SoundOnAndOff, AQuitFromInsideTheSettingsSavesNothingAndLeavesTheSoundOff
 // A key held while a dialog takes the keyboard is released there: the window forgets it, so
 // the next press plays.
 TEST_F(SoundOnAndOff, AKeyHeldWhenAnotherWindowTakesTheKeyboardPlaysAgainAfter) {
-  s().metronomeOn = false;
+  s().song.metronomeOn = false;
   Play(4);
   Press(Qt::Key_Q);
   ASSERT_EQ(main().heldKeyCount(), 1);
@@ -153,8 +153,8 @@ TEST_F(SoundOnAndOff, AnEffectKeyHeldWhenAnotherWindowTakesTheKeyboardIsLetGo) {
 // Behind the spreadsheet the keys type into it: nothing plays, records or changes, also
 // with an effect key held from before. A click on the spreadsheet brings the window back.
 TEST_F(SoundOnAndOff, KeysTypedBehindTheSpreadsheetChangeNothing) {
-  s().quantize = 0;
-  s().beatGrid[2][40] = 3;
+  s().song.quantize = 0;
+  s().song.beatGrid[2][40] = 3;
   Play(4);
   Press(Qt::Key_N);
   ASSERT_TRUE(s().flangerOn);
@@ -164,7 +164,7 @@ TEST_F(SoundOnAndOff, KeysTypedBehindTheSpreadsheetChangeNothing) {
   Release(Qt::Key_N);
   const BeatBytes before = EncodeBeat(BeatOfState(s()));
   ClearVoices(s());
-  const int groove = s().grooveIndex;
+  const int groove = s().song.grooveIndex;
   const int undoSteps = s().undo.UndoCount();
   // "zxc sales q3", Shift+A, Ctrl+S, and every other kind of key the drums know.
   const int typed[] = {Qt::Key_Z,         Qt::Key_X,           Qt::Key_C,
@@ -181,7 +181,7 @@ TEST_F(SoundOnAndOff, KeysTypedBehindTheSpreadsheetChangeNothing) {
   Press(Qt::Key_V);
   EXPECT_EQ(EncodeBeat(BeatOfState(s())), before) << "the beat changed behind the spreadsheet";
   for (int pad = 1; pad < kSampleBankSize; ++pad) EXPECT_EQ(VoicesOn(pad), 0) << pad;
-  EXPECT_EQ(s().grooveIndex, groove);
+  EXPECT_EQ(s().song.grooveIndex, groove);
   EXPECT_EQ(s().undo.UndoCount(), undoSteps);
   EXPECT_FALSE(s().stutterOn || s().flangerOn || s().reverseArmed);
   EXPECT_TRUE(Visible("vbtn"));

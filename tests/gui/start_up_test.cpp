@@ -90,12 +90,12 @@ class NoOutput : public AppTest {
 
 TEST_F(NoOutput, KeysStillRecordWhileNothingIsHeard) {
   EXPECT_TRUE(SoundIsOff());
-  s().quantize = 0;
+  s().song.quantize = 0;
   s().transport.tick = 12;
   Hit(Qt::Key_X);
   EXPECT_EQ(Hits(8), std::vector<int>{12});
   Hit(Qt::Key_Period);
-  EXPECT_EQ(s().tempo, 101);
+  EXPECT_EQ(s().song.tempo, 101);
 }
 
 }  // namespace

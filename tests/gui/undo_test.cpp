@@ -13,8 +13,8 @@ class Undo : public AppTest {
  protected:
   // An old take of pad 1 in bar 0, and the first hit of the pass due.
   void OldTake() {
-    s().quantize = 0;
-    for (int column : {5, 60}) s().beatGrid[0][column] = 1;
+    s().song.quantize = 0;
+    for (int column : {5, 60}) s().song.beatGrid[0][column] = 1;
     s().barErasePending = true;
   }
   void HitQAt(int tick) {
@@ -44,7 +44,7 @@ TEST_F(Undo, BackspaceUndoesTheLastStepAndShiftBackspaceRedoesIt) {
   Hit(Qt::Key_BracketRight);
   ASSERT_EQ(BarLabel(), "2");
   Hit(Qt::Key_Backspace);
-  EXPECT_EQ(s().barCount, 1);
+  EXPECT_EQ(s().song.barCount, 1);
   EXPECT_EQ(BarLabel(), "1");
   Hit(Qt::Key_Backspace, Qt::ShiftModifier);
   EXPECT_EQ(BarLabel(), "2");
@@ -125,7 +125,7 @@ class WholeBeatUndo : public Undo, public ::testing::WithParamInterface<Replacin
       labels += Component<QLabel>(name)->text() + "|";
     for (const char* name : {"metro_on", "delay_on", "overdrive_on", "d_on"})
       labels += QString(Visible(name) ? "1" : "0");
-    return {EncodeBeat(BeatOfState(s())), s().currentBeatFile, s().ticksPerBar, labels};
+    return {EncodeBeat(BeatOfState(s())), s().song.currentBeatFile, s().song.ticksPerBar, labels};
   }
   // Every setting that a beat keeps made other than a new beat's, by keys and clicks.
   void MakeOwnBeat() {
@@ -141,7 +141,7 @@ class WholeBeatUndo : public Undo, public ::testing::WithParamInterface<Replacin
     Click("metro_label");
     Click("delay_label");
     Click("overdrive_label");
-    s().currentBeatFile = (appDir() / "mine.tambo").string();
+    s().song.currentBeatFile = (appDir() / "mine.tambo").string();
   }
   void WriteInput(const std::string& path) {
     if (path.ends_with(".tambo")) {
@@ -189,14 +189,14 @@ TEST_P(WholeBeatUndo, UndoBringsTheWholeBeatBackAndRedoReplacesItAgain) {
   EXPECT_EQ(Now(), own) << "Edit -> Undo does not bring the beat back";
   // The steps of the beat before come after it: two bars more, the hit at 30 with its erase.
   for (int step = 0; step < 3; ++step) Hit(Qt::Key_Backspace);
-  EXPECT_EQ(s().barCount, 1);
+  EXPECT_EQ(s().song.barCount, 1);
   EXPECT_EQ(Hits(1), (std::vector<int>{5, 60}));
   EXPECT_EQ(s().undo.UndoCount(), 0);
 }
 
 TEST_P(WholeBeatUndo, TheHistoryKeepsItsDepthOfStepsAfterManyBeats) {
   for (int round = 0; round < UndoHistory::kDepth + 20; ++round) {
-    s().beatGrid[4][round] = 5;
+    s().song.beatGrid[4][round] = 5;
     Replace();
   }
   EXPECT_EQ(s().undo.UndoCount(), UndoHistory::kDepth);

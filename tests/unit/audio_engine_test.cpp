@@ -20,13 +20,13 @@ using testing::SetSample;
 std::unique_ptr<EngineState> Beat(EngineHost& host) {
   auto s = MakeEngine(host, 0);
   s->bufferSize = 1200;
-  s->barCount = 2;
-  s->metronomeOn = true;
-  s->delayOn = true;
+  s->song.barCount = 2;
+  s->song.metronomeOn = true;
+  s->song.delayOn = true;
   SetSample(*s, kMetronomeSample, testing::Ramp(900, 5));
   for (int pad = 1; pad <= kPadCount; ++pad) SetSample(*s, pad, testing::Ramp(2500, 300 * pad));
-  for (int column = 0; column < 256; column += 5) s->beatGrid[column % kPadCount][column] =
-      static_cast<uint8_t>(1 + column % kPadCount);
+  for (int column = 0; column < 256; column += 5)
+    s->song.beatGrid[column % kPadCount][column] = static_cast<uint8_t>(1 + column % kPadCount);
   ResetTransport(*s, host);
   return s;
 }
@@ -95,7 +95,7 @@ TEST(AudioEngine, PublishesTheLampsOfEachRenderingOnceAndDropsNotesAtTheStart) {
   EXPECT_FALSE(engine.TakeLamps()) << "taken once";
 
   // A note that came while the sound was off is dropped when it starts; one after it plays.
-  engine.state().padEnabled[6] = false;
+  engine.state().song.padEnabled[6] = false;
   midi.Send({0x99, padNoteNumbers[7 - 1], 100});
   engine.PrepareStart(false);
   engine.Render(period.data(), 256);
@@ -107,7 +107,7 @@ TEST(AudioEngine, PublishesTheLampsOfEachRenderingOnceAndDropsNotesAtTheStart) {
   EXPECT_TRUE(wanted->pads);
   EXPECT_FALSE(wanted->labels);
   EXPECT_TRUE(wanted->shown.padEnabled[6]) << "the snapshot shows the pad on";
-  EXPECT_TRUE(engine.state().padEnabled[6]);
+  EXPECT_TRUE(engine.state().song.padEnabled[6]);
   EXPECT_FALSE(engine.TakeDisplayWanted()) << "taken once";
 }
 

@@ -57,7 +57,7 @@ class BeatCommands : public ::testing::Test {
 
   // The engine as it plays: in the middle of a bar of a later loop pass.
   void Play() {
-    s_.barCount = 8;
+    s_.song.barCount = 8;
     s_.transport.bar = 5;
     s_.transport.tick = 17;
     s_.barErasePending = false;
@@ -72,18 +72,18 @@ class BeatCommands : public ::testing::Test {
 
 TEST_F(BeatCommands, NewBeatRestoresTheStartBeatWhileTheSoundPlaysOn) {
   Play();
-  s_.beatGrid[2][100] = 3;
+  s_.song.beatGrid[2][100] = 3;
   s_.voices[0].active = true;
-  s_.currentBeatFile = "old.tambo";
-  s_.tempo = 180;
-  s_.quantize = 0;
-  s_.metronomeOn = false;
-  s_.grooveIndex = ShortBarGroove(s_);
-  SelectGroove(s_, quiet_, s_.grooveIndex);
-  s_.kitIndex = 2;
-  s_.overdriveOn = true;
-  s_.delayOn = false;
-  s_.padEnabled.fill(false);
+  s_.song.currentBeatFile = "old.tambo";
+  s_.song.tempo = 180;
+  s_.song.quantize = 0;
+  s_.song.metronomeOn = false;
+  s_.song.grooveIndex = ShortBarGroove(s_);
+  SelectGroove(s_, quiet_, s_.song.grooveIndex);
+  s_.song.kitIndex = 2;
+  s_.song.overdriveOn = true;
+  s_.song.delayOn = false;
+  s_.song.padEnabled.fill(false);
   s_.stutterOn = s_.reverseActive = s_.reverseArmed = s_.reverseReleased = s_.flangerOn = true;
   s_.bufferSize = 2000;
 
@@ -94,12 +94,12 @@ TEST_F(BeatCommands, NewBeatRestoresTheStartBeatWhileTheSoundPlaysOn) {
   ApplyStartValues(*fresh);
   ClearGrid(*fresh);
   EXPECT_EQ(EncodeBeat(BeatOfState(s_)), EncodeBeat(BeatOfState(*fresh)));
-  EXPECT_TRUE(s_.currentBeatFile.empty());
+  EXPECT_TRUE(s_.song.currentBeatFile.empty());
   EXPECT_FALSE(s_.voices[0].active);
   EXPECT_FALSE(s_.stutterOn || s_.reverseActive || s_.reverseArmed || s_.reverseReleased ||
                s_.flangerOn);
   EXPECT_TRUE(s_.barErasePending);
-  EXPECT_EQ(s_.ticksPerBar, 128);
+  EXPECT_EQ(s_.song.ticksPerBar, 128);
   EXPECT_EQ(s_.transport.bar, 5);  // the clock wraps it at the bar's end
   EXPECT_EQ(s_.transport.tick, 17);
   EXPECT_EQ(s_.bufferSize, 2000);
@@ -113,7 +113,7 @@ TEST_F(BeatCommands, LoadBeatLoadsSelectsTheGrooveAndRestartsFromTheTop) {
   ASSERT_GE(groove, 0);
   const std::string path = WriteSomeBeat(dir_, "a.tambo", groove);
   Play();
-  s_.currentBeatFile = "previous.tambo";
+  s_.song.currentBeatFile = "previous.tambo";
   host_.openAnswer = path;
 
   Loadbeat1Click(s_, host_);
@@ -123,11 +123,11 @@ TEST_F(BeatCommands, LoadBeatLoadsSelectsTheGrooveAndRestartsFromTheTop) {
   EXPECT_EQ(host_.dialogs[0].defaultExtension, "tambo");
   EXPECT_EQ(host_.dialogs[0].filter, kBeatFilter);
   EXPECT_EQ(host_.dialogs[0].fileName, "previous.tambo");
-  EXPECT_EQ(s_.currentBeatFile, path);
-  EXPECT_EQ(s_.tempo, 133);
-  EXPECT_EQ(s_.beatGrid[6][0], 7);
-  EXPECT_EQ(s_.grooveIndex, groove);
-  EXPECT_EQ(s_.ticksPerBar, s_.grooves[groove].ticksPerBar);
+  EXPECT_EQ(s_.song.currentBeatFile, path);
+  EXPECT_EQ(s_.song.tempo, 133);
+  EXPECT_EQ(s_.song.beatGrid[6][0], 7);
+  EXPECT_EQ(s_.song.grooveIndex, groove);
+  EXPECT_EQ(s_.song.ticksPerBar, s_.grooves[groove].ticksPerBar);
   EXPECT_TRUE(s_.barErasePending);
   EXPECT_EQ(s_.transport.bar, 0);
   EXPECT_EQ(s_.transport.tick, 0);
@@ -139,11 +139,11 @@ TEST_F(BeatCommands, LoadBeatLoadsSelectsTheGrooveAndRestartsFromTheTop) {
 
 TEST_F(BeatCommands, CancelledLoadStillSelectsTheGrooveAndRestarts) {
   Play();
-  s_.grooveIndex = ShortBarGroove(s_);  // changed, not yet applied
-  s_.currentBeatFile = "kept.tambo";
+  s_.song.grooveIndex = ShortBarGroove(s_);  // changed, not yet applied
+  s_.song.currentBeatFile = "kept.tambo";
   Loadbeat1Click(s_, host_);
-  EXPECT_EQ(s_.currentBeatFile, "kept.tambo");
-  EXPECT_EQ(s_.ticksPerBar, s_.grooves[s_.grooveIndex].ticksPerBar);
+  EXPECT_EQ(s_.song.currentBeatFile, "kept.tambo");
+  EXPECT_EQ(s_.song.ticksPerBar, s_.grooves[s_.song.grooveIndex].ticksPerBar);
   EXPECT_TRUE(s_.barErasePending);
   EXPECT_EQ(s_.transport.bar, 0);
   EXPECT_EQ(host_.Count("Busy on"), 0);
@@ -159,7 +159,7 @@ TEST_F(BeatCommands, LoadingAMissingNameKeepsItForTheNextSave) {
   Loadbeat1Click(s_, host_);
   EXPECT_EQ(EncodeBeat(BeatOfState(s_)), before);
   EXPECT_TRUE(host_.Messages().empty());
-  EXPECT_EQ(s_.currentBeatFile, path);
+  EXPECT_EQ(s_.song.currentBeatFile, path);
 
   Savebeat1Click(s_, host_);
   EXPECT_EQ(ReadBytes(path), EncodeBeatFile(BeatOfState(s_)));
@@ -184,7 +184,7 @@ TEST_F(BeatCommands, ABeatOpensOnItsKitAfterAKitIsImportedBeforeIt) {
   WriteKit(shipped / "2-acoustic.kit", "Acoustic");
   s_.soundsFolders = {user.string() + "/", shipped.string() + "/"};
   LoadKits(s_, host_);
-  s_.kitIndex = 0;
+  s_.song.kitIndex = 0;
   host_.saveAnswer = dir_ / "analog.tambo";
   Savebeatas1Click(s_, host_);
 
@@ -192,11 +192,11 @@ TEST_F(BeatCommands, ABeatOpensOnItsKitAfterAKitIsImportedBeforeIt) {
   LoadKits(s_, host_);  // as at the next start
   ASSERT_EQ(s_.kits->kitCount, 3);
   ASSERT_EQ(s_.kits->kitNames[0], "TR808EmulationKit");
-  s_.kitIndex = 2;
+  s_.song.kitIndex = 2;
   host_.openAnswer = dir_ / "analog.tambo";
   Loadbeat1Click(s_, host_);
-  EXPECT_EQ(s_.kitIndex, 1);
-  EXPECT_EQ(s_.kits->kitNames[s_.kitIndex], "Analog");
+  EXPECT_EQ(s_.song.kitIndex, 1);
+  EXPECT_EQ(s_.kits->kitNames[s_.song.kitIndex], "Analog");
   EXPECT_TRUE(host_.Messages().empty());
 }
 
@@ -204,10 +204,10 @@ TEST_F(BeatCommands, FailedLoadKeepsTheBeatAndTheChosenName) {
   const std::string path = dir_ / "short.tambo";
   testing::WriteBytes(path, Bytes(100, 0));
   host_.openAnswer = path;
-  s_.beatGrid[1][1] = 2;
+  s_.song.beatGrid[1][1] = 2;
   Loadbeat1Click(s_, host_);
-  EXPECT_EQ(s_.beatGrid[1][1], 2);
-  EXPECT_EQ(s_.currentBeatFile, path);
+  EXPECT_EQ(s_.song.beatGrid[1][1], 2);
+  EXPECT_EQ(s_.song.currentBeatFile, path);
   EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Error: \"" + path +
                                                        "\" is too short for a beat file (100 "
                                                        "bytes of 18464)."});
@@ -217,7 +217,7 @@ TEST_F(BeatCommands, FailedLoadKeepsTheBeatAndTheChosenName) {
 TEST_F(BeatCommands, SaveAsProposesGroovyAndAsksOnlyForAnExistingFile) {
   const std::string path = dir_ / "fresh.tambo";
   host_.saveAnswer = path;
-  s_.currentBeatFile = "loaded.tambo";
+  s_.song.currentBeatFile = "loaded.tambo";
   Savebeatas1Click(s_, host_);
   ASSERT_EQ(host_.dialogs.size(), 1u);
   EXPECT_EQ(host_.dialogs[0].title, "Save Beat");
@@ -225,7 +225,7 @@ TEST_F(BeatCommands, SaveAsProposesGroovyAndAsksOnlyForAnExistingFile) {
   EXPECT_EQ(host_.dialogs[0].defaultExtension, "tambo");
   EXPECT_EQ(host_.dialogs[0].filter, kBeatFilter);
   EXPECT_EQ(host_.Count(kOverwrite), 0);
-  EXPECT_EQ(s_.currentBeatFile, path);
+  EXPECT_EQ(s_.song.currentBeatFile, path);
   EXPECT_EQ(ReadBytes(path), EncodeBeatFile(BeatOfState(s_)));
   EXPECT_EQ(host_.calls.front(), "StopSound");
   EXPECT_EQ(host_.calls.back(), "Restart");
@@ -238,11 +238,11 @@ TEST_F(BeatCommands, SaveAsOverAnExistingFileFollowsTheAnswer) {
     RecordingCommandHost host(&s_);
     host.saveAnswer = path;
     host.yesNoAnswer = yes;
-    s_.currentBeatFile = "kept.tambo";
+    s_.song.currentBeatFile = "kept.tambo";
     Savebeatas1Click(s_, host);
     EXPECT_EQ(host.Count(kOverwrite), 1);
     EXPECT_EQ(ReadBytes(path) == before, !yes);
-    EXPECT_EQ(s_.currentBeatFile, yes ? path : "kept.tambo");
+    EXPECT_EQ(s_.song.currentBeatFile, yes ? path : "kept.tambo");
     EXPECT_EQ(host.calls.back(), "Restart");
   }
 }
@@ -252,8 +252,8 @@ TEST_F(BeatCommands, CancelledSaveAsKeepsTheLoadedNameForSave) {
   host_.openAnswer = path;
   Loadbeat1Click(s_, host_);
   Savebeatas1Click(s_, host_);  // cancelled
-  EXPECT_EQ(s_.currentBeatFile, path);
-  s_.tempo = 99;
+  EXPECT_EQ(s_.song.currentBeatFile, path);
+  s_.song.tempo = 99;
   Savebeat1Click(s_, host_);
   EXPECT_EQ(ReadBeatFile(path)->tempo, 99);
 }
@@ -263,13 +263,13 @@ TEST_F(BeatCommands, SaveWithoutANameActsAsSaveAs) {
   Savebeat1Click(s_, host_);
   EXPECT_EQ(host_.Count("Save Save Beat"), 1);
   EXPECT_EQ(host_.Count("StopSound"), 1);
-  EXPECT_EQ(s_.currentBeatFile, dir_ / "Groovy.tambo");
+  EXPECT_EQ(s_.song.currentBeatFile, dir_ / "Groovy.tambo");
 }
 
 TEST_F(BeatCommands, SaveWithANameWritesWithoutSilencing) {
   const std::string path = WriteSomeBeat(dir_, "a.tambo", 0);
-  s_.currentBeatFile = path;
-  s_.tempo = 77;
+  s_.song.currentBeatFile = path;
+  s_.song.tempo = 77;
   Play();
   Savebeat1Click(s_, host_);
   EXPECT_EQ(ReadBeatFile(path)->tempo, 77);
@@ -286,7 +286,7 @@ TEST_F(BeatCommands, SaveAsOverAReadOnlyFileFailsAndKeepsIt) {
   Savebeatas1Click(s_, host_);
   EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Error: could not create file!"});
   EXPECT_EQ(ReadBytes(path), before);
-  EXPECT_EQ(s_.currentBeatFile, path);
+  EXPECT_EQ(s_.song.currentBeatFile, path);
   EXPECT_EQ(host_.calls.back(), "Restart");
   EXPECT_EQ(host_.Count("Busy on"), host_.Count("Busy off"));
 }
@@ -315,8 +315,8 @@ TEST_F(BeatCommands, CommandLineOpensTheBeatItNames) {
     RecordingCommandHost host(s.get());
     host.parameters = c.parameters;
     OpenCommandLineBeat(*s, host);
-    EXPECT_EQ(s->tempo == 133, c.loads) << (c.parameters.empty() ? "" : c.parameters[0]);
-    EXPECT_TRUE(s->currentBeatFile.empty());
+    EXPECT_EQ(s->song.tempo == 133, c.loads) << (c.parameters.empty() ? "" : c.parameters[0]);
+    EXPECT_TRUE(s->song.currentBeatFile.empty());
     EXPECT_FALSE(s->barErasePending);
     EXPECT_TRUE(host.calls.empty());
   }
@@ -330,7 +330,7 @@ TEST_F(BeatCommands, CommandLineBeatThatCannotBeReadIsReported) {
   EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Error: \"" + path +
                                                        "\" is too short for a beat file (10 "
                                                        "bytes of 18464)."});
-  EXPECT_EQ(s_.tempo, 100);
+  EXPECT_EQ(s_.song.tempo, 100);
 }
 
 }  // namespace

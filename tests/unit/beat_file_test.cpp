@@ -43,24 +43,24 @@ std::unique_ptr<EngineState> StartState() {
 std::unique_ptr<EngineState> BusyState() {
   auto s = StartState();
   std::mt19937 random(7);
-  for (auto& row : s->beatGrid)
+  for (auto& row : s->song.beatGrid)
     for (uint8_t& cell : row) cell = static_cast<uint8_t>(random());
-  s->tempo = 60000;
-  s->barCount = 3;
-  s->quantize = 32;
-  s->metronomeOn = false;
-  s->grooveIndex = 9;
-  s->kitIndex = 2;
-  s->overdriveOn = true;
-  s->delayOn = false;
-  s->padEnabled = {true, false, true, true, false, false, true, false, true};
+  s->song.tempo = 60000;
+  s->song.barCount = 3;
+  s->song.quantize = 32;
+  s->song.metronomeOn = false;
+  s->song.grooveIndex = 9;
+  s->song.kitIndex = 2;
+  s->song.overdriveOn = true;
+  s->song.delayOn = false;
+  s->song.padEnabled = {true, false, true, true, false, false, true, false, true};
   return s;
 }
 
 void ExpectSameBeat(const EngineState& a, const EngineState& b) {
   EXPECT_EQ(EncodeBeat(BeatOfState(a)), EncodeBeat(BeatOfState(b)));
-  EXPECT_EQ(a.beatGrid, b.beatGrid);
-  EXPECT_EQ(a.padEnabled, b.padEnabled);
+  EXPECT_EQ(a.song.beatGrid, b.song.beatGrid);
+  EXPECT_EQ(a.song.padEnabled, b.song.padEnabled);
 }
 
 // The 18,464 bytes of a beat file without a tail, as older versions wrote them.
@@ -97,14 +97,14 @@ TEST(BeatFile, RoundTripKeepsEveryByteAndTouchesNothingElse) {
   EXPECT_EQ(ReadBeatFile(dir / "a.tambo")->kitName, "Lo-Fi");
 
   auto loaded = StartState();
-  loaded->ticksPerBar = 96;
+  loaded->song.ticksPerBar = 96;
   loaded->transport.bar = 2;
-  loaded->currentBeatFile = "other.tambo";
+  loaded->song.currentBeatFile = "other.tambo";
   ASSERT_TRUE(LoadBeat(*loaded, host, dir / "a.tambo"));
   ExpectSameBeat(*saved, *loaded);
-  EXPECT_EQ(loaded->ticksPerBar, 96);  // the caller selects the groove
+  EXPECT_EQ(loaded->song.ticksPerBar, 96);  // the caller selects the groove
   EXPECT_EQ(loaded->transport.bar, 2);
-  EXPECT_EQ(loaded->currentBeatFile, "other.tambo");
+  EXPECT_EQ(loaded->song.currentBeatFile, "other.tambo");
 
   ASSERT_TRUE(SaveBeat(BeatOfState(*loaded), host, dir / "b.tambo"));
   EXPECT_EQ(ReadBytes(dir / "a.tambo"), ReadBytes(dir / "b.tambo"));
@@ -175,13 +175,13 @@ TEST(BeatFile, AFileWithoutATailLoadsItsKitByNumberAndSilently) {
   TempDir dir;
   RecordingCommandHost host;
   auto saved = BusyState();
-  saved->kitIndex = 1;
+  saved->song.kitIndex = 1;
   WriteBytes(dir / "old.tambo", BeatFileBytes(*saved));
   auto loaded = StartState();
   loaded->kits->kitNames = {"Zero", "One", "Acoustic"};
   ASSERT_TRUE(LoadBeat(*loaded, host, dir / "old.tambo"));
   ExpectSameBeat(*saved, *loaded);
-  EXPECT_EQ(loaded->kitIndex, 1);
+  EXPECT_EQ(loaded->song.kitIndex, 1);
   EXPECT_TRUE(host.calls.empty());
   EXPECT_TRUE(host.log.empty());
   EXPECT_EQ(ReadBeatFile(dir / "old.tambo")->kitName, "");
@@ -219,7 +219,7 @@ TEST(BeatFile, TailsAreReadSkippingUnknownTagsAndDamagedOnesAreIgnored) {
   };
   TempDir dir;
   auto saved = BusyState();
-  saved->kitIndex = 1;
+  saved->song.kitIndex = 1;
   for (const Case& c : cases) {
     WriteBytes(dir / "tail.tambo", BeatFileBytes(*saved) + c.tail);
     RecordingCommandHost host;
@@ -229,7 +229,7 @@ TEST(BeatFile, TailsAreReadSkippingUnknownTagsAndDamagedOnesAreIgnored) {
     BeatRecord expected = BeatOfState(*saved);
     expected.kitIndex = c.kit;
     EXPECT_EQ(EncodeBeat(BeatOfState(*loaded)), EncodeBeat(expected)) << c.name;
-    EXPECT_EQ(loaded->kitIndex, c.kit) << c.name;
+    EXPECT_EQ(loaded->song.kitIndex, c.kit) << c.name;
     EXPECT_TRUE(host.calls.empty()) << c.name;
     EXPECT_EQ(host.log.size(), c.logged ? 1u : 0u) << c.name;
   }
@@ -266,7 +266,7 @@ TEST(BeatFile, TheKitIsFoundByItsNameWhereKitsMoved) {
     std::copy(c.kits.begin(), c.kits.end(), s->kits->kitNames.begin());
     s->kits->kitCount = c.loaded;
     ApplyBeat(*s, beat);
-    EXPECT_EQ(s->kitIndex, c.kit) << c.stored << " " << c.name;
+    EXPECT_EQ(s->song.kitIndex, c.kit) << c.stored << " " << c.name;
   }
 }
 
@@ -369,12 +369,12 @@ TEST(BeatFile, UnknownKitBecomesTheFirstAndSwitchBytesReadAsOne) {
     RecordingCommandHost host;
     auto s = StartState();  // three kits
     ASSERT_TRUE(LoadBeat(*s, host, dir / "kit.tambo"));
-    EXPECT_EQ(s->kitIndex, expected) << "stored " << stored;
-    EXPECT_TRUE(s->metronomeOn);
-    EXPECT_TRUE(s->overdriveOn);
-    EXPECT_FALSE(s->delayOn);
-    EXPECT_TRUE(s->padEnabled[4]);
-    EXPECT_FALSE(s->padEnabled[5]);
+    EXPECT_EQ(s->song.kitIndex, expected) << "stored " << stored;
+    EXPECT_TRUE(s->song.metronomeOn);
+    EXPECT_TRUE(s->song.overdriveOn);
+    EXPECT_FALSE(s->song.delayOn);
+    EXPECT_TRUE(s->song.padEnabled[4]);
+    EXPECT_FALSE(s->song.padEnabled[5]);
   }
 }
 

@@ -47,7 +47,7 @@ TEST_F(Clock, SlicesOfEveryBlockAddUpToTheBlock) {
 TEST_F(Clock, BlockEndingOnATickEndTriggersTheNextTick) {
   s->bufferSize = 827;
   SetSample(*s, 2, {5000, 6000});
-  s->beatGrid[1][1] = 2;
+  s->song.beatGrid[1][1] = 2;
   ResetTransport(*s, host);
   RenderBlock(*s, host);
   EXPECT_EQ(s->transport.tick, 1);
@@ -71,7 +71,7 @@ TEST_P(GridVelocity, FromTheGroovesAccents) {
   const VelocityCase c = GetParam();
   auto s = MakeEngine(host, c.groove);
   SetSample(*s, 3, {1});
-  s->beatGrid[2][c.tick] = 3;
+  s->song.beatGrid[2][c.tick] = 3;
   s->transport.tick = c.tick;
   StepTick(*s, host);
   ASSERT_TRUE(s->voices[0].active);
@@ -91,10 +91,10 @@ INSTANTIATE_TEST_SUITE_P(Table, GridVelocity,
 
 TEST_F(Clock, EveryRowOfTheColumnPlaysInRowOrder) {
   for (int pad = 1; pad <= 9; ++pad) SetSample(*s, pad, {1});
-  s->barCount = 2;
+  s->song.barCount = 2;
   const int column = 128 + 16;
-  for (int row = 0; row < 9; ++row) s->beatGrid[row][column] = static_cast<uint8_t>(9 - row);
-  s->beatGrid[4][column] = 0;  // not a pad: nothing
+  for (int row = 0; row < 9; ++row) s->song.beatGrid[row][column] = static_cast<uint8_t>(9 - row);
+  s->song.beatGrid[4][column] = 0;  // not a pad: nothing
   s->transport.bar = 1;
   s->transport.tick = 16;
   StepTick(*s, host);
@@ -113,13 +113,13 @@ class MetronomeClicks : public ::testing::TestWithParam<ClickCase> {};
 TEST_P(MetronomeClicks, OnEveryBeatLouderOnTheBar) {
   SilentHost host;
   auto s = MakeEngine(host, GetParam().groove);
-  s->metronomeOn = true;
-  s->barCount = 2;
+  s->song.metronomeOn = true;
+  s->song.barCount = 2;
   SetSample(*s, kMetronomeSample, {10000});
   ResetTransport(*s, host);
   const auto out = RenderInBlocks(*s, host, 2 * s->barLength);
   std::vector<int> ticks;
-  for (int t = 0; t < s->ticksPerBar; ++t) ticks.insert(ticks.end(), s->tickLengths[t], t);
+  for (int t = 0; t < s->song.ticksPerBar; ++t) ticks.insert(ticks.end(), s->tickLengths[t], t);
   std::vector<std::pair<int, int>> heard;  // (tick within the bar, level)
   for (int j = 0; j < 2 * s->barLength; ++j)
     if (Left(out, j) != 0) heard.emplace_back(ticks[j % s->barLength], Left(out, j));
@@ -150,7 +150,7 @@ Lamps LampsOf(const SilentHost& host) {
 // Each block of one tick moves the clock by exactly one tick.
 TEST_F(Clock, LampsFollowTheBeatsAndGoOutElevenTicksLater) {
   s->bufferSize = 827;
-  s->barCount = 2;
+  s->song.barCount = 2;
   ResetTransport(*s, host);
   std::vector<Lamps> seen{LampsOf(host)};
   for (int t = 1; t < 256; ++t) {
@@ -182,7 +182,7 @@ TEST_F(Clock, ExpiredCountdownPutsOutOnlyTheFirstLitLamp) {
 
 TEST_F(Clock, BarStartsSetTheEraseFlagUnlessANoteWasCarriedOver) {
   s->bufferSize = 827;
-  s->barCount = 3;
+  s->song.barCount = 3;
   s->transport.tick = 127;
   StepTick(*s, host);
   RenderBlock(*s, host);
@@ -199,11 +199,11 @@ TEST_F(Clock, BarStartsSetTheEraseFlagUnlessANoteWasCarriedOver) {
 
 TEST_F(Clock, FewerBarsLetTheCurrentBarFinishThenWrap) {
   s->bufferSize = 827;
-  s->barCount = 4;
+  s->song.barCount = 4;
   s->transport.bar = 3;
   s->transport.tick = 120;
   StepTick(*s, host);
-  s->barCount = 2;
+  s->song.barCount = 2;
   for (int i = 0; i < 7; ++i) RenderBlock(*s, host);
   EXPECT_EQ(s->transport.bar, 3);
   EXPECT_EQ(s->transport.tick, 127);
@@ -241,13 +241,13 @@ TEST_F(Clock, WithoutTickLengthsTheBlockIsSilentAndNothingMoves) {
 
 // Ticks of 0 frames (at extreme tempi) are passed through at once, their notes still played.
 TEST_F(Clock, TicksOfNoFramesArePassedThroughWithTheirNotes) {
-  s->tempo = 165375;  // four frames a sixteenth: Funky gives 1-frame and 0-frame ticks
+  s->song.tempo = 165375;  // four frames a sixteenth: Funky gives 1-frame and 0-frame ticks
   SelectGroove(*s, host, 2);
   ASSERT_EQ(s->tickLengths[0], 1);
   ASSERT_EQ(s->tickLengths[8], 0);
   ASSERT_EQ(s->barLength, 64);
   SetSample(*s, 4, {1000});
-  s->beatGrid[3][9] = 4;
+  s->song.beatGrid[3][9] = 4;
   ResetTransport(*s, host);
   RenderBlock(*s, host);
   const auto out = std::vector<int16_t>(s->mixBuffer.begin(), s->mixBuffer.end());

@@ -149,7 +149,7 @@ TEST(Delay, WritePositionBeyondTheNewEndWrapsAfterOneStep) {
 TEST(Delay, EngineEchoesFiveSixteenthsLeftAndThreeRight) {
   SilentHost host;
   auto s = MakeEngine(host);
-  s->delayOn = true;
+  s->song.delayOn = true;
   SetSample(*s, 1, {10000, 0, 0, -10000}, true);
   TriggerVoice(*s, 1, 1.0 / 0.7);
   ResetTransport(*s, host);

@@ -9,10 +9,10 @@ namespace {
 
 TEST(EngineState, ClearGridEmptiesEveryColumnOfEveryRow) {
   auto s = std::make_unique<EngineState>();
-  s->beatGrid[8][2047] = 9;
-  s->beatGrid[0][0] = 1;
+  s->song.beatGrid[8][2047] = 9;
+  s->song.beatGrid[0][0] = 1;
   ClearGrid(*s);
-  for (const auto& row : s->beatGrid)
+  for (const auto& row : s->song.beatGrid)
     for (uint8_t cell : row) ASSERT_EQ(cell, kEmptyCell);
 }
 
@@ -33,49 +33,49 @@ TEST(EngineState, ClearVoicesLeavesEverySlotInactiveWithNoSample) {
 // ApplyStartValues forgot would keep its stale value here.
 TEST(EngineState, StartValues) {
   auto s = std::make_unique<EngineState>();
-  s->tempo = 333;
-  s->grooveShift = 7;
+  s->song.tempo = 333;
+  s->song.grooveShift = 7;
   s->sampleRate = 8000;
   s->bufferSize = 999;
-  s->ticksPerBar = 96;
-  s->barCount = 9;
-  s->quantize = 32;
-  s->metronomeOn = false;
-  s->ticksPerBeat = 24;
-  s->grooveIndex = 5;
-  s->kitIndex = 3;
-  s->overdriveOn = true;
+  s->song.ticksPerBar = 96;
+  s->song.barCount = 9;
+  s->song.quantize = 32;
+  s->song.metronomeOn = false;
+  s->song.ticksPerBeat = 24;
+  s->song.grooveIndex = 5;
+  s->song.kitIndex = 3;
+  s->song.overdriveOn = true;
   s->keyboardMode = 2;
-  s->delayOn = false;
-  s->delayLevel = 0.9;
-  s->delayMode = 2;
-  s->delayFeedback = 0.7;
+  s->song.delayOn = false;
+  s->song.delayLevel = 0.9;
+  s->song.delayMode = 2;
+  s->song.delayFeedback = 0.7;
   s->stutterOn = s->reverseActive = s->reverseArmed = s->reverseReleased = true;
   s->flangerOn = s->barErasePending = s->noteCarriedOver = true;
-  s->currentBeatFile = "old.tambo";
+  s->song.currentBeatFile = "old.tambo";
   s->tapIndex = 3;
   s->tapTimes = {1, 2, 3, 4};
   s->ledCountdown = 11;
-  s->padEnabled.fill(false);
+  s->song.padEnabled.fill(false);
   ApplyStartValues(*s);
-  EXPECT_EQ(s->tempo, 100);
+  EXPECT_EQ(s->song.tempo, 100);
   EXPECT_EQ(s->sampleRate, 44100);
   EXPECT_EQ(s->bufferSize, 1200);
-  EXPECT_EQ(s->ticksPerBar, 128);
-  EXPECT_EQ(s->barCount, 1);
-  EXPECT_EQ(s->quantize, 8);
-  EXPECT_TRUE(s->metronomeOn);
-  EXPECT_EQ(s->ticksPerBeat, 32);
-  EXPECT_TRUE(s->delayOn);
-  EXPECT_FALSE(s->overdriveOn);
-  EXPECT_DOUBLE_EQ(s->delayLevel, 0.3);
-  EXPECT_DOUBLE_EQ(s->delayFeedback, 0.2);
-  EXPECT_EQ(s->delayMode, 6);
+  EXPECT_EQ(s->song.ticksPerBar, 128);
+  EXPECT_EQ(s->song.barCount, 1);
+  EXPECT_EQ(s->song.quantize, 8);
+  EXPECT_TRUE(s->song.metronomeOn);
+  EXPECT_EQ(s->song.ticksPerBeat, 32);
+  EXPECT_TRUE(s->song.delayOn);
+  EXPECT_FALSE(s->song.overdriveOn);
+  EXPECT_DOUBLE_EQ(s->song.delayLevel, 0.3);
+  EXPECT_DOUBLE_EQ(s->song.delayFeedback, 0.2);
+  EXPECT_EQ(s->song.delayMode, 6);
   EXPECT_EQ(s->tapTimes, (std::array<int32_t, 4>{5000, 10000, 15000, 20000}));
-  for (bool on : s->padEnabled) EXPECT_TRUE(on);
-  EXPECT_EQ(s->grooveShift, 0);
-  EXPECT_EQ(s->grooveIndex, 0);
-  EXPECT_EQ(s->kitIndex, 0);
+  for (bool on : s->song.padEnabled) EXPECT_TRUE(on);
+  EXPECT_EQ(s->song.grooveShift, 0);
+  EXPECT_EQ(s->song.grooveIndex, 0);
+  EXPECT_EQ(s->song.kitIndex, 0);
   EXPECT_EQ(s->keyboardMode, 0);
   EXPECT_FALSE(s->stutterOn);
   EXPECT_FALSE(s->reverseActive);
@@ -84,7 +84,7 @@ TEST(EngineState, StartValues) {
   EXPECT_FALSE(s->flangerOn);
   EXPECT_FALSE(s->barErasePending);
   EXPECT_FALSE(s->noteCarriedOver);
-  EXPECT_EQ(s->currentBeatFile, "");
+  EXPECT_EQ(s->song.currentBeatFile, "");
   EXPECT_EQ(s->tapIndex, 0);
   EXPECT_EQ(s->ledCountdown, 0);
 }

@@ -63,17 +63,17 @@ void PlayLikeAKey(EngineState& s, EngineHost& host, int i, ReverseBuffers& buffe
         EffectDown(s, HeldEffect::kFlanger);
       else
         EffectUp(s, HeldEffect::kFlanger);
-      s.quantize = NextQuantize(s.quantize);
+      s.song.quantize = NextQuantize(s.song.quantize);
       break;
     case 5:
       if (i % 3 == 0) RemoveBar(s);
       if (i % 3 == 1) AddBar(s);
       if (i % 3 == 2) CycleBars(s);
-      s.delayOn = !s.delayOn;
-      s.overdriveOn = !s.overdriveOn;
+      s.song.delayOn = !s.song.delayOn;
+      s.song.overdriveOn = !s.song.overdriveOn;
       break;
     case 6:
-      s.metronomeOn = !s.metronomeOn;
+      s.song.metronomeOn = !s.song.metronomeOn;
       ClearGrid(s);
       SelectKitOfDigit(s, i % 10);
       TapTempo(s, host, 400 * i);
@@ -167,7 +167,7 @@ TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyThroughChanges) {
       engine.Change([&] {
         PlayLikeAKey(*s, host, i, buffers);
         TogglePad(*s, 1 + i % kPadCount);
-        s->padEnabled[i % kPadCount] = false;
+        s->song.padEnabled[i % kPadCount] = false;
       });
     }
     ++playersDone;
@@ -241,7 +241,7 @@ TEST(EngineThreads, AChangingThreadFrozenInTheMiddleOfAChangeStopsNoPeriod) {
   std::thread changer([&] {
     while (changing) {
       engine.Change([&] {
-        s->tempo = 60 + changesRun % 100;
+        s->song.tempo = 60 + changesRun % 100;
         ++changesRun;
       });
     }

@@ -35,7 +35,7 @@ TEST_P(GrooveTiming, TickLengthsAndBarLength) {
   const TimingCase c = GetParam();
   SilentHost host;
   auto s = testing::MakeEngine(host);
-  s->tempo = c.tempo;
+  s->song.tempo = c.tempo;
   SelectGroove(*s, host, c.groove);
   for (int k = 0; k < 16; ++k)
     for (int t = 0; t < 8; ++t)
@@ -85,10 +85,10 @@ TEST(Grooves, SelectingCopiesTheRowAndKeepsTheTransport) {
   s->transport.bar = 1;
   const int before = host.refreshes;
   SelectGroove(*s, host, 8);
-  EXPECT_EQ(s->grooveIndex, 8);
-  EXPECT_EQ(s->ticksPerBar, 96);
-  EXPECT_EQ(s->ticksPerBeat, 32);
-  EXPECT_EQ(s->grooveShift, 0);
+  EXPECT_EQ(s->song.grooveIndex, 8);
+  EXPECT_EQ(s->song.ticksPerBar, 96);
+  EXPECT_EQ(s->song.ticksPerBeat, 32);
+  EXPECT_EQ(s->song.grooveShift, 0);
   EXPECT_EQ(s->transport.tick, 100);
   EXPECT_EQ(s->transport.bar, 1);
   // The tail beyond 96 ticks keeps values but is not part of the bar.
@@ -104,8 +104,8 @@ TEST(Grooves, IndexOutsideTheTableKeepsTheGroove) {
   auto s = testing::MakeEngine(host, 2);
   for (int bad : {-1, 10, 255}) {
     SelectGroove(*s, host, bad);
-    EXPECT_EQ(s->grooveIndex, 2);
-    EXPECT_EQ(s->grooveShift, 16);
+    EXPECT_EQ(s->song.grooveIndex, 2);
+    EXPECT_EQ(s->song.grooveShift, 16);
   }
 }
 
@@ -115,7 +115,7 @@ TEST(Grooves, TempoOfZeroOrBelowKeepsThePreviousTiming) {
     auto s = testing::MakeEngine(host, 0);
     const auto lengths = s->tickLengths;
     const int delay = s->delayLeft.length;
-    s->tempo = bad;
+    s->song.tempo = bad;
     ComputeTickLengths(*s, host);
     EXPECT_EQ(s->tickLengths, lengths);
     EXPECT_EQ(s->barLength, 105856);
@@ -126,7 +126,7 @@ TEST(Grooves, TempoOfZeroOrBelowKeepsThePreviousTiming) {
 TEST(Grooves, TempoTooFastForAnyFrameGivesAnEmptyBar) {
   SilentHost host;
   auto s = testing::MakeEngine(host);
-  s->tempo = 2000000;
+  s->song.tempo = 2000000;
   ComputeTickLengths(*s, host);
   EXPECT_EQ(s->barLength, 0);
 }
@@ -144,8 +144,8 @@ TEST_P(DelayTimes, FollowTempoAndMode) {
   const DelayCase c = GetParam();
   SilentHost host;
   auto s = testing::MakeEngine(host);
-  s->tempo = c.tempo;
-  s->delayMode = c.mode;
+  s->song.tempo = c.tempo;
+  s->song.delayMode = c.mode;
   ComputeTickLengths(*s, host);
   EXPECT_EQ(s->delayLeft.length, c.left);
   EXPECT_EQ(s->delayRight.length, c.right);

@@ -27,7 +27,7 @@ constexpr char kOverwrite[] = "Ask Are you sure you want to overwrite this file?
 std::unique_ptr<EngineState> EmptyBeat(int groove = 0, int bars = 1) {
   SilentHost host;
   auto s = testing::MakeEngine(host, groove);
-  s->barCount = bars;
+  s->song.barCount = bars;
   return s;
 }
 
@@ -53,11 +53,11 @@ std::string ExpectedSummary(const EngineState& s, int microsecondsPerQuarter) {
   std::ostringstream out;
   out << "type=1 tracks=10 division=30720\n"
       << "0 0 time 4/4\n0 0 tempo " << microsecondsPerQuarter << "\n0 0 copyright 39\n0 0 end\n";
-  const int columns = s.barCount * s.ticksPerBar;
+  const int columns = s.song.barCount * s.song.ticksPerBar;
   for (int pad = 1; pad <= kPadCount; ++pad) {
     std::vector<std::pair<int, int>> events;  // time, 0 = off before 1 = on
     for (int c = 0; c < columns; ++c)
-      if (s.beatGrid[pad - 1][c] != kEmptyCell) {
+      if (s.song.beatGrid[pad - 1][c] != kEmptyCell) {
         events.push_back({960 * c, 1});
         events.push_back({960 * std::min(c + 2, columns), 0});
       }
@@ -114,7 +114,7 @@ TEST(MidiExport, TheEmptyBeatIsTheHeaderTheConductorAndNineEmptyTracks) {
 TEST(MidiExport, OneBassDrumHitGivesTheThirteenByteTrack) {
   TempDir dir;
   auto s = EmptyBeat();
-  s->beatGrid[6][0] = 7;
+  s->song.beatGrid[6][0] = 7;
   EXPECT_EQ(BuildPadTrack(*s, 7),
             (Bytes{0x00, 0x99, 0x24, 0x64, 0x8F, 0x00, 0x99, 0x24, 0x00, 0x00, 0xFF, 0x2F, 0x00}));
   ExportMidi(*s, dir / "kick.mid");
@@ -133,7 +133,7 @@ TEST(MidiExport, TempoIsMicrosecondsPerQuarterRoundedHalfToEven) {
   TempDir dir;
   for (const auto& [tempo, bytes] : cases) {
     auto s = EmptyBeat();
-    s->tempo = tempo;
+    s->song.tempo = tempo;
     ExportMidi(*s, dir / "tempo.mid");
     EXPECT_EQ(Slice(ReadBytes(dir / "tempo.mid"), 40, 3), bytes) << tempo;
   }
@@ -141,8 +141,8 @@ TEST(MidiExport, TempoIsMicrosecondsPerQuarterRoundedHalfToEven) {
 
 TEST(MidiExport, NotesFollowTheLoopAndItsEnd) {
   auto s = EmptyBeat(0, 2);
-  const int columns = 2 * s->ticksPerBar;
-  auto& row = s->beatGrid[0];
+  const int columns = 2 * s->song.ticksPerBar;
+  auto& row = s->song.beatGrid[0];
   row[5] = 1;
   row[6] = 1;            // overlaps the previous note
   row[columns - 1] = 1;  // ends with the loop, 960 later
@@ -170,7 +170,7 @@ TEST(MidiExport, NotesFollowTheLoopAndItsEnd) {
 TEST(MidiExport, SixteenBarsOfSixteenthsAreAllExported) {
   TempDir dir;
   auto s = EmptyBeat(0, 16);
-  for (int c = 0; c < 16 * 128; c += 8) s->beatGrid[2][c] = 3;
+  for (int c = 0; c < 16 * 128; c += 8) s->song.beatGrid[2][c] = 3;
   const Bytes track = BuildPadTrack(*s, 3);
   int noteOns = 0;
   for (std::size_t i = 0; i + 2 < track.size(); ++i)
@@ -185,13 +185,13 @@ TEST(MidiExport, ARealReaderAgreesOnAnyBeat) {
   std::mt19937 random(11);
   for (const int groove : {0, 3, 9}) {
     auto s = EmptyBeat(groove, 1 + static_cast<int>(random() % 16));
-    s->tempo = 20 + static_cast<int>(random() % 300);
-    s->padEnabled[4] = false;  // a muted pad is exported all the same
+    s->song.tempo = 20 + static_cast<int>(random() % 300);
+    s->song.padEnabled[4] = false;  // a muted pad is exported all the same
     for (int pad = 0; pad < kPadCount; ++pad)
       for (int c = 0; c < kGridColumns; ++c)
-        if (random() % 5 == 0) s->beatGrid[pad][c] = static_cast<uint8_t>(pad + 1);
+        if (random() % 5 == 0) s->song.beatGrid[pad][c] = static_cast<uint8_t>(pad + 1);
     ExportMidi(*s, dir / "any.mid");
-    const int64_t tempo = s->tempo;
+    const int64_t tempo = s->song.tempo;
     const int64_t micro = (60000000 + tempo / 2) / tempo;  // no ties at these tempos
     ASSERT_NE(60000000 % tempo * 2, tempo);
     EXPECT_EQ(MidoSummary(dir / "any.mid"), ExpectedSummary(*s, static_cast<int>(micro)))
@@ -206,7 +206,7 @@ TEST(MidiExport, TheCommandAsksAndReplacesAReadOnlyFileAfterYes) {
   std::filesystem::permissions(path, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   auto s = EmptyBeat();
-  s->beatGrid[6][0] = 7;
+  s->song.beatGrid[6][0] = 7;
   const BeatBytes before = EncodeBeat(BeatOfState(*s));
   RecordingCommandHost host(s.get());
   host.saveAnswer = path;
@@ -258,7 +258,7 @@ TEST(MidiExport, AFullDiskLeavesTheOldFileAndRestoresCursorAndSound) {
   const std::string path = dir / "mine.mid";
   testing::WriteBytes(path, Bytes(50, 4));
   auto s = EmptyBeat(0, 16);
-  for (auto& row : s->beatGrid) row.fill(1);
+  for (auto& row : s->song.beatGrid) row.fill(1);
   RecordingCommandHost host(s.get());
   host.saveAnswer = path;
   {

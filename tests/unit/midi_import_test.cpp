@@ -61,7 +61,7 @@ std::unique_ptr<EngineState> Engine(int groove) {
   auto s = testing::MakeEngine(host, groove);
   for (int pad = 1; pad <= kPadCount; ++pad)
     testing::SetSample(*s, pad, testing::Ramp(400 + 90 * pad, 50 * pad), pad % 2 == 0);
-  s->delayOn = true;
+  s->song.delayOn = true;
   return s;
 }
 
@@ -102,7 +102,7 @@ TEST(MidiImport, ExportedBeatsOfEveryGrooveComeBackWithTheirGridTempoAndRender) 
     SCOPED_TRACE("groove " + std::to_string(groove));
     auto s = Engine(groove);
     const int bars = 1 + groove % 4;
-    const BeatRecord original = SpreadBeat(groove, bars, 50 + 50 * groove, s->ticksPerBar);
+    const BeatRecord original = SpreadBeat(groove, bars, 50 + 50 * groove, s->song.ticksPerBar);
     ApplyBeat(*s, original);
     ExportMidi(*s, dir / "beat.mid");
 
@@ -351,25 +351,25 @@ TEST(MidiImport, TheMenuCommandReplacesTheBeatOnTheCurrentGrooveAndKit) {
   s->kits->kitNames[0] = "one";
   s->kits->kitNames[1] = "two";
   s->kits->kitCount = 2;
-  s->kitIndex = 1;
+  s->song.kitIndex = 1;
   SelectGroove(*s, quiet, 7);  // 6/8: 96 ticks a bar
-  s->currentBeatFile = "old.tambo";
-  s->beatGrid[0][3] = 1;
+  s->song.currentBeatFile = "old.tambo";
+  s->song.beatGrid[0][3] = 1;
   testing::WriteBytes(dir / "in.mid",
                       Smf(0, 96, {{0,    0xFF, 0x51, 3,    0x09, 0x27, 0xC0, 0,   0x99, 36, 100, 0,
                                    0x89, 36,   0,    0x81, 0x40, 0x99, 40,   100, 0,    81, 100}}));
   RecordingCommandHost host(s.get());
   host.openAnswer = dir / "in.mid";
   ImportMID1Click(*s, host);
-  EXPECT_EQ(s->beatGrid[6][0], 7);
-  EXPECT_EQ(s->beatGrid[7][64], 8);
-  EXPECT_EQ(s->beatGrid[0][3], kEmptyCell);
-  EXPECT_EQ(s->tempo, 100);
-  EXPECT_EQ(s->barCount, 1);
-  EXPECT_EQ(s->grooveIndex, 7);
-  EXPECT_EQ(s->ticksPerBar, 96);
-  EXPECT_EQ(s->kitIndex, 1);
-  EXPECT_TRUE(s->currentBeatFile.empty());
+  EXPECT_EQ(s->song.beatGrid[6][0], 7);
+  EXPECT_EQ(s->song.beatGrid[7][64], 8);
+  EXPECT_EQ(s->song.beatGrid[0][3], kEmptyCell);
+  EXPECT_EQ(s->song.tempo, 100);
+  EXPECT_EQ(s->song.barCount, 1);
+  EXPECT_EQ(s->song.grooveIndex, 7);
+  EXPECT_EQ(s->song.ticksPerBar, 96);
+  EXPECT_EQ(s->song.kitIndex, 1);
+  EXPECT_TRUE(s->song.currentBeatFile.empty());
   EXPECT_EQ(host.calls.front(), "StopSound");
   EXPECT_EQ(host.calls.back(), "Restart");
   EXPECT_EQ(host.Count("Open Import MID"), 1);
@@ -381,7 +381,7 @@ TEST(MidiImport, TheMenuCommandReplacesTheBeatOnTheCurrentGrooveAndKit) {
   host.openAnswer = dir / "bad.mid";
   host.calls.clear();
   EXPECT_THROW(ImportMID1Click(*s, host), TamboroError);
-  EXPECT_EQ(s->beatGrid[6][0], 7);
+  EXPECT_EQ(s->song.beatGrid[6][0], 7);
   EXPECT_EQ(host.calls.back(), "Restart");
 }
 

@@ -109,7 +109,7 @@ class Overdrive : public ::testing::TestWithParam<OverdriveCase> {};
 TEST_P(Overdrive, DrivesClipsAndDividesTowardZero) {
   SilentHost host;
   auto s = MakeEngine(host);
-  s->overdriveOn = true;
+  s->song.overdriveOn = true;
   SetSample(*s, 1, {static_cast<int16_t>(GetParam().sum)});
   TriggerVoice(*s, 1, kUnity);
   const auto out = MixFrames(*s, 1);
@@ -148,7 +148,7 @@ TEST_F(Mixer, HitBeyondTheVoicePoolIsDropped) {
 TEST_F(Mixer, VoiceTakesTheSelectedKitsEntryAndTheLowestFreeSlot) {
   SetSample(*s, 22, {1, 2, 3});
   SetSample(*s, 4, {1, 2, 3});
-  s->kitIndex = 2;
+  s->song.kitIndex = 2;
   s->voices[0].active = true;
   s->voices[0].sampleIndex = 4;
   TriggerVoice(*s, 4, 0.8);
@@ -159,27 +159,27 @@ TEST_F(Mixer, VoiceTakesTheSelectedKitsEntryAndTheLowestFreeSlot) {
   EXPECT_EQ(v.step, 1.0);
   EXPECT_EQ(v.velocity, 0.8);
   // Changing the kit later leaves the sounding voice on its entry.
-  s->kitIndex = 0;
+  s->song.kitIndex = 0;
   EXPECT_EQ(s->voices[1].sampleIndex, 22);
 }
 
 TEST_F(Mixer, DisabledPadEmptyEntryOrBadPadStartsNothing) {
   SetSample(*s, 5, {1, 2, 3});
-  s->padEnabled[4] = false;
+  s->song.padEnabled[4] = false;
   TriggerVoice(*s, 5, 1.0);
   TriggerVoice(*s, 6, 1.0);  // entry 6 holds no data
   TriggerVoice(*s, 0, 1.0);  // nor does the metronome entry
   TriggerVoice(*s, 10, 1.0);
   TriggerVoice(*s, -1, 1.0);
-  s->kitIndex = 10;  // beyond the bank
-  s->padEnabled[4] = true;
+  s->song.kitIndex = 10;  // beyond the bank
+  s->song.padEnabled[4] = true;
   TriggerVoice(*s, 5, 1.0);
   for (const TVoice& v : s->voices) ASSERT_FALSE(v.active);
 }
 
 TEST_F(Mixer, MetronomeIsNotDisabledWithThePads) {
   SetSample(*s, kMetronomeSample, {1, 2, 3});
-  s->padEnabled.fill(false);
+  s->song.padEnabled.fill(false);
   TriggerVoice(*s, 0, 0.3);
   EXPECT_TRUE(s->voices[0].active);
 }
@@ -302,7 +302,7 @@ TEST_P(MetronomeAfterTheChain, PassesUntouched) {
     if (effectsOn) {
       const Effect e = GetParam();
       const bool all = e == Effect::all;
-      s->overdriveOn = all || e == Effect::overdrive;
+      s->song.overdriveOn = all || e == Effect::overdrive;
       if (all || e == Effect::stutter) {
         StutterStart(*s, s->barLength, 128);
         s->stutterOn = true;
@@ -316,7 +316,7 @@ TEST_P(MetronomeAfterTheChain, PassesUntouched) {
         ReversePrepare(*s, s->barLength);
         s->reverseActive = true;
       }
-      s->delayOn = all || e == Effect::delay;
+      s->song.delayOn = all || e == Effect::delay;
     }
     TriggerVoice(*s, 0, 1.0);
     return MixFrames(*s, frames);

@@ -19,10 +19,10 @@ TEST(TapTempo, FollowsFourTapsAcrossTheTimersWrap) {
   for (int tap = 0; tap < 4; ++tap) {
     TapTempo(*s, host, static_cast<int32_t>(static_cast<uint32_t>(first) + 500u * tap));
   }
-  EXPECT_EQ(s->tempo, 120);
+  EXPECT_EQ(s->song.tempo, 120);
   // Taps 3 s apart or more leave the tempo as it is.
   for (int tap = 0; tap < 4; ++tap) TapTempo(*s, host, 10000 * tap);
-  EXPECT_EQ(s->tempo, 120);
+  EXPECT_EQ(s->song.tempo, 120);
 }
 
 struct KitCase {
@@ -36,20 +36,20 @@ TEST(SelectKitOfDigit, PicksTheKitOrTheFirstWhenItIsNotLoaded) {
                           KitCase{3, 4, 0}, KitCase{3, 0, 0}}) {
     EngineState s;
     s.kits->kitCount = c.kitCount;
-    s.kitIndex = 1;
+    s.song.kitIndex = 1;
     SelectKitOfDigit(s, c.digit);
-    EXPECT_EQ(s.kitIndex, c.kitIndex) << c.kitCount << " kits, digit " << c.digit;
+    EXPECT_EQ(s.song.kitIndex, c.kitIndex) << c.kitCount << " kits, digit " << c.digit;
   }
 }
 
 TEST(NextKit, GoesRoundTheLoadedKits) {
   EngineState s;
   s.kits->kitCount = 3;
-  s.kitIndex = 1;
+  s.song.kitIndex = 1;
   NextKit(s);
-  EXPECT_EQ(s.kitIndex, 2);
+  EXPECT_EQ(s.song.kitIndex, 2);
   NextKit(s);
-  EXPECT_EQ(s.kitIndex, 0);
+  EXPECT_EQ(s.song.kitIndex, 0);
 }
 
 }  // namespace

@@ -21,16 +21,16 @@ TEST(RenderAllocation, CounterSeesAllocations) {
 TEST(RenderAllocation, ManyBlocksWithEverythingOnAllocateNothing) {
   SilentHost host;
   auto s = MakeEngine(host, 2);
-  s->metronomeOn = true;
-  s->delayOn = true;
-  s->overdriveOn = true;
-  s->barCount = 4;
+  s->song.metronomeOn = true;
+  s->song.delayOn = true;
+  s->song.overdriveOn = true;
+  s->song.barCount = 4;
   SetSample(*s, kMetronomeSample, testing::Ramp(500));
   SetSample(*s, 1, testing::Ramp(3000));
   SetSample(*s, 2, testing::Ramp(3000), true);
   SetSample(*s, 3, testing::Ramp(3000), false, 22050);
   for (int column = 0; column < 512; column += 2)
-    for (int row = 0; row < 3; ++row) s->beatGrid[row][column] = static_cast<uint8_t>(row + 1);
+    for (int row = 0; row < 3; ++row) s->song.beatGrid[row][column] = static_cast<uint8_t>(row + 1);
   s->flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
   s->flangerRight.Setup(70, 32, 0.79, s->sampleRate);
   s->flangerOn = true;

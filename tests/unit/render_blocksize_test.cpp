@@ -29,10 +29,10 @@ std::vector<int16_t> RenderBeat(int bufferSize, int frames) {
   SilentHost host;
   auto s = MakeEngine(host, 0);
   s->bufferSize = bufferSize;
-  s->barCount = 2;
-  s->metronomeOn = true;
-  s->delayOn = true;
-  s->overdriveOn = true;
+  s->song.barCount = 2;
+  s->song.metronomeOn = true;
+  s->song.delayOn = true;
+  s->song.overdriveOn = true;
   SetSample(*s, kMetronomeSample, Tone(900, 40, 12000, false));
   SetSample(*s, 1, Tone(4000, 23, 20000, false));                // mono 44100
   SetSample(*s, 2, Tone(3000, 57, 15000, true));                 // stereo 44100
@@ -40,7 +40,7 @@ std::vector<int16_t> RenderBeat(int bufferSize, int frames) {
   SetSample(*s, 4, Tone(2000, 77, 25000, true), true, 32000);    // stereo, resampled
   for (int column = 0; column < 256; column += 3) {
     const int pad = 1 + (column * 7) % 4;
-    s->beatGrid[pad - 1][column] = static_cast<uint8_t>(pad);
+    s->song.beatGrid[pad - 1][column] = static_cast<uint8_t>(pad);
   }
   s->flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
   s->flangerRight.Setup(70, 32, 0.79, s->sampleRate);

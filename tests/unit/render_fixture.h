@@ -19,8 +19,8 @@ namespace tamboro::testing {
 inline std::unique_ptr<EngineState> MakeEngine(EngineHost& host, int groove = 1) {
   auto s = std::make_unique<EngineState>();
   ResetToStart(*s);
-  s->metronomeOn = false;
-  s->delayOn = false;
+  s->song.metronomeOn = false;
+  s->song.delayOn = false;
   SelectGroove(*s, host, groove);
   return s;
 }

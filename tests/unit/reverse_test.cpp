@@ -84,7 +84,7 @@ TEST_F(Reverse, ReleaseRaisesAShortRecordingToTheShortest) {
 class ReverseInTheLoop : public Reverse {
  protected:
   void SetUp() override {
-    s->tempo = 200;
+    s->song.tempo = 200;
     SelectGroove(*s, host, 1);
     ASSERT_EQ(s->tickLengths[0], 414);
     SetSample(*s, 1, testing::Ramp(20000));

@@ -37,19 +37,19 @@ TEST_P(AtRate, TicksAndBarsLastAsLongInSeconds) {
     for (int tempo : {20, 50, 100, 133, 500}) {
       auto at44100 = MakeEngine(host, groove);
       auto here = MakeEngine(host, groove);
-      at44100->tempo = here->tempo = tempo;
+      at44100->song.tempo = here->song.tempo = tempo;
       ComputeTickLengths(*at44100, host);
       ASSERT_TRUE(SetSampleRate(*here, rate()));
       ComputeTickLengths(*here, host);
-      for (int t = 0; t < here->ticksPerBar; ++t) {
+      for (int t = 0; t < here->song.ticksPerBar; ++t) {
         const double seconds = here->tickLengths[t] / double(rate());
         ASSERT_NEAR(seconds, at44100->tickLengths[t] / 44100.0, 1.0 / rate() + 1.0 / 44100)
             << "groove " << groove << " tempo " << tempo << " tick " << t;
       }
       // Swing moves time between the two sixteenths of a pair: a bar of 128 ticks is still four
       // quarters of 60 / tempo seconds.
-      const double bar = 240.0 / tempo * here->ticksPerBar / kMaxTicksPerBar;
-      EXPECT_NEAR(here->barLength / double(rate()), bar, double(here->ticksPerBar) / rate())
+      const double bar = 240.0 / tempo * here->song.ticksPerBar / kMaxTicksPerBar;
+      EXPECT_NEAR(here->barLength / double(rate()), bar, double(here->song.ticksPerBar) / rate())
           << "groove " << groove << " tempo " << tempo;
     }
   }
@@ -61,9 +61,9 @@ TEST_P(AtRate, DelayTimesLastAsLongInSeconds) {
   auto s = MakeEngine(host);
   ASSERT_TRUE(SetSampleRate(*s, rate()));
   for (int mode = 0; mode < 10; ++mode) {
-    s->delayMode = mode;
+    s->song.delayMode = mode;
     for (int tempo : {50, 100, 500}) {
-      s->tempo = tempo;
+      s->song.tempo = tempo;
       ComputeTickLengths(*s, host);
       for (const TDelay* d : {&s->delayLeft, &s->delayRight}) {
         SCOPED_TRACE(::testing::Message() << "mode " << mode << " tempo " << tempo);
@@ -83,7 +83,7 @@ TEST_P(AtRate, DelayTimesLastAsLongInSeconds) {
 // left, three (0.45 s) on the right, then again each time.
 TEST_P(AtRate, TheEchoComesBackAfterTheSameTime) {
   auto s = MakeEngine(host);
-  s->delayOn = true;
+  s->song.delayOn = true;
   SetSample(*s, 1, {10000});
   ASSERT_TRUE(SetSampleRate(*s, rate()));
   TriggerVoice(*s, 1, 1.0 / 0.7);
@@ -183,12 +183,12 @@ std::unique_ptr<EngineState> Beat(EngineHost& host) {
     SetSample(*s, pad, testing::Ramp(2000 + 400 * pad, -1200 * pad), pad % 2 == 0,
               22050 + 4000 * pad);
   s->kits->chokeGroups[0] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
-  for (int column = 0; column < 128; column += 8) s->beatGrid[1][column] = 2;
-  for (int column = 4; column < 128; column += 16) s->beatGrid[0][column] = 1;
-  for (int column = 0; column < 128; column += 32) s->beatGrid[6][column] = 7;
-  for (int column = 32; column < 128; column += 64) s->beatGrid[7][column] = 8;
-  s->metronomeOn = true;
-  s->delayOn = true;
+  for (int column = 0; column < 128; column += 8) s->song.beatGrid[1][column] = 2;
+  for (int column = 4; column < 128; column += 16) s->song.beatGrid[0][column] = 1;
+  for (int column = 0; column < 128; column += 32) s->song.beatGrid[6][column] = 7;
+  for (int column = 32; column < 128; column += 64) s->song.beatGrid[7][column] = 8;
+  s->song.metronomeOn = true;
+  s->song.delayOn = true;
   return s;
 }
 

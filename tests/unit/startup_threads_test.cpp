@@ -54,13 +54,13 @@ fs::path MakeProgramFolder(const testing::TempDir& dir) {
   EngineState beatState;
   ApplyStartValues(beatState);
   ClearGrid(beatState);
-  beatState.beatGrid[kBeatPad - 1][0] = kBeatPad;
+  beatState.song.beatGrid[kBeatPad - 1][0] = kBeatPad;
   WriteBeatFile((dir.path() / "opened.tambo").string(), BeatOfState(beatState));
   return dir.path();
 }
 
 bool RowHasHit(const EngineState& s, int pad) {
-  const auto& row = s.beatGrid[pad - 1];
+  const auto& row = s.song.beatGrid[pad - 1];
   return std::any_of(row.begin(), row.end(), [](uint8_t cell) { return cell != kEmptyCell; });
 }
 

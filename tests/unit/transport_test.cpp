@@ -25,12 +25,12 @@ class TransportTest : public ::testing::Test {
  protected:
   // Two bars of short hits (each over before the next), on pads 1 and 2.
   void SetUp() override {
-    s->barCount = 2;
+    s->song.barCount = 2;
     SetSample(*s, 1, testing::Ramp(200, 100));
     SetSample(*s, 2, testing::Ramp(200, -3000));
     for (int column = 0; column < 2 * 128; column += 8) {
       const int pad = column % 16 == 0 ? 1 : 2;
-      s->beatGrid[pad - 1][column] = static_cast<uint8_t>(pad);
+      s->song.beatGrid[pad - 1][column] = static_cast<uint8_t>(pad);
     }
     ResetTransport(*s, host);
   }
@@ -118,25 +118,25 @@ TEST(RealTempo, MeasuresTheTicksWhileTheBeatKeepsTheNearestIntegerTempo) {
   auto s = MakeEngine(host);  // a groove without swing
   // 44100 × 15 / 120.5 = 5489.6 frames a sixteenth; at 121 it would be 5466.9.
   ASSERT_TRUE(SetRealTempo(*s, host, 120.5));
-  EXPECT_EQ(s->tempo, 121);
+  EXPECT_EQ(s->song.tempo, 121);
   EXPECT_EQ(s->transport.bpm, 120.5);
   EXPECT_EQ(s->tickLengths[0], 686);  // 5490 / 8
   // A change of the integer tempo (a key, a beat) takes the transport with it.
   StepTempo(*s, host, 1);
   EXPECT_EQ(s->transport.bpm, 122.0);
   const int32_t at122 = s->tickLengths[0];
-  SelectGroove(*s, host, s->grooveIndex);
+  SelectGroove(*s, host, s->song.grooveIndex);
   EXPECT_EQ(s->tickLengths[0], at122);
   // A real tempo that is an integer measures as that integer tempo does, to the frame.
   auto integer = MakeEngine(host);
-  integer->tempo = 97;
+  integer->song.tempo = 97;
   ComputeTickLengths(*integer, host);
   ASSERT_TRUE(SetRealTempo(*s, host, 97.0));
   EXPECT_EQ(s->tickLengths, integer->tickLengths);
   EXPECT_EQ(s->barLength, integer->barLength);
   for (const double refused : {0.0, -5.0, 19.9, 1000.0}) {
     EXPECT_FALSE(SetRealTempo(*s, host, refused)) << refused;
-    EXPECT_EQ(s->tempo, 97);
+    EXPECT_EQ(s->song.tempo, 97);
   }
 }
 

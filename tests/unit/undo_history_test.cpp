@@ -27,7 +27,7 @@ struct Loop {
   bool operator==(const Loop&) const = default;
 };
 
-Loop LoopOf(const EngineState& s) { return {s.beatGrid, s.barCount}; }
+Loop LoopOf(const EngineState& s) { return {s.song.beatGrid, s.song.barCount}; }
 
 int ChangedCells(const Loop& a, const Loop& b) {
   int changed = 0;
@@ -41,13 +41,13 @@ int ChangedCells(const Loop& a, const Loop& b) {
 // the loop), pad 8 on tick 10 of bar 0, pad 1 in bar 2, and pad 5 in bar 4 beyond the loop.
 // Quantize off, the clock in bar 1 at tick 40, no erase pending.
 void OldTake(EngineState& s) {
-  ASSERT_EQ(s.ticksPerBar, 128);
-  s.barCount = 4;
-  s.quantize = 0;
-  for (int bar = 0; bar < 16; ++bar) s.beatGrid[2][bar * 128 + 51] = 3;
-  s.beatGrid[7][10] = 8;
-  s.beatGrid[0][300] = 1;
-  s.beatGrid[4][4 * 128 + 7] = 5;
+  ASSERT_EQ(s.song.ticksPerBar, 128);
+  s.song.barCount = 4;
+  s.song.quantize = 0;
+  for (int bar = 0; bar < 16; ++bar) s.song.beatGrid[2][bar * 128 + 51] = 3;
+  s.song.beatGrid[7][10] = 8;
+  s.song.beatGrid[0][300] = 1;
+  s.song.beatGrid[4][4 * 128 + 7] = 5;
   s.transport.bar = 1;
   s.transport.tick = 40;
   s.barErasePending = false;
@@ -100,7 +100,7 @@ const StepCase kSteps[] = {
     // The new bar 4 is bar 0 again: pad 8 comes in, pad 5 beyond the loop goes.
     {"]", NoArrangement, [](EngineState& s, EngineHost&) { AddBar(s); }, 2, 5},
     {"bar label", NoArrangement, [](EngineState& s, EngineHost&) { CycleBars(s); }, 2, 5},
-    {"bar label from 16 back to 1", [](EngineState& s, EngineHost&) { s.barCount = 16; },
+    {"bar label from 16 back to 1", [](EngineState& s, EngineHost&) { s.song.barCount = 16; },
      [](EngineState& s, EngineHost&) { CycleBars(s); }, 0, 1},
 };
 
@@ -111,7 +111,7 @@ TEST_P(UndoStep, UndoPutsBackTheLoopBeforeTheStepAndRedoTheLoopAfterIt) {
   SilentHost host;
   auto s = testing::MakeEngine(host, 0);
   OldTake(*s);
-  const BeatGrid take = s->beatGrid;
+  const BeatGrid take = s->song.beatGrid;
   c.arrange(*s, host);
   const Loop before = LoopOf(*s);
   const int stepsBefore = s->undo.UndoCount();
@@ -136,7 +136,7 @@ TEST_P(UndoStep, UndoPutsBackTheLoopBeforeTheStepAndRedoTheLoopAfterIt) {
   // Undone, and every step before it: the old take again.
   while (Undo(*s, host)) {
   }
-  EXPECT_TRUE(s->beatGrid == take);
+  EXPECT_TRUE(s->song.beatGrid == take);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, UndoStep, ::testing::ValuesIn(kSteps),
@@ -151,11 +151,11 @@ TEST(UndoHistory, KeysThatChangeNothingAreNoStep) {
   SilentHost host;
   auto s = testing::MakeEngine(host, 0);
   RemoveBar(*s);  // already 1 bar
-  s->barCount = kMaxBars;
+  s->song.barCount = kMaxBars;
   AddBar(*s);
   EXPECT_EQ(s->undo.UndoCount(), 0);
   EXPECT_FALSE(Undo(*s, host));
-  EXPECT_EQ(s->barCount, kMaxBars);
+  EXPECT_EQ(s->song.barCount, kMaxBars);
 }
 
 // Hits on ticks first, first + 1, … of a one-bar loop, no erase.
@@ -169,14 +169,14 @@ void HitTicks(EngineState& s, int first, int count) {
 std::vector<int> Hits(const EngineState& s, int pad) {
   std::vector<int> columns;
   for (int c = 0; c < kGridColumns; ++c)
-    if (s.beatGrid[pad - 1][c] != kEmptyCell) columns.push_back(c);
+    if (s.song.beatGrid[pad - 1][c] != kEmptyCell) columns.push_back(c);
   return columns;
 }
 
 TEST(UndoHistory, ANewStepAfterUndoDropsTheStepsUndone) {
   SilentHost host;
   auto s = testing::MakeEngine(host, 0);
-  s->quantize = 0;
+  s->song.quantize = 0;
   HitTicks(*s, 10, 3);
   ASSERT_TRUE(Undo(*s, host));
   ASSERT_TRUE(Undo(*s, host));
@@ -196,12 +196,12 @@ TEST(UndoHistory, KeepsTheLastHundredStepsAndDropsTheOldest) {
   ASSERT_EQ(UndoHistory::kDepth, 100);
   SilentHost host;
   auto s = testing::MakeEngine(host, 0);
-  s->quantize = 0;
+  s->song.quantize = 0;
   const long allocationsBefore = allocations.load();
   HitTicks(*s, 0, 101);
   for (int step = 0; step < 100; ++step) ASSERT_TRUE(Undo(*s, host)) << step;
   EXPECT_FALSE(Undo(*s, host));
-  const auto oldest = s->beatGrid[1];
+  const auto oldest = s->song.beatGrid[1];
   for (int step = 0; step < 100; ++step) ASSERT_TRUE(Redo(*s, host)) << step;
   EXPECT_FALSE(Redo(*s, host));
   EXPECT_EQ(allocations.load(), allocationsBefore);
@@ -216,11 +216,11 @@ TEST(UndoHistory, KeepsTheLastHundredStepsAndDropsTheOldest) {
 TEST(UndoHistory, HitsOverTheStepsOfWholeBeatsAllocateNothing) {
   SilentHost host;
   auto s = testing::MakeEngine(host, 0);
-  s->quantize = 0;
+  s->song.quantize = 0;
   for (int beat = 0; beat < UndoHistory::kDepth; ++beat) {
-    s->currentBeatFile = "/a folder name longer than any string keeps inside itself/beat " +
-                         std::to_string(beat) + ".tambo";
-    s->tempo = 60 + beat;
+    s->song.currentBeatFile = "/a folder name longer than any string keeps inside itself/beat " +
+                              std::to_string(beat) + ".tambo";
+    s->song.tempo = 60 + beat;
     BeatSettings kept = SettingsToKeep(*s);
     const long allocationsBefore = allocations.load();
     KeepWholeBeat(*s, kept);
@@ -228,10 +228,10 @@ TEST(UndoHistory, HitsOverTheStepsOfWholeBeatsAllocateNothing) {
   }
   const long allocationsBefore = allocations.load();
   for (int step = 0; step < 3; ++step) ASSERT_TRUE(Undo(*s, host));
-  EXPECT_EQ(s->tempo, 60 + UndoHistory::kDepth - 3);
-  EXPECT_TRUE(s->currentBeatFile.ends_with("/beat 97.tambo")) << s->currentBeatFile;
+  EXPECT_EQ(s->song.tempo, 60 + UndoHistory::kDepth - 3);
+  EXPECT_TRUE(s->song.currentBeatFile.ends_with("/beat 97.tambo")) << s->song.currentBeatFile;
   for (int step = 0; step < 3; ++step) ASSERT_TRUE(Redo(*s, host));
-  EXPECT_EQ(s->tempo, 60 + UndoHistory::kDepth - 1);
+  EXPECT_EQ(s->song.tempo, 60 + UndoHistory::kDepth - 1);
   EXPECT_EQ(allocations.load(), allocationsBefore) << "undo and redo";
   HitTicks(*s, 0, UndoHistory::kDepth + 1);
   EXPECT_EQ(allocations.load(), allocationsBefore);

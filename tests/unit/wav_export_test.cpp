@@ -29,11 +29,13 @@ std::unique_ptr<EngineState> PlayingEngine(EngineHost& host, int bars = 1) {
   testing::SetSample(*s, kMetronomeSample, std::vector<int16_t>(300, 20000));
   testing::SetSample(*s, 7, testing::Ramp(3000, 100));
   testing::SetSample(*s, 8, testing::Ramp(2000, -3000), true);
-  s->barCount = bars;
-  for (int column = 0; column < bars * s->ticksPerBar; column += 32) s->beatGrid[6][column] = 7;
-  for (int column = 32; column < bars * s->ticksPerBar; column += 64) s->beatGrid[7][column] = 8;
-  s->metronomeOn = true;
-  s->delayOn = true;
+  s->song.barCount = bars;
+  for (int column = 0; column < bars * s->song.ticksPerBar; column += 32)
+    s->song.beatGrid[6][column] = 7;
+  for (int column = 32; column < bars * s->song.ticksPerBar; column += 64)
+    s->song.beatGrid[7][column] = 8;
+  s->song.metronomeOn = true;
+  s->song.delayOn = true;
   s->transport.bar = bars - 1;
   s->transport.tick = 40;
   return s;
@@ -44,7 +46,7 @@ std::vector<int16_t> Reference(int bars, int blocks, int barLength = 0) {
   SilentHost host;
   auto s = PlayingEngine(host, bars);
   if (barLength > 0) s->barLength = barLength;
-  s->metronomeOn = false;
+  s->song.metronomeOn = false;
   ResetTransport(*s, host);
   return testing::RenderInBlocks(*s, host, blocks * s->bufferSize);
 }
@@ -99,7 +101,7 @@ TEST(WavExport, StartsFromSilenceWhateverSoundsLiveAndLeavesTheLiveSoundAsItWas)
   ASSERT_TRUE(std::any_of(live.begin(), live.end(), [](const TVoice& v) { return v.active; }));
   RecordingCommandHost host(s.get());
   // The export without the menu command's restart, whose first tick would start new voices.
-  s->metronomeOn = false;
+  s->song.metronomeOn = false;
   ExportWav(*s, host, dir / "live.wav");
 
   const int blocks = (s->barLength + s->bufferSize - 1) / s->bufferSize;
@@ -125,7 +127,7 @@ TEST(WavExport, TheMetronomeIsLeftOutAndSwitchedOnAgain) {
   RecordingCommandHost host(s.get());
   host.saveAnswer = dir / "click.wav";
   ExportWAV1Click(*s, host);
-  EXPECT_TRUE(s->metronomeOn);
+  EXPECT_TRUE(s->song.metronomeOn);
 
   // The reference would differ if the click were in it.
   auto withClick = PlayingEngine(quiet);
@@ -147,7 +149,7 @@ TEST(WavExport, TheLastBlockIsRenderedWholeButWrittenToTheLoopsEnd) {
   RecordingCommandHost host(s.get());
   host.saveAnswer = dir / "cut.wav";
   // The export without the menu command's restart afterwards, so the clock shows the renders.
-  s->metronomeOn = false;
+  s->song.metronomeOn = false;
   ExportWav(*s, host, host.saveAnswer.value());
 
   const Bytes file = ReadBytes(dir / "cut.wav");
@@ -159,7 +161,7 @@ TEST(WavExport, TheLastBlockIsRenderedWholeButWrittenToTheLoopsEnd) {
 
   SilentHost referenceHost;
   auto three = PlayingEngine(referenceHost);
-  three->metronomeOn = false;
+  three->song.metronomeOn = false;
   ResetTransport(*three, referenceHost);
   for (int i = 0; i < 3; ++i) RenderBlock(*three, referenceHost);
   EXPECT_EQ(s->transport.tick, three->transport.tick);
@@ -213,7 +215,7 @@ TEST(WavExport, CancelOrNoLeavesFilesAloneAndBringsEverythingBack) {
     ExportWAV1Click(*s, host);
     EXPECT_EQ(host.Count(kOverwrite), cancel ? 0 : 1);
     EXPECT_EQ(host.Count("Rewind"), 0);
-    EXPECT_TRUE(s->metronomeOn);
+    EXPECT_TRUE(s->song.metronomeOn);
     EXPECT_EQ(host.calls.back(), "Restart");
   }
   EXPECT_EQ(ReadBytes(existing), (Bytes{1, 2, 3}));
@@ -247,7 +249,7 @@ TEST(WavExport, AFullDiskIsReportedAndRestoresEverything) {
   }
   EXPECT_EQ(ReadBytes(existing), Bytes(100, 7));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-  EXPECT_TRUE(s->metronomeOn);
+  EXPECT_TRUE(s->song.metronomeOn);
   EXPECT_EQ(host.Count("Busy on"), 1);
   EXPECT_EQ(host.Count("Busy off"), 1);
   EXPECT_EQ(host.calls.back(), "Restart");
@@ -294,7 +296,7 @@ TEST_P(WavExportAtRate, TheFileIsThatOf44100HzAndTheLiveRateStays) {
   TempDir dir;
   SilentHost quiet;
   auto at44100 = PlayingEngine(quiet, 2);
-  at44100->metronomeOn = false;
+  at44100->song.metronomeOn = false;
   RecordingCommandHost host44100(at44100.get());
   ExportWav(*at44100, host44100, dir / "at44100.wav");
 
@@ -310,7 +312,7 @@ TEST_P(WavExportAtRate, TheFileIsThatOf44100HzAndTheLiveRateStays) {
                         s->flangerLeft.length, s->flangerLeft.rate, s->kits->sampleBank[7].ratio};
   ASSERT_NE(s->barLength, at44100->barLength);
   RecordingCommandHost host(s.get());
-  s->metronomeOn = false;
+  s->song.metronomeOn = false;
   ExportWav(*s, host, dir / "live.wav");
 
   EXPECT_EQ(ReadBytes(dir / "live.wav"), ReadBytes(dir / "at44100.wav"));

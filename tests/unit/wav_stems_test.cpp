@@ -32,15 +32,15 @@ std::unique_ptr<EngineState> ReferenceBeat(bool overdrive) {
   for (int pad = 1; pad <= kPadCount; ++pad)
     testing::SetSample(*s, pad, testing::Ramp(3000 + 500 * pad, -1500 * pad), pad % 2 == 1,
                        22050 + 5000 * pad);
-  s->barCount = 2;
-  for (int column = 0; column < 256; column += 16) s->beatGrid[0][column] = 1;
-  for (int column = 8; column < 256; column += 40) s->beatGrid[2][column] = 3;
-  for (int column = 0; column < 256; column += 32) s->beatGrid[6][column] = 7;
-  for (int column = 32; column < 256; column += 64) s->beatGrid[7][column] = 8;
-  s->beatGrid[4][300] = 5;  // beyond the loop: no stem
-  s->metronomeOn = true;
-  s->delayOn = true;
-  s->overdriveOn = overdrive;
+  s->song.barCount = 2;
+  for (int column = 0; column < 256; column += 16) s->song.beatGrid[0][column] = 1;
+  for (int column = 8; column < 256; column += 40) s->song.beatGrid[2][column] = 3;
+  for (int column = 0; column < 256; column += 32) s->song.beatGrid[6][column] = 7;
+  for (int column = 32; column < 256; column += 64) s->song.beatGrid[7][column] = 8;
+  s->song.beatGrid[4][300] = 5;  // beyond the loop: no stem
+  s->song.metronomeOn = true;
+  s->song.delayOn = true;
+  s->song.overdriveOn = overdrive;
   TriggerVoice(*s, 9, 1.0);
   return s;
 }
@@ -70,10 +70,10 @@ TEST(WavStems, WithoutOverdriveTheStemsAddUpToTheMix) {
   auto s = ReferenceBeat(false);
   RecordingCommandHost host(s.get());
   ClearVoices(*s);
-  s->metronomeOn = false;
+  s->song.metronomeOn = false;
   ExportWav(*s, host, dir / "mix.wav");
   std::filesystem::create_directory(dir / "stems");
-  s->padEnabled[7] = false;  // a muted pad's stem is what it plays in the mix: nothing
+  s->song.padEnabled[7] = false;  // a muted pad's stem is what it plays in the mix: nothing
   ClearVoices(*s);
   ExportWav(*s, host, dir / "muted-mix.wav");
   TriggerVoice(*s, 9, 1.0);
@@ -82,7 +82,7 @@ TEST(WavStems, WithoutOverdriveTheStemsAddUpToTheMix) {
   EXPECT_EQ(FilesIn(dir.path() / "stems"),
             (std::set<std::string>{"pad1-hihat-closed.wav", "pad3-tom-low.wav", "pad7-kick.wav",
                                    "pad8-snare.wav"}));
-  EXPECT_EQ(s->padEnabled,
+  EXPECT_EQ(s->song.padEnabled,
             (std::array<bool, kPadCount>{true, true, true, true, true, true, true, false, true}));
   const Bytes mix = ReadBytes(dir / "muted-mix.wav");
   const std::vector<int16_t> mixed = Samples(mix);
@@ -122,7 +122,7 @@ TEST(WavStems, TheMenuCommandAsksForAFolderAndOnceBeforeReplacingStems) {
   ExportWAVstems1Click(*s, host);  // cancelled
   EXPECT_EQ(host.calls,
             (std::vector<std::string>{"StopSound", "Folder Export WAV stems", "Restart"}));
-  EXPECT_TRUE(s->metronomeOn);
+  EXPECT_TRUE(s->song.metronomeOn);
 
   host.calls.clear();
   host.folderAnswer = dir.path().string();
@@ -140,16 +140,16 @@ TEST(WavStems, TheMenuCommandAsksForAFolderAndOnceBeforeReplacingStems) {
   EXPECT_EQ(host.Count("Busy on"), 1);
   EXPECT_EQ(host.calls.back(), "Restart");
   EXPECT_EQ(FilesIn(dir.path()).size(), 4u);
-  EXPECT_TRUE(s->metronomeOn);
+  EXPECT_TRUE(s->song.metronomeOn);
   const Bytes kick = ReadBytes(dir / "pad7-kick.wav");
-  EXPECT_EQ(kick.size(), kWaveHeaderBytes + 4u * s->barLength * s->barCount);
+  EXPECT_EQ(kick.size(), kWaveHeaderBytes + 4u * s->barLength * s->song.barCount);
 
   // With overdrive each stem is that pad alone through the overdrive: what the mix of a beat
   // with only its hits gives, without the metronome.
   for (int row = 0; row < kPadCount; ++row)
-    if (row != 6) s->beatGrid[row].fill(kEmptyCell);
+    if (row != 6) s->song.beatGrid[row].fill(kEmptyCell);
   ClearVoices(*s);
-  s->metronomeOn = false;
+  s->song.metronomeOn = false;
   ExportWav(*s, host, dir / "kick-only.wav");
   EXPECT_EQ(ReadBytes(dir / "kick-only.wav"), kick);
 }
@@ -175,7 +175,7 @@ TEST(WavStems, ASetThatFailsPartWayLeavesTheOlderStemsAndNothingNew) {
                                    std::filesystem::perm_options::remove);
     }
     auto s = ReferenceBeat(false);
-    const auto pads = s->padEnabled;
+    const auto pads = s->song.padEnabled;
     RecordingCommandHost host(s.get());
     host.folderAnswer = dir.path().string();
     EXPECT_THROW(ExportWAVstems1Click(*s, host), std::system_error) << c.what;
@@ -186,7 +186,7 @@ TEST(WavStems, ASetThatFailsPartWayLeavesTheOlderStemsAndNothingNew) {
         EXPECT_EQ(ReadBytes(dir / name), (Bytes{'o', 'l', 'd'})) << c.what << " " << name;
       }
     }
-    EXPECT_EQ(s->padEnabled, pads) << c.what;
+    EXPECT_EQ(s->song.padEnabled, pads) << c.what;
     EXPECT_EQ(host.calls.back(), "Restart") << c.what;
   }
 }
@@ -199,7 +199,7 @@ TEST(WavStems, AtAnyLiveRateTheStemsAreThoseOf44100Hz) {
     auto s = ReferenceBeat(false);
     ASSERT_TRUE(SetSampleRate(*s, rate));
     RecordingCommandHost host(s.get());
-    s->metronomeOn = false;
+    s->song.metronomeOn = false;
     const std::filesystem::path folder = dir / std::to_string(rate);
     std::filesystem::create_directory(folder);
     ExportStems(*s, host, folder);
