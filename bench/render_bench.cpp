@@ -50,11 +50,11 @@ std::unique_ptr<EngineState> MakeBenchEngine(EngineHost& host, Effects effects, 
   s->song.delayOn = effects != kDry;
   if (effects == kAll) {
     s->song.overdriveOn = true;
-    s->flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
-    s->flangerRight.Setup(70, 32, 0.79, s->sampleRate);
-    s->flangerOn = true;
-    StutterStart(*s, s->barLength, 128);
-    s->stutterOn = true;
+    s->render.flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
+    s->render.flangerRight.Setup(70, 32, 0.79, s->sampleRate);
+    s->render.flangerOn = true;
+    StutterStart(*s, s->render.barLength, 128);
+    s->render.stutterOn = true;
   }
   ResetTransport(*s, host);
   return s;
@@ -76,11 +76,11 @@ void RenderBlocks(benchmark::State& bench, EngineState& s, Effects effects, Star
       blocks = 0;
       bench.ResumeTiming();
     }
-    if (effects == kAll && !s.reverseActive && !s.reverseArmed) {
+    if (effects == kAll && !s.render.reverseActive && !s.render.reverseArmed) {
       bench.PauseTiming();
-      ReversePrepare(s, s.barLength);
-      s.reverseArmed = true;
-      s.reverseReleased = true;
+      ReversePrepare(s, s.render.barLength);
+      s.render.reverseArmed = true;
+      s.render.reverseReleased = true;
       bench.ResumeTiming();
     }
     render();
@@ -92,7 +92,7 @@ void RenderBlocks(benchmark::State& bench, EngineState& s, EngineHost& host, Eff
                   Start start) {
   RenderBlocks(bench, s, effects, start, [&] {
     RenderBlock(s, host);
-    benchmark::DoNotOptimize(s.mixBuffer.data());
+    benchmark::DoNotOptimize(s.render.mixBuffer.data());
   });
 }
 
@@ -103,7 +103,7 @@ void BM_RenderBlock(benchmark::State& bench) {
   auto s = MakeBenchEngine(host, effects);
   RenderBlocks(bench, *s, host, effects, [&] { StartVoices(*s, voices); });
   int sounding = 0;
-  for (const TVoice& v : s->voices) sounding += v.active;
+  for (const TVoice& v : s->render.voices) sounding += v.active;
   bench.counters["voices"] = sounding;
 }
 

@@ -27,8 +27,8 @@ void BM_HitRecordingItsStep(benchmark::State& state) {
   auto s = Loop(host);
   int tick = 0;
   for (auto _ : state) {
-    s->transport.tick = tick = (tick + 1) % 128;
-    s->barErasePending = true;
+    s->render.transport.tick = tick = (tick + 1) % 128;
+    s->render.barErasePending = true;
     benchmark::DoNotOptimize(tamboro::HitPad(*s, 1 + tick % tamboro::kPadCount, 0.5));
   }
 }

@@ -235,8 +235,8 @@ void Tmainform::buttonUp(QWidget* Sender) {
   } else if (Sender == delay_on_ || Sender == delay_off_ || Sender == delay_label_) {
     // An echo never resumes from old sound.
     Change([&s] {
-      s.delayLeft.Clear();
-      s.delayRight.Clear();
+      s.render.delayLeft.Clear();
+      s.render.delayRight.Clear();
     });
     ToggleSwitch(s.song.delayOn, delay_on_, delay_off_);
   } else if (Sender == overdrive_on_ || Sender == overdrive_off_ || Sender == overdrive_label_) {

@@ -216,7 +216,8 @@ void Tmainform::SwitchEffectOn(uint16_t Key) {
   const HeldEffect effect = *HeldEffectOfKey(Key);
   // Without buffers of the bar's length the reverse waits for them: they are made after the
   // change, off the sound's path.
-  const int wanted = Change([&] { return EffectDown(state(), effect) ? 0 : state().barLength; });
+  const int wanted =
+      Change([&] { return EffectDown(state(), effect) ? 0 : state().render.barLength; });
   if (wanted > 0) reverseBuffersWanted_ = wanted;
   EffectButtons()[static_cast<size_t>(effect)]->hide();
 }

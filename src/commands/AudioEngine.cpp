@@ -31,7 +31,7 @@ void AudioEngine::Render(int16_t* out, uint32_t frames) noexcept {
   for (uint32_t left = frames; left > 0;) {
     const int n = static_cast<int>(std::min<uint32_t>(left, kMaxBufferSize));
     RenderFrames(s, lamps_, n);
-    std::memcpy(out, s.mixBuffer.data(), size_t{2} * n * sizeof(int16_t));
+    std::memcpy(out, s.render.mixBuffer.data(), size_t{2} * n * sizeof(int16_t));
     out += 2 * n;
     left -= static_cast<uint32_t>(n);
   }

@@ -31,7 +31,7 @@ void Newbeat1Click(EngineState& s, CommandHost& host, BeatSettings& kept) {
   ClearVoices(s);
   ClearGrid(s);
   ApplyNewBeatValues(s);
-  s.barErasePending = true;
+  s.render.barErasePending = true;
   SelectGroove(s, host, 0);
   host.RefreshDisplay(true, true);
 }
@@ -46,7 +46,7 @@ void Loadbeat1Click(EngineState& s, CommandHost& host) {
       LoadBeat(s, host, *path);
       s.song.currentBeatFile = *path;
     }
-    s.barErasePending = true;
+    s.render.barErasePending = true;
     SelectGroove(s, host, s.song.grooveIndex);
     host.RefreshDisplay(true, true);
   });

@@ -296,7 +296,7 @@ void SwapKits(EngineState& state, std::unique_ptr<KitBank>& loaded) noexcept {
                       placeOfKit[state.song.kitIndex] >= 0;
   state.song.kitIndex = placed ? placeOfKit[state.song.kitIndex] : 0;
   state.undo.RenumberKits(placeOfKit);
-  for (TVoice& voice : state.voices) {
+  for (TVoice& voice : state.render.voices) {
     if (voice.sampleIndex != kMetronomeSample) voice = TVoice{false, -1, 0.0, 0.0, 0.0};
   }
 }

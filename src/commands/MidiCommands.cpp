@@ -31,7 +31,7 @@ void ImportMID1Click(EngineState& s, CommandHost& host) {
     const MidiImportResult result = ImportMidiFile(*path, options, groove);
     ApplyBeat(s, result.beat);
     s.song.currentBeatFile.clear();
-    s.barErasePending = true;
+    s.render.barErasePending = true;
     SelectGroove(s, host, s.song.grooveIndex);
     host.RefreshDisplay(true, true);
     for (const std::string& warning : ImportWarnings(result)) host.ShowWarning(warning);

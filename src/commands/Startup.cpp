@@ -35,7 +35,7 @@ void PrepareEngine(EngineState& s, const std::string& appDir) {
   s.keyboardMode = ReadSetting(s.settingsPath, "keyboard", s.keyboardMode);
   if (s.keyboardMode < 0 || s.keyboardMode > 2) s.keyboardMode = 0;
   s.keyMap = KeyMapOfLayout(s.keyboardMode);
-  s.mixBuffer.fill(0);
+  s.render.mixBuffer.fill(0);
   // The mixer's loops are chosen here, before any block is rendered on the device's thread.
   ActiveVoiceLoops();
 }
@@ -68,8 +68,8 @@ void StartUpEngine(EngineState& s, CommandHost& host, const std::string& appDir)
   LoadSounds(s, host);
   OpenCommandLineBeat(s, host);
   SelectGroove(s, host, s.song.grooveIndex);
-  s.transport.bar = 0;
-  s.transport.tick = 0;
+  s.render.transport.bar = 0;
+  s.render.transport.tick = 0;
   StepTick(s, host);
 }
 

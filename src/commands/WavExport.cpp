@@ -29,20 +29,21 @@ static_assert(std::endian::native == std::endian::little);
 class LiveSoundSetAside {
  public:
   explicit LiveSoundSetAside(EngineState& state) : state_(state) {
-    voices_ = state_.voices;
-    effects_ = {state_.stutterOn, state_.flangerOn, state_.reverseArmed, state_.reverseActive,
-                state_.reverseReleased};
+    voices_ = state_.render.voices;
+    effects_ = {state_.render.stutterOn, state_.render.flangerOn, state_.render.reverseArmed,
+                state_.render.reverseActive, state_.render.reverseReleased};
     ClearVoices(state_);
-    state_.stutterOn = state_.flangerOn = false;
-    state_.reverseArmed = state_.reverseActive = state_.reverseReleased = false;
+    state_.render.stutterOn = state_.render.flangerOn = false;
+    state_.render.reverseArmed = state_.render.reverseActive = state_.render.reverseReleased =
+        false;
     liveRate_ = state_.sampleRate;
     if (liveRate_ != kFileSampleRate) switched_ = SetSampleRate(state_, kFileSampleRate);
   }
   ~LiveSoundSetAside() {
     if (switched_) static_cast<void>(SetSampleRate(state_, liveRate_));
-    state_.voices = voices_;
-    std::tie(state_.stutterOn, state_.flangerOn, state_.reverseArmed, state_.reverseActive,
-             state_.reverseReleased) = effects_;
+    state_.render.voices = voices_;
+    std::tie(state_.render.stutterOn, state_.render.flangerOn, state_.render.reverseArmed,
+             state_.render.reverseActive, state_.render.reverseReleased) = effects_;
   }
   LiveSoundSetAside(const LiveSoundSetAside&) = delete;
   LiveSoundSetAside& operator=(const LiveSoundSetAside&) = delete;
@@ -59,7 +60,7 @@ class LiveSoundSetAside {
 
 void WriteLoopWav(EngineState& s, CommandHost& host, AtomicFileWriter& file) {
   const LiveSoundSetAside fromSilence(s);
-  const int64_t frameCount = static_cast<int64_t>(s.barLength) * s.song.barCount;
+  const int64_t frameCount = static_cast<int64_t>(s.render.barLength) * s.song.barCount;
   const int32_t sampleRate = s.sampleRate;
   // The length is known before the first frame, so the header carries its final sizes and
   // the file is written front to back (a pipe or a device can take it too).
@@ -71,7 +72,7 @@ void WriteLoopWav(EngineState& s, CommandHost& host, AtomicFileWriter& file) {
   for (int64_t written = 0; written < frameCount;) {
     RenderBlock(s, host);
     const int64_t frames = std::min<int64_t>(frameCount - written, BlockFrames(s));
-    file.Write(s.mixBuffer.data(), static_cast<std::size_t>(frames) * kBytesPerFrame);
+    file.Write(s.render.mixBuffer.data(), static_cast<std::size_t>(frames) * kBytesPerFrame);
     written += frames;
   }
 }

@@ -23,7 +23,7 @@ ReverseBuffers MakeReverseBuffers(int frames) {
 }
 
 void SwapReverseBuffers(EngineState& state, ReverseBuffers& buffers) noexcept {
-  TReverse& rv = state.reverse;
+  TReverse& rv = state.render.reverse;
   rv.bufLeft.swap(buffers.left);
   rv.bufRight.swap(buffers.right);
   std::swap(rv.allocated, buffers.frames);
@@ -33,7 +33,7 @@ void SwapReverseBuffers(EngineState& state, ReverseBuffers& buffers) noexcept {
 }
 
 bool ReverseArm(EngineState& state, int frames) noexcept {
-  TReverse& rv = state.reverse;
+  TReverse& rv = state.render.reverse;
   rv.capacity = 0;
   rv.pos = 0;
   rv.recording = false;
@@ -54,7 +54,7 @@ void ReversePrepare(EngineState& state, int frames) {
 }
 
 void ReverseRelease(EngineState& state) noexcept {
-  TReverse& rv = state.reverse;
+  TReverse& rv = state.render.reverse;
   rv.recording = false;
   if (rv.pos >= rv.minStart) return;
   // Kept buffers hold an older recording: what is played beyond this one is silence.
@@ -68,7 +68,7 @@ void ReverseRelease(EngineState& state) noexcept {
 
 void ReverseProcess(EngineState& state, int32_t* left, int32_t* right, int count,
                     bool& active) noexcept {
-  TReverse& rv = state.reverse;
+  TReverse& rv = state.render.reverse;
   if (rv.capacity == 0) return;
   for (int i = 0; i < count; ++i) {
     if (rv.recording) {

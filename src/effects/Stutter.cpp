@@ -13,7 +13,7 @@ constexpr int32_t kFadeFrames = 16;
 }  // namespace
 
 void StutterStart(EngineState& state, int frames, int divisor) noexcept {
-  TStutter& st = state.stutter;
+  TStutter& st = state.render.stutter;
   if (divisor > 0) {
     const int64_t longest = FramesAtRate(TStutter::kMaxSize, state.sampleRate);
     st.size = static_cast<int32_t>(std::clamp<int64_t>(
@@ -24,10 +24,10 @@ void StutterStart(EngineState& state, int frames, int divisor) noexcept {
   st.playPos = 0;
 }
 
-void StutterRestart(EngineState& state) noexcept { state.stutter.captured = 0; }
+void StutterRestart(EngineState& state) noexcept { state.render.stutter.captured = 0; }
 
 void StutterProcess(EngineState& state, int32_t* left, int32_t* right, int count) noexcept {
-  TStutter& st = state.stutter;
+  TStutter& st = state.render.stutter;
   for (int i = 0; i < count; ++i) {
     int32_t l;
     int32_t r;

@@ -37,9 +37,9 @@ double GridVelocity(const EngineState& state, int tick) noexcept {
 }
 
 void LightBeatLamps(EngineState& state, EngineHost& host) noexcept {
-  if (state.transport.tick == 0) {
+  if (state.render.transport.tick == 0) {
     host.SetLampVisible(BeatLamp::yellow, false);
-    host.SetLampVisible(state.transport.bar == 0 ? BeatLamp::green : BeatLamp::yellow, true);
+    host.SetLampVisible(state.render.transport.bar == 0 ? BeatLamp::green : BeatLamp::yellow, true);
   } else {
     host.SetLampVisible(BeatLamp::blue, true);
     host.SetLampVisible(BeatLamp::green, false);
@@ -58,27 +58,28 @@ void DimOneLamp(EngineHost& host) noexcept {
 }
 
 void PlayGridColumn(EngineState& state) noexcept {
-  const int column = state.transport.bar * state.song.ticksPerBar + state.transport.tick;
+  const int column =
+      state.render.transport.bar * state.song.ticksPerBar + state.render.transport.tick;
   if (column < 0 || column >= kGridColumns) return;
   for (int row = 0; row < kPadCount; ++row) {
     const uint8_t cell = state.song.beatGrid[row][column];
     if (cell >= 1 && cell <= kPadCount)
-      TriggerVoice(state, cell, GridVelocity(state, state.transport.tick));
+      TriggerVoice(state, cell, GridVelocity(state, state.render.transport.tick));
   }
 }
 
 // Moves to the next tick, wrapping the bar and the loop.
 void AdvanceTick(EngineState& state, EngineHost& host) noexcept {
-  state.transport.tick += 1;
-  if (state.transport.tick >= state.song.ticksPerBar) {
-    state.transport.tick = 0;
-    state.transport.bar += 1;
-    if (state.transport.bar >= state.song.barCount) state.transport.bar = 0;
-    if (state.noteCarriedOver) {
-      state.noteCarriedOver = false;
-      state.barErasePending = false;
+  state.render.transport.tick += 1;
+  if (state.render.transport.tick >= state.song.ticksPerBar) {
+    state.render.transport.tick = 0;
+    state.render.transport.bar += 1;
+    if (state.render.transport.bar >= state.song.barCount) state.render.transport.bar = 0;
+    if (state.render.noteCarriedOver) {
+      state.render.noteCarriedOver = false;
+      state.render.barErasePending = false;
     } else {
-      state.barErasePending = true;
+      state.render.barErasePending = true;
     }
   }
   StepTick(state, host);
@@ -88,11 +89,11 @@ void AdvanceTick(EngineState& state, EngineHost& host) noexcept {
 
 void RenderFrames(EngineState& state, EngineHost& host, int frames) noexcept {
   frames = std::clamp(frames, 0, kMaxBufferSize);
-  std::fill_n(state.mixBuffer.begin(), 2 * frames, int16_t{0});
+  std::fill_n(state.render.mixBuffer.begin(), 2 * frames, int16_t{0});
   // Before the first groove selection every tick is 0 frames long: render silence and leave
   // the transport alone rather than spin on empty ticks.
-  if (state.barLength <= 0) return;
-  Transport& transport = state.transport;
+  if (state.render.barLength <= 0) return;
+  Transport& transport = state.render.transport;
   // Stopped, the loop stays where it is and what sounds rings out.
   if (!transport.Rolling()) {
     MixSlice(state, frames, 0);
@@ -111,54 +112,59 @@ void RenderFrames(EngineState& state, EngineHost& host, int frames) noexcept {
   transport.frame += static_cast<uint64_t>(frames);
 }
 
-void StopTransport(EngineState& state) noexcept { state.transport.state = TransportState::stopped; }
+void StopTransport(EngineState& state) noexcept {
+  state.render.transport.state = TransportState::stopped;
+}
 
 void StartTransport(EngineState& state) noexcept {
-  state.transport.state = TransportState::rolling;
+  state.render.transport.state = TransportState::rolling;
 }
 
 void LocateTransport(EngineState& state, EngineHost& host, int bar, int tick) noexcept {
-  Transport& transport = state.transport;
+  Transport& transport = state.render.transport;
   transport.bar =
       state.song.barCount > 0 ? std::clamp(bar, 0, kMaxBars - 1) % state.song.barCount : 0;
   transport.tick = std::clamp(tick, 0, std::max(state.song.ticksPerBar, 1) - 1);
-  uint64_t frame = static_cast<uint64_t>(transport.bar) * static_cast<uint64_t>(state.barLength);
-  for (int t = 0; t < transport.tick; ++t) frame += static_cast<uint64_t>(state.tickLengths[t]);
+  uint64_t frame =
+      static_cast<uint64_t>(transport.bar) * static_cast<uint64_t>(state.render.barLength);
+  for (int t = 0; t < transport.tick; ++t)
+    frame += static_cast<uint64_t>(state.render.tickLengths[t]);
   transport.frame = frame;
   StepTick(state, host);
 }
 
 void StepTick(EngineState& state, EngineHost& host) noexcept {
-  const int tick = state.transport.tick;
-  state.transport.tickFramesLeft = state.tickLengths[std::clamp(tick, 0, kMaxTicksPerBar - 1)];
+  const int tick = state.render.transport.tick;
+  state.render.transport.tickFramesLeft =
+      state.render.tickLengths[std::clamp(tick, 0, kMaxTicksPerBar - 1)];
   if (state.song.ticksPerBeat > 0 && tick % state.song.ticksPerBeat == 0) {
     if (state.song.metronomeOn)
       TriggerVoice(state, kMetronomeSample, tick == 0 ? kBarClick : kBeatClick);
     LightBeatLamps(state, host);
-    state.ledCountdown = kLampTicks;
+    state.render.ledCountdown = kLampTicks;
   }
-  state.ledCountdown -= 1;
-  if (state.ledCountdown <= 0) DimOneLamp(host);
+  state.render.ledCountdown -= 1;
+  if (state.render.ledCountdown <= 0) DimOneLamp(host);
   PlayGridColumn(state);
-  if (state.stutterOn && tick % kStutterTicks == 0) StutterRestart(state);
-  if (state.reverseArmed && tick % kTicksPerSixteenth == 0) {
-    state.reverseActive = true;
-    state.reverseArmed = false;
+  if (state.render.stutterOn && tick % kStutterTicks == 0) StutterRestart(state);
+  if (state.render.reverseArmed && tick % kTicksPerSixteenth == 0) {
+    state.render.reverseActive = true;
+    state.render.reverseArmed = false;
   }
-  if (state.reverseReleased && tick % kTicksPerSixteenth == 0) {
+  if (state.render.reverseReleased && tick % kTicksPerSixteenth == 0) {
     ReverseRelease(state);
-    state.reverseReleased = false;
+    state.render.reverseReleased = false;
   }
 }
 
 void ResetTransport(EngineState& state, EngineHost& host) noexcept {
-  state.transport.bar = 0;
-  state.transport.tick = 0;
-  state.transport.frame = 0;
+  state.render.transport.bar = 0;
+  state.render.transport.tick = 0;
+  state.render.transport.frame = 0;
   StepTick(state, host);
-  state.mixBuffer.fill(0);
-  state.delayLeft.Clear();
-  state.delayRight.Clear();
+  state.render.mixBuffer.fill(0);
+  state.render.delayLeft.Clear();
+  state.render.delayRight.Clear();
 }
 
 }  // namespace tamboro

@@ -20,17 +20,17 @@ constexpr int kStutterDivisor = 128;
 bool EffectDown(EngineState& s, HeldEffect effect) noexcept {
   switch (effect) {
     case HeldEffect::kStutter:
-      StutterStart(s, s.barLength, kStutterDivisor);
-      s.stutterOn = true;
+      StutterStart(s, s.render.barLength, kStutterDivisor);
+      s.render.stutterOn = true;
       return true;
     case HeldEffect::kReverse:
-      if (!ReverseArm(s, s.barLength)) return false;
-      s.reverseArmed = true;
-      s.reverseActive = false;
+      if (!ReverseArm(s, s.render.barLength)) return false;
+      s.render.reverseArmed = true;
+      s.render.reverseActive = false;
       return true;
     case HeldEffect::kFlanger:
       SetUpFlangers(s);
-      s.flangerOn = true;
+      s.render.flangerOn = true;
       return true;
   }
   return true;
@@ -39,20 +39,20 @@ bool EffectDown(EngineState& s, HeldEffect effect) noexcept {
 void EffectUp(EngineState& s, HeldEffect effect) noexcept {
   switch (effect) {
     case HeldEffect::kStutter:
-      s.stutterOn = false;
+      s.render.stutterOn = false;
       break;
     case HeldEffect::kReverse:
-      s.reverseReleased = true;
+      s.render.reverseReleased = true;
       break;
     case HeldEffect::kFlanger:
-      s.flangerOn = false;
+      s.render.flangerOn = false;
       break;
   }
 }
 
 void SetUpFlangers(EngineState& s) noexcept {
-  s.flangerLeft.Setup(kFlangerDepth, kFlangerLeftRate, kFlangerFeedback, s.sampleRate);
-  s.flangerRight.Setup(kFlangerDepth, kFlangerRightRate, kFlangerFeedback, s.sampleRate);
+  s.render.flangerLeft.Setup(kFlangerDepth, kFlangerLeftRate, kFlangerFeedback, s.sampleRate);
+  s.render.flangerRight.Setup(kFlangerDepth, kFlangerRightRate, kFlangerFeedback, s.sampleRate);
 }
 
 }  // namespace tamboro

@@ -13,11 +13,11 @@ void ApplyNewBeatValues(EngineState& s) {
   s.song.kitIndex = 0;
   s.song.overdriveOn = false;
   s.song.delayOn = true;
-  s.stutterOn = false;
-  s.reverseActive = false;
-  s.reverseArmed = false;
-  s.reverseReleased = false;
-  s.flangerOn = false;
+  s.render.stutterOn = false;
+  s.render.reverseActive = false;
+  s.render.reverseArmed = false;
+  s.render.reverseReleased = false;
+  s.render.flangerOn = false;
   s.song.currentBeatFile.clear();
   s.song.padEnabled.fill(true);
 }
@@ -33,26 +33,26 @@ void ApplyStartValues(EngineState& s) {
   s.song.delayLevel = 0.3;
   s.song.delayMode = 6;
   s.song.delayFeedback = 0.2;
-  s.barErasePending = false;
-  s.noteCarriedOver = false;
+  s.render.barErasePending = false;
+  s.render.noteCarriedOver = false;
   s.tapIndex = 0;
   s.tapTimes = {5000, 10000, 15000, 20000};
-  s.ledCountdown = 0;
+  s.render.ledCountdown = 0;
 }
 
 void ResetToStart(EngineState& s) {
   ApplyStartValues(s);
   BuildGrooveTable(s);
-  s.delayLeft.Create(s.sampleRate);
-  s.delayRight.Create(s.sampleRate);
-  s.flangerLeft.Create();
-  s.flangerRight.Create();
+  s.render.delayLeft.Create(s.sampleRate);
+  s.render.delayRight.Create(s.sampleRate);
+  s.render.flangerLeft.Create();
+  s.render.flangerRight.Create();
   ClearVoices(s);
   ClearGrid(s);
 }
 
 void ClearVoices(EngineState& s) {
-  for (TVoice& v : s.voices) v = TVoice{false, -1, 0.0, 0.0, 0.0};
+  for (TVoice& v : s.render.voices) v = TVoice{false, -1, 0.0, 0.0, 0.0};
 }
 
 void ClearGrid(EngineState& s) {

@@ -1,10 +1,10 @@
 #pragma once
-// The engine's state: the song (the beat and its loop settings: engine/Song.h), the kits (a bank
-// of their own), the voice pool, the groove table, the transport counters, the held effects'
-// switches and the mix buffers. In the window, touched by the device's thread that renders,
-// which also runs the GUI handlers' changes (AudioEngine::Change), or by the GUI thread while
-// nothing renders; in the CLI, by its one thread.
-// Everything on the rendering path is fixed in size.
+// The engine's state, in parts: the song (the beat and its loop settings: engine/Song.h), the
+// render state (what the rendering moves and plays: engine/RenderState.h), the kits (a bank of
+// their own), the groove table, the undo history, and the environment and settings. In the
+// window, touched by the device's thread that renders, which also runs the GUI handlers' changes
+// (AudioEngine::Change), or by the GUI thread while nothing renders; in the CLI, by its one
+// thread. Everything on the rendering path is fixed in size.
 
 #include <array>
 #include <cstdint>
@@ -12,41 +12,23 @@
 #include <string>
 #include <vector>
 
-#include "effects/Delay.h"
-#include "effects/Flanger.h"
-#include "effects/Reverse.h"
-#include "effects/Stutter.h"
 #include "engine/BeatGrid.h"
+#include "engine/RenderState.h"
 #include "engine/Song.h"
-#include "engine/Transport.h"
 #include "engine/UndoHistory.h"
 
 namespace tamboro {
 
 constexpr int kMaxKits = 10;
-constexpr int kVoiceCount = 128;
 constexpr int kSampleBankSize = 1 + kPadCount * kMaxKits;  // 91; entry 0 is the metronome
 constexpr int kGrooveCount = 10;
-constexpr int kMaxTicksPerBar = 128;
 constexpr int kTicksPerSixteenth = 8;
 constexpr int kMaxBars = 16;
 constexpr int kMinBufferSize = 64;
 constexpr int kMaxBufferSize = 4096;
 constexpr int kDefaultBufferSize = 1200;
-constexpr int kMixAccumulatorSize = 4101;
-constexpr int kMixBufferValues = 8193;      // int16 values: 4096 stereo frames and one spare
-constexpr int kChokeFadeFrames = 256;       // at 44100 Hz: about 6 ms, so a cut never clicks
-constexpr int kMetronomeSample = 0;         // `metronomeSample`: entry 0 of sampleBank
-
-// One slot of the voice pool.
-struct TVoice {
-  bool active = false;
-  int32_t sampleIndex = 0;
-  double position = 0.0;
-  double step = 0.0;
-  double velocity = 0.0;
-  int32_t fadeLeft = 0;  // frames of a choke's fade still to play; 0 while not choked
-};
+constexpr int kChokeFadeFrames = 256;  // at 44100 Hz: about 6 ms, so a cut never clicks
+constexpr int kMetronomeSample = 0;    // `metronomeSample`: entry 0 of sampleBank
 
 // One loaded sample; owns its 16-bit data, interleaved left, right when stereo.
 struct TSample {
@@ -82,6 +64,7 @@ struct TGroove {
 
 struct EngineState {
   Song song;
+  RenderState render;
 
   // Environment and settings. Before start-up every value is zero or empty, as in static
   // storage; ApplyStartValues gives them the values the program starts with.
@@ -91,31 +74,8 @@ struct EngineState {
   std::unique_ptr<KitBank> kits = std::make_unique<KitBank>();
   std::string appDir;  // folder of the executable, with a trailing '/'
 
-  // Held effects' switches.
-  bool stutterOn = false;
-  bool reverseArmed = false;
-  bool reverseActive = false;
-  bool reverseReleased = false;
-  bool flangerOn = false;
-
-  // Transport and timing.
-  Transport transport;
-  std::array<int32_t, kMaxTicksPerBar> tickLengths{};
-  int32_t barLength = 0;
-  int32_t ledCountdown = 0;
-  bool barErasePending = false;
-  bool noteCarriedOver = false;
-
-  // Sound data.
-  std::array<TVoice, kVoiceCount> voices{};
   std::array<TGroove, kGrooveCount> grooves;
   UndoHistory undo;  // of song.beatGrid and song.barCount (engine/Recording.h records the steps)
-  TDelay delayLeft;
-  TDelay delayRight;
-  TFlanger flangerLeft;
-  TFlanger flangerRight;
-  TStutter stutter;
-  TReverse reverse;
 
   // Other shared variables.
   int32_t keyboardMode = 0;  // 0 QWERTY, 1 AZERTY, 2 QWERTZ
@@ -127,11 +87,6 @@ struct EngineState {
   bool installed = false;
   std::array<int32_t, 4> tapTimes{};
   int32_t tapIndex = 0;
-
-  // Mix buffers.
-  std::array<int32_t, kMixAccumulatorSize> mixLeft{};
-  std::array<int32_t, kMixAccumulatorSize> mixRight{};
-  std::array<int16_t, kMixBufferValues> mixBuffer{};
 };
 
 // The settings of a new beat, which the program also starts with: tempo 100, one bar,

@@ -58,7 +58,7 @@ void DeriveTickLengths(EngineState& state) noexcept {
   if (state.song.tempo <= 0) return;
   // The transport's tempo follows the beat's whenever that changed; one given from outside
   // (SetRealTempo) rounds to it and stays.
-  double& bpm = state.transport.bpm;
+  double& bpm = state.render.transport.bpm;
   if (!(bpm > 0.0) || std::lround(bpm) != state.song.tempo) bpm = state.song.tempo;
   // A sixteenth lasts 60 / 4 / tempo seconds: for the beat's integer tempo the exact
   // quotient, so a tie rounds to even as it always has.
@@ -72,18 +72,18 @@ void DeriveTickLengths(EngineState& state) noexcept {
   const int32_t odd = static_cast<int32_t>(NearestQuotient(2 * s - h, kTicksPerSixteenth));
   for (int k = 0; k < kSixteenthsPerTable; ++k)
     for (int t = 0; t < kTicksPerSixteenth; ++t)
-      state.tickLengths[k * kTicksPerSixteenth + t] = (k % 2 == 0) ? even : odd;
+      state.render.tickLengths[k * kTicksPerSixteenth + t] = (k % 2 == 0) ? even : odd;
   int32_t bar = 0;
   for (int t = 0; t < state.song.ticksPerBar && t < kMaxTicksPerBar; ++t)
-    bar += state.tickLengths[t];
-  state.barLength = bar;
+    bar += state.render.tickLengths[t];
+  state.render.barLength = bar;
   UpdateDelayTimes(state);
 }
 
 bool SetRealTempo(EngineState& state, EngineHost& host, double bpm) {
   if (!(bpm >= kLowestRealTempo && bpm <= kHighestRealTempo)) return false;
   state.song.tempo = static_cast<int32_t>(std::lround(bpm));
-  state.transport.bpm = bpm;
+  state.render.transport.bpm = bpm;
   ComputeTickLengths(state, host);
   return true;
 }
@@ -91,9 +91,10 @@ bool SetRealTempo(EngineState& state, EngineHost& host, double bpm) {
 void UpdateDelayTimes(EngineState& state) {
   const bool known = state.song.delayMode >= 0 && state.song.delayMode < std::ssize(kDelayTimes);
   const DelayTimes times = known ? kDelayTimes[state.song.delayMode] : kOtherDelayTimes;
-  state.delayLeft.SetTime(state.song.tempo, times.left, state.song.delayFeedback, state.sampleRate);
-  state.delayRight.SetTime(state.song.tempo, times.right, state.song.delayFeedback,
-                           state.sampleRate);
+  state.render.delayLeft.SetTime(state.song.tempo, times.left, state.song.delayFeedback,
+                                 state.sampleRate);
+  state.render.delayRight.SetTime(state.song.tempo, times.right, state.song.delayFeedback,
+                                  state.sampleRate);
 }
 
 }  // namespace tamboro

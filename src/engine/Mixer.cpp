@@ -72,7 +72,7 @@ void Choke(EngineState& state, int pad) noexcept {
   if (group == 0) return;
   const int32_t fade = ChokeFadeFrames(state.sampleRate);
   const int first = 1 + kPadCount * state.song.kitIndex;
-  for (TVoice& voice : state.voices) {
+  for (TVoice& voice : state.render.voices) {
     const int other = voice.sampleIndex - first;
     if (!voice.active || voice.fadeLeft > 0 || other < 0 || other >= kPadCount ||
         other == pad - 1 || groups[other] != group)
@@ -95,7 +95,7 @@ void TriggerVoice(EngineState& state, int pad, double velocity) noexcept {
   const TSample& sample = state.kits->sampleBank[sampleIndex];
   if (!SampleCanSound(sample)) return;
   if (pad > 0) Choke(state, pad);
-  for (TVoice& voice : state.voices) {
+  for (TVoice& voice : state.render.voices) {
     if (voice.active) continue;
     voice = TVoice{true, sampleIndex, 0.0, static_cast<double>(sample.ratio), velocity};
     return;
@@ -104,8 +104,8 @@ void TriggerVoice(EngineState& state, int pad, double velocity) noexcept {
 }
 
 void MixSlice(EngineState& state, int frames, int offset) noexcept {
-  int32_t* left = state.mixLeft.data();
-  int32_t* right = state.mixRight.data();
+  int32_t* left = state.render.mixLeft.data();
+  int32_t* right = state.render.mixRight.data();
   int32_t mono[kMaxBufferSize];
   int32_t stereo[2 * kMaxBufferSize];
   const SliceSums sums{mono, stereo};
@@ -113,7 +113,7 @@ void MixSlice(EngineState& state, int frames, int offset) noexcept {
   std::fill_n(stereo, 2 * frames, 0);
 
   bool metronomeSounding = false;
-  for (TVoice& voice : state.voices) {
+  for (TVoice& voice : state.render.voices) {
     if (!voice.active) continue;
     if (voice.sampleIndex == kMetronomeSample) {
       metronomeSounding = true;
@@ -130,22 +130,23 @@ void MixSlice(EngineState& state, int frames, int offset) noexcept {
     Overdrive(left, frames);
     Overdrive(right, frames);
   }
-  if (state.stutterOn) StutterProcess(state, left, right, frames);
-  if (state.flangerOn) {
-    state.flangerLeft.Process(left, frames, kFlangerMix);
-    state.flangerRight.Process(right, frames, kFlangerMix);
+  if (state.render.stutterOn) StutterProcess(state, left, right, frames);
+  if (state.render.flangerOn) {
+    state.render.flangerLeft.Process(left, frames, kFlangerMix);
+    state.render.flangerRight.Process(right, frames, kFlangerMix);
   }
-  if (state.reverseActive) ReverseProcess(state, left, right, frames, state.reverseActive);
+  if (state.render.reverseActive)
+    ReverseProcess(state, left, right, frames, state.render.reverseActive);
   if (state.song.delayOn) {
-    state.delayLeft.Process(left, frames, state.song.delayLevel);
-    state.delayRight.Process(right, frames, state.song.delayLevel);
+    state.render.delayLeft.Process(left, frames, state.song.delayLevel);
+    state.render.delayRight.Process(right, frames, state.song.delayLevel);
   }
 
   // The metronome comes after the chain, so no effect colours it.
   if (metronomeSounding) {
     std::fill_n(mono, frames, 0);
     std::fill_n(stereo, 2 * frames, 0);
-    for (TVoice& voice : state.voices) {
+    for (TVoice& voice : state.render.voices) {
       if (voice.active && voice.sampleIndex == kMetronomeSample)
         PlayVoice(state, voice, kMetronomeGain * voice.velocity, true, sums, frames);
     }
@@ -155,7 +156,7 @@ void MixSlice(EngineState& state, int frames, int offset) noexcept {
     }
   }
 
-  int16_t* out = state.mixBuffer.data() + 2 * offset;
+  int16_t* out = state.render.mixBuffer.data() + 2 * offset;
   for (int j = 0; j < frames; ++j) {
     out[2 * j] = Clip(left[j]);
     out[2 * j + 1] = Clip(right[j]);

@@ -59,26 +59,27 @@ Hit HitPad(EngineState& s, int pad, double velocity) noexcept {
   Hit hit;
   const int row = pad - 1;
   const int loopTicks = s.song.barCount * s.song.ticksPerBar;
-  const int t =
-      s.song.quantize > 0
-          ? static_cast<int>(NearestQuotient(s.transport.tick, s.song.quantize)) * s.song.quantize
-          : s.transport.tick;
+  const int t = s.song.quantize > 0
+                    ? static_cast<int>(NearestQuotient(s.render.transport.tick, s.song.quantize)) *
+                          s.song.quantize
+                    : s.render.transport.tick;
   // The bar playing may lie beyond a loop that was just shortened: the hit goes to its
   // place modulo the loop, never into (or erasing) a bar outside it.
-  const int playingBar = s.song.barCount > 0 ? s.transport.bar % s.song.barCount : s.transport.bar;
+  const int playingBar =
+      s.song.barCount > 0 ? s.render.transport.bar % s.song.barCount : s.render.transport.bar;
   int pos = t + playingBar * s.song.ticksPerBar;
   int bar = s.song.ticksPerBar > 0 ? pos / s.song.ticksPerBar : 0;
   if (bar > playingBar) {
-    s.noteCarriedOver = true;
+    s.render.noteCarriedOver = true;
     if (pos >= loopTicks - 1) bar = 0;
   }
   s.undo.Begin(s.song.barCount);
   s.undo.KeepRow(s.song.beatGrid, row);
-  if (s.barErasePending) {
+  if (s.render.barErasePending) {
     const int first = bar * s.song.ticksPerBar;
     for (int column = first; column < first + s.song.ticksPerBar && column < kGridColumns; ++column)
       s.song.beatGrid[row][column] = kEmptyCell;
-    s.barErasePending = false;
+    s.render.barErasePending = false;
   }
   if (!s.song.padEnabled[row]) {
     s.song.padEnabled[row] = true;

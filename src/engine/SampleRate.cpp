@@ -24,7 +24,7 @@ bool SetSampleRate(EngineState& s, int32_t rate) {
   // A sounding voice goes on at its sample's new step, and a fading one with as much of its
   // fade left in time.
   const int32_t fade = ChokeFadeFrames(rate);
-  for (TVoice& voice : s.voices) {
+  for (TVoice& voice : s.render.voices) {
     if (!voice.active || voice.sampleIndex < 0 || voice.sampleIndex >= kSampleBankSize) continue;
     voice.step = s.kits->sampleBank[voice.sampleIndex].ratio;
     if (voice.fadeLeft > 0) {
@@ -33,10 +33,10 @@ bool SetSampleRate(EngineState& s, int32_t rate) {
     }
   }
   // The echoes in the lines were spaced for the old rate.
-  s.delayLeft.Create(rate);
-  s.delayRight.Create(rate);
+  s.render.delayLeft.Create(rate);
+  s.render.delayRight.Create(rate);
   DeriveTickLengths(s);
-  if (s.flangerOn) SetUpFlangers(s);
+  if (s.render.flangerOn) SetUpFlangers(s);
   return true;
 }
 

@@ -236,7 +236,7 @@ class AppTest : public ::testing::Test {
   // Voices started on `entry` of the sample bank.
   int VoicesOn(int entry) {
     int count = 0;
-    for (const TVoice& v : s().voices) count += v.active && v.sampleIndex == entry;
+    for (const TVoice& v : s().render.voices) count += v.active && v.sampleIndex == entry;
     return count;
   }
   // Columns of the pad's row that hold a hit.

@@ -15,7 +15,7 @@ TEST_P(DeviceRate, TheEnginePlaysAtTheDevicesRate) {
   const double scale = GetParam() / 44100.0;
   EXPECT_EQ(s().sampleRate, static_cast<int32_t>(GetParam()));
   // The start's bar: 105856 frames at 44100 Hz, 2.4 s.
-  EXPECT_NEAR(s().barLength, 105856 * scale, 105856 * scale / 1000);
+  EXPECT_NEAR(s().render.barLength, 105856 * scale, 105856 * scale / 1000);
 
   // A pad's sample of the test kit: 400 frames recorded at 44100 Hz.
   s().song.metronomeOn = false;

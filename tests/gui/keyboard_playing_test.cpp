@@ -17,10 +17,10 @@ TEST_F(KeyboardPlaying, TheKeyThatClosesTheIntroPlaysNothing) {
 }
 
 TEST_F(KeyboardPlaying, AHeldPadKeyPlaysAndRecordsOnceUntilReleased) {
-  s().transport.tick = 16;
+  s().render.transport.tick = 16;
   Press(Qt::Key_W);
   Repeat(main().centralWidget(), Qt::Key_W, 6);
-  s().transport.tick = 40;
+  s().render.transport.tick = 40;
   Repeat(main().centralWidget(), Qt::Key_W, 2);
   LetReleaseGo();
   EXPECT_EQ(VoicesOn(2), 1);
@@ -60,25 +60,25 @@ TEST_P(QuantizedRecording, RoundsTheClockToTheGridHalfToEven) {
   const QuantizeCase& c = GetParam();
   s().song.quantize = c.quantize;
   s().song.barCount = c.barCount;
-  s().transport.bar = c.bar;
-  s().transport.tick = c.tick;
-  s().barErasePending = false;
-  s().noteCarriedOver = false;
+  s().render.transport.bar = c.bar;
+  s().render.transport.tick = c.tick;
+  s().render.barErasePending = false;
+  s().render.noteCarriedOver = false;
   Hit(Qt::Key_E);
   EXPECT_EQ(Hits(3), std::vector<int>{c.expectedColumn});
-  EXPECT_EQ(s().noteCarriedOver, c.carried);
+  EXPECT_EQ(s().render.noteCarriedOver, c.carried);
 }
 
 TEST_P(QuantizedRecording, ErasesTheBarWhereTheHitLands) {
   const QuantizeCase& c = GetParam();
   s().song.quantize = c.quantize;
   s().song.barCount = c.barCount;
-  s().transport.bar = c.bar;
-  s().transport.tick = c.tick;
+  s().render.transport.bar = c.bar;
+  s().render.transport.tick = c.tick;
   // An old take off every grid step, in each bar of the loop.
   constexpr int kOldTick = 51;
   for (int bar = 0; bar < c.barCount; ++bar) s().song.beatGrid[2][bar * 128 + kOldTick] = 3;
-  s().barErasePending = true;
+  s().render.barErasePending = true;
   Hit(Qt::Key_E);
   const int erasedBar = c.expectedColumn / 128;
   std::vector<int> expected;
@@ -89,7 +89,7 @@ TEST_P(QuantizedRecording, ErasesTheBarWhereTheHitLands) {
       expected.push_back(bar * 128 + kOldTick);
   }
   EXPECT_EQ(Hits(3), expected);
-  EXPECT_FALSE(s().barErasePending);
+  EXPECT_FALSE(s().render.barErasePending);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,13 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeyboardPlaying, AfterTheLoopShrankBelowThePlayingBarAHitLandsInsideTheLoop) {
   s().song.quantize = 0;
   s().song.barCount = 4;
-  s().transport.bar = 3;
-  s().transport.tick = 40;
+  s().render.transport.bar = 3;
+  s().render.transport.tick = 40;
   constexpr int kOldTick = 51;
   for (int bar = 0; bar < 4; ++bar) s().song.beatGrid[2][bar * 128 + kOldTick] = 3;
   Hit(Qt::Key_BracketLeft);
   ASSERT_EQ(s().song.barCount, 3);
-  s().barErasePending = true;
+  s().render.barErasePending = true;
   Hit(Qt::Key_E);
   // Tick 40 of bar 3 is tick 40 of bar 0 in a loop of three bars; bar 3 keeps its take.
   EXPECT_EQ(Hits(3), (std::vector<int>{40, 128 + kOldTick, 256 + kOldTick, 384 + kOldTick}));
@@ -123,20 +123,20 @@ TEST_F(KeyboardPlaying, TheFirstHitOfABarErasesOnlyThatPadsBar) {
   s().song.quantize = 0;
   for (int c : {5, 60, 130}) s().song.beatGrid[0][c] = 1;
   s().song.beatGrid[1][60] = 2;
-  s().barErasePending = true;
-  s().transport.tick = 30;
+  s().render.barErasePending = true;
+  s().render.transport.tick = 30;
   Hit(Qt::Key_Q);
   EXPECT_EQ(Hits(1), (std::vector<int>{30, 130}));
   EXPECT_EQ(Hits(2), std::vector<int>{60});
-  EXPECT_FALSE(s().barErasePending);
-  s().transport.tick = 90;
+  EXPECT_FALSE(s().render.barErasePending);
+  s().render.transport.tick = 90;
   Hit(Qt::Key_Q);
   EXPECT_EQ(Hits(1), (std::vector<int>{30, 90, 130}));
 }
 
 TEST_F(KeyboardPlaying, CtrlRecordsAFlamWithTwoGraceNotesWrappingRound) {
   s().song.quantize = 0;
-  s().transport.tick = 1;
+  s().render.transport.tick = 1;
   Hit(Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(Hits(6), (std::vector<int>{1, 125, 127}));
   EXPECT_EQ(VoicesOn(6), 1);
@@ -144,7 +144,7 @@ TEST_F(KeyboardPlaying, CtrlRecordsAFlamWithTwoGraceNotesWrappingRound) {
 
 TEST_F(KeyboardPlaying, ShiftMutesThePadWithoutPlayingAndPlayingUnmutes) {
   s().song.quantize = 0;
-  s().transport.tick = 8;
+  s().render.transport.tick = 8;
   Hit(Qt::Key_S, Qt::ShiftModifier);
   EXPECT_FALSE(s().song.padEnabled[4]);
   EXPECT_TRUE(Visible("s_off"));
@@ -209,29 +209,29 @@ TEST_F(KeyboardPlaying, TapTempoFollowsEveryFourthTap) {
 
 TEST_F(KeyboardPlaying, HoldingVStuttersAndPressesItsButtonUntilRelease) {
   Press(Qt::Key_V);
-  EXPECT_TRUE(s().stutterOn);
+  EXPECT_TRUE(s().render.stutterOn);
   EXPECT_FALSE(Visible("vbtn"));
   Repeat(main().centralWidget(), Qt::Key_V, 3);
   LetReleaseGo();
-  EXPECT_TRUE(s().stutterOn);
+  EXPECT_TRUE(s().render.stutterOn);
   EXPECT_FALSE(Visible("vbtn"));
   Release(Qt::Key_V);
-  EXPECT_FALSE(s().stutterOn);
+  EXPECT_FALSE(s().render.stutterOn);
   EXPECT_TRUE(Visible("vbtn"));
 }
 
 TEST_F(KeyboardPlaying, ReverseAndFlangerKeysArmWhileHeld) {
   Press(Qt::Key_B);
-  EXPECT_TRUE(s().reverseArmed);
+  EXPECT_TRUE(s().render.reverseArmed);
   EXPECT_FALSE(Visible("bbtn"));
   Press(Qt::Key_N);
-  EXPECT_TRUE(s().flangerOn);
-  EXPECT_EQ(s().flangerLeft.rate == s().flangerRight.rate, false);
+  EXPECT_TRUE(s().render.flangerOn);
+  EXPECT_EQ(s().render.flangerLeft.rate == s().render.flangerRight.rate, false);
   Release(Qt::Key_B);
-  EXPECT_TRUE(s().reverseReleased);
+  EXPECT_TRUE(s().render.reverseReleased);
   EXPECT_TRUE(Visible("bbtn"));
   Release(Qt::Key_N);
-  EXPECT_FALSE(s().flangerOn);
+  EXPECT_FALSE(s().render.flangerOn);
   EXPECT_TRUE(Visible("nbtn"));
 }
 
@@ -262,7 +262,7 @@ TEST_P(ChangedRelease, EndsTheKeyOfItsPress) {
   Send(QEvent::KeyRelease, c.released);
   LetReleaseGo();
   EXPECT_EQ(main().heldKeyCount(), 0);
-  EXPECT_FALSE(s().stutterOn);
+  EXPECT_FALSE(s().render.stutterOn);
   EXPECT_TRUE(Visible("vbtn"));
   // The key is free again: its next press is no repeat.
   Send(QEvent::KeyPress, c.pressed);
@@ -270,7 +270,7 @@ TEST_P(ChangedRelease, EndsTheKeyOfItsPress) {
   if (c.pad != 0)
     EXPECT_EQ(VoicesOn(c.pad), 2);
   else
-    EXPECT_TRUE(s().stutterOn);
+    EXPECT_TRUE(s().render.stutterOn);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -366,11 +366,11 @@ TEST_F(KeyboardPlaying, KeysTypedIntoTheKeysWindowPlayTheDrums) {
 TEST_F(KeyboardPlaying, EffectButtonsActLikeTheirKeysAndPadPicturesOnlyMute) {
   PressOn("bbtn");
   EXPECT_FALSE(Visible("bbtn"));
-  EXPECT_TRUE(s().reverseArmed);
+  EXPECT_TRUE(s().render.reverseArmed);
   EXPECT_EQ(main().heldKeyCount(), 1);
   ReleaseOn("bbtn");
   EXPECT_TRUE(Visible("bbtn"));
-  EXPECT_TRUE(s().reverseReleased);
+  EXPECT_TRUE(s().render.reverseReleased);
   EXPECT_EQ(main().heldKeyCount(), 0);
 
   PressOn("c_on");
@@ -389,10 +389,10 @@ TEST_F(KeyboardPlaying, EffectButtonsActLikeTheirKeysAndPadPicturesOnlyMute) {
 // picture, also when the pointer has left it.
 TEST_F(KeyboardPlaying, APictureHiddenByItsPressStillGetsTheRelease) {
   PressOn("nbtn");
-  EXPECT_TRUE(s().flangerOn);
+  EXPECT_TRUE(s().render.flangerOn);
   EXPECT_FALSE(Visible("nbtn"));
   ReleaseOn("tempolabel");
-  EXPECT_FALSE(s().flangerOn);
+  EXPECT_FALSE(s().render.flangerOn);
   EXPECT_TRUE(Visible("nbtn"));
   EXPECT_EQ(main().heldKeyCount(), 0);
   EXPECT_EQ(s().song.tempo, 100);

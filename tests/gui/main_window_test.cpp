@@ -68,7 +68,7 @@ TEST_F(MainWindow, TheFirstPeriodStartsWithTheClickOfTheFirstTick) {
   EXPECT_NE(first[0], 0);
   EXPECT_NE(first[1], 0);
   Play(10);
-  EXPECT_GT(s().transport.tick, 0);
+  EXPECT_GT(s().render.transport.tick, 0);
 }
 
 // SYNC rewinds on the press: the next period is the loop's first one again, click and all.
@@ -77,11 +77,11 @@ TEST_F(MainWindow, SyncRewindsOnThePressAndTheNextPeriodPlaysTheLoopFromItsStart
   ASSERT_FALSE(Silent(start));
   for (int round = 1; round <= 2; ++round) {
     Play(8);
-    ASSERT_GT(s().transport.tick, 0) << round;
+    ASSERT_GT(s().render.transport.tick, 0) << round;
     PressOn("syncbutton");
     EXPECT_FALSE(Visible("syncbutton")) << round;
-    EXPECT_EQ(s().transport.bar, 0) << round;
-    EXPECT_EQ(s().transport.tick, 0) << round;
+    EXPECT_EQ(s().render.transport.bar, 0) << round;
+    EXPECT_EQ(s().render.transport.tick, 0) << round;
     EXPECT_EQ(device().Pull(), start) << round;
     ReleaseOn("syncbutton");
     EXPECT_TRUE(Visible("syncbutton")) << round;
@@ -203,13 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainWindow, EverySwitchOfTheDelayEmptiesBothLines) {
   for (int round = 0; round < 2; ++round) {
-    std::fill(s().delayLeft.line.begin(), s().delayLeft.line.end(), 1234);
-    std::fill(s().delayRight.line.begin(), s().delayRight.line.end(), -77);
+    std::fill(s().render.delayLeft.line.begin(), s().render.delayLeft.line.end(), 1234);
+    std::fill(s().render.delayRight.line.begin(), s().render.delayRight.line.end(), -77);
     Click(s().song.delayOn ? "delay_on" : "delay_off");
-    EXPECT_EQ(std::count(s().delayLeft.line.begin(), s().delayLeft.line.end(), 0),
+    EXPECT_EQ(std::count(s().render.delayLeft.line.begin(), s().render.delayLeft.line.end(), 0),
               TDelay::kLineSize)
         << round;
-    EXPECT_EQ(std::count(s().delayRight.line.begin(), s().delayRight.line.end(), 0),
+    EXPECT_EQ(std::count(s().render.delayRight.line.begin(), s().render.delayRight.line.end(), 0),
               TDelay::kLineSize)
         << round;
   }
@@ -245,7 +245,7 @@ TEST_F(MainWindow, BossModeCoversTheWindowSilencesAndComesBackTwice) {
     Click("excel");
     EXPECT_EQ(main().windowTitle(), "Tamboro  -  Quorvane");
     EXPECT_FALSE(Visible("excel"));
-    EXPECT_EQ(s().transport.tick, 0);
+    EXPECT_EQ(s().render.transport.tick, 0);
     EXPECT_TRUE(PullsFromTheEngine());
   }
   EXPECT_EQ(device().OpenCalls(), 3);

@@ -44,9 +44,12 @@ class MidiPads : public AppTest {
     bool operator==(const Take&) const = default;
   };
   Take TakeOf(int pad) {
-    Take take{
-        Hits(pad), s().noteCarriedOver, s().barErasePending, s().song.padEnabled[pad - 1], {}};
-    for (const TVoice& v : s().voices)
+    Take take{Hits(pad),
+              s().render.noteCarriedOver,
+              s().render.barErasePending,
+              s().song.padEnabled[pad - 1],
+              {}};
+    for (const TVoice& v : s().render.voices)
       if (v.active && v.sampleIndex == pad) take.velocities.push_back(v.velocity);
     return take;
   }
@@ -89,7 +92,7 @@ TEST_F(MidiPads, ANoteSoundsFromTheFirstFrameOfTheNextPeriod) {
 TEST_F(MidiPads, BackspaceTakesBackANoteWithTheEraseItMadeAndShiftBackspaceRedoesIt) {
   Quiet();
   s().song.beatGrid[6][101] = 7;  // an old take, off the quantize grid
-  s().barErasePending = true;
+  s().render.barErasePending = true;
   Note(36);
   PlayOneFrame();
   const std::vector<int> noted = Hits(7);
@@ -162,12 +165,12 @@ class MidiPadsLikeKeys : public MidiPads, public ::testing::WithParamInterface<H
     for (int bar = 0; bar < c.barCount; ++bar) s().song.beatGrid[2][bar * 128 + 51] = 3;
     s().song.quantize = c.quantize;
     s().song.barCount = c.barCount;
-    s().transport.bar = c.bar;
-    s().transport.tick = c.tick;
-    s().barErasePending = c.erasePending;
-    s().noteCarriedOver = false;
+    s().render.transport.bar = c.bar;
+    s().render.transport.tick = c.tick;
+    s().render.barErasePending = c.erasePending;
+    s().render.noteCarriedOver = false;
     s().song.padEnabled[2] = !c.muted;
-    s().transport.tickFramesLeft = s().tickLengths[c.tick];
+    s().render.transport.tickFramesLeft = s().render.tickLengths[c.tick];
     ClearVoices(s());
   }
 };

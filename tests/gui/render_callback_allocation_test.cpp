@@ -107,7 +107,7 @@ class RenderCallbackAllocation : public AppTest {
     if (!callback_) callback_.emplace(main().engine());
     device().Start(*callback_);
   }
-  bool ReverseRuns() { return s().reverseArmed || s().reverseActive; }
+  bool ReverseRuns() { return s().render.reverseArmed || s().render.reverseActive; }
   // Holds B for `held` periods, then plays until the reverse has ended.
   void ReverseOnce(int held) {
     Press(Qt::Key_B);

@@ -46,7 +46,7 @@ TEST_F(SecondaryWindows, AzertyChosenInTheSettingsPlaysAZEAsTheFirstThreePads) {
   EXPECT_EQ(stored.value("Tamboro/keyboard").toInt(), 1);
   EXPECT_EQ(stored.value("Tamboro/bufferSize").toInt(), 1200);
   EXPECT_EQ(device().OpenCalls(), 2);
-  EXPECT_EQ(s().transport.tick, 0);
+  EXPECT_EQ(s().render.transport.tick, 0);
   EXPECT_TRUE(PullsFromTheEngine());
 }
 

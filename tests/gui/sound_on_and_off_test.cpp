@@ -58,7 +58,7 @@ TEST_F(SoundOnAndOff, ARestartPlaysTheLoopAgainFromItsFirstTick) {
   ASSERT_FALSE(Silent(start));
   for (int restart = 0; restart < 3; ++restart) {
     Play(5 + 7 * restart);
-    ASSERT_GT(s().transport.tick, 0) << restart;
+    ASSERT_GT(s().render.transport.tick, 0) << restart;
     main().RestartPlayback();
     EXPECT_EQ(device().OpenCalls(), 2 + restart);
     EXPECT_EQ(device().Pull(), start) << restart;
@@ -119,11 +119,11 @@ TEST_F(SoundOnAndOff, AKeyHeldWhenAnotherWindowTakesTheKeyboardPlaysAgainAfter) 
 struct HeldEffectCase {
   int key;
   const char* button;
-  bool EngineState::*on;  // true while the effect is held
+  bool RenderState::*on;  // true while the effect is held
 };
-constexpr HeldEffectCase kHeldEffects[] = {{Qt::Key_V, "vbtn", &EngineState::stutterOn},
+constexpr HeldEffectCase kHeldEffects[] = {{Qt::Key_V, "vbtn", &RenderState::stutterOn},
                                            {Qt::Key_B, "bbtn", nullptr},
-                                           {Qt::Key_N, "nbtn", &EngineState::flangerOn}};
+                                           {Qt::Key_N, "nbtn", &RenderState::flangerOn}};
 
 TEST_F(SoundOnAndOff, AnEffectKeyHeldWhenAnotherWindowTakesTheKeyboardIsLetGo) {
   Play(4);
@@ -132,16 +132,16 @@ TEST_F(SoundOnAndOff, AnEffectKeyHeldWhenAnotherWindowTakesTheKeyboardIsLetGo) {
     Press(effect.key);
     ASSERT_FALSE(Visible(effect.button));
     if (effect.on) {
-      ASSERT_TRUE(s().*effect.on);
+      ASSERT_TRUE(s().render.*effect.on);
     }
-    s().reverseReleased = false;
+    s().render.reverseReleased = false;
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(&main(), &deactivate);
     EXPECT_TRUE(Visible(effect.button)) << "the button stays pressed";
     if (effect.on) {
-      EXPECT_FALSE(s().*effect.on) << "the effect sounds on";
+      EXPECT_FALSE(s().render.*effect.on) << "the effect sounds on";
     } else {
-      EXPECT_TRUE(s().reverseReleased) << "the reverse is never released";
+      EXPECT_TRUE(s().render.reverseReleased) << "the reverse is never released";
     }
     EXPECT_EQ(main().heldKeyCount(), 0);
     // The release that comes later, in the other window's place, changes nothing.
@@ -157,10 +157,10 @@ TEST_F(SoundOnAndOff, KeysTypedBehindTheSpreadsheetChangeNothing) {
   s().song.beatGrid[2][40] = 3;
   Play(4);
   Press(Qt::Key_N);
-  ASSERT_TRUE(s().flangerOn);
+  ASSERT_TRUE(s().render.flangerOn);
   Boss();
   ASSERT_TRUE(main().bossMode());
-  EXPECT_FALSE(s().flangerOn) << "a held effect sounds on behind the spreadsheet";
+  EXPECT_FALSE(s().render.flangerOn) << "a held effect sounds on behind the spreadsheet";
   Release(Qt::Key_N);
   const BeatBytes before = EncodeBeat(BeatOfState(s()));
   ClearVoices(s());
@@ -183,7 +183,7 @@ TEST_F(SoundOnAndOff, KeysTypedBehindTheSpreadsheetChangeNothing) {
   for (int pad = 1; pad < kSampleBankSize; ++pad) EXPECT_EQ(VoicesOn(pad), 0) << pad;
   EXPECT_EQ(s().song.grooveIndex, groove);
   EXPECT_EQ(s().undo.UndoCount(), undoSteps);
-  EXPECT_FALSE(s().stutterOn || s().flangerOn || s().reverseArmed);
+  EXPECT_FALSE(s().render.stutterOn || s().render.flangerOn || s().render.reverseArmed);
   EXPECT_TRUE(Visible("vbtn"));
   EXPECT_EQ(main().heldKeyCount(), 0);
   EXPECT_TRUE(SoundIsOff());

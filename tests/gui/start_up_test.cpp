@@ -91,7 +91,7 @@ class NoOutput : public AppTest {
 TEST_F(NoOutput, KeysStillRecordWhileNothingIsHeard) {
   EXPECT_TRUE(SoundIsOff());
   s().song.quantize = 0;
-  s().transport.tick = 12;
+  s().render.transport.tick = 12;
   Hit(Qt::Key_X);
   EXPECT_EQ(Hits(8), std::vector<int>{12});
   Hit(Qt::Key_Period);

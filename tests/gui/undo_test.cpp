@@ -15,10 +15,10 @@ class Undo : public AppTest {
   void OldTake() {
     s().song.quantize = 0;
     for (int column : {5, 60}) s().song.beatGrid[0][column] = 1;
-    s().barErasePending = true;
+    s().render.barErasePending = true;
   }
   void HitQAt(int tick) {
-    s().transport.tick = tick;
+    s().render.transport.tick = tick;
     Hit(Qt::Key_Q);
   }
   QString BarLabel() { return Component<QLabel>("barlabel")->text(); }

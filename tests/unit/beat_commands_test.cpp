@@ -58,9 +58,9 @@ class BeatCommands : public ::testing::Test {
   // The engine as it plays: in the middle of a bar of a later loop pass.
   void Play() {
     s_.song.barCount = 8;
-    s_.transport.bar = 5;
-    s_.transport.tick = 17;
-    s_.barErasePending = false;
+    s_.render.transport.bar = 5;
+    s_.render.transport.tick = 17;
+    s_.render.barErasePending = false;
   }
 
   SilentHost quiet_;
@@ -73,7 +73,7 @@ class BeatCommands : public ::testing::Test {
 TEST_F(BeatCommands, NewBeatRestoresTheStartBeatWhileTheSoundPlaysOn) {
   Play();
   s_.song.beatGrid[2][100] = 3;
-  s_.voices[0].active = true;
+  s_.render.voices[0].active = true;
   s_.song.currentBeatFile = "old.tambo";
   s_.song.tempo = 180;
   s_.song.quantize = 0;
@@ -84,7 +84,8 @@ TEST_F(BeatCommands, NewBeatRestoresTheStartBeatWhileTheSoundPlaysOn) {
   s_.song.overdriveOn = true;
   s_.song.delayOn = false;
   s_.song.padEnabled.fill(false);
-  s_.stutterOn = s_.reverseActive = s_.reverseArmed = s_.reverseReleased = s_.flangerOn = true;
+  s_.render.stutterOn = s_.render.reverseActive = s_.render.reverseArmed =
+      s_.render.reverseReleased = s_.render.flangerOn = true;
   s_.bufferSize = 2000;
 
   BeatSettings kept = SettingsToKeep(s_);
@@ -95,13 +96,13 @@ TEST_F(BeatCommands, NewBeatRestoresTheStartBeatWhileTheSoundPlaysOn) {
   ClearGrid(*fresh);
   EXPECT_EQ(EncodeBeat(BeatOfState(s_)), EncodeBeat(BeatOfState(*fresh)));
   EXPECT_TRUE(s_.song.currentBeatFile.empty());
-  EXPECT_FALSE(s_.voices[0].active);
-  EXPECT_FALSE(s_.stutterOn || s_.reverseActive || s_.reverseArmed || s_.reverseReleased ||
-               s_.flangerOn);
-  EXPECT_TRUE(s_.barErasePending);
+  EXPECT_FALSE(s_.render.voices[0].active);
+  EXPECT_FALSE(s_.render.stutterOn || s_.render.reverseActive || s_.render.reverseArmed ||
+               s_.render.reverseReleased || s_.render.flangerOn);
+  EXPECT_TRUE(s_.render.barErasePending);
   EXPECT_EQ(s_.song.ticksPerBar, 128);
-  EXPECT_EQ(s_.transport.bar, 5);  // the clock wraps it at the bar's end
-  EXPECT_EQ(s_.transport.tick, 17);
+  EXPECT_EQ(s_.render.transport.bar, 5);  // the clock wraps it at the bar's end
+  EXPECT_EQ(s_.render.transport.tick, 17);
   EXPECT_EQ(s_.bufferSize, 2000);
   EXPECT_EQ(host_.Count("StopSound"), 0);
   EXPECT_EQ(host_.Count("Restart"), 0);
@@ -128,9 +129,9 @@ TEST_F(BeatCommands, LoadBeatLoadsSelectsTheGrooveAndRestartsFromTheTop) {
   EXPECT_EQ(s_.song.beatGrid[6][0], 7);
   EXPECT_EQ(s_.song.grooveIndex, groove);
   EXPECT_EQ(s_.song.ticksPerBar, s_.grooves[groove].ticksPerBar);
-  EXPECT_TRUE(s_.barErasePending);
-  EXPECT_EQ(s_.transport.bar, 0);
-  EXPECT_EQ(s_.transport.tick, 0);
+  EXPECT_TRUE(s_.render.barErasePending);
+  EXPECT_EQ(s_.render.transport.bar, 0);
+  EXPECT_EQ(s_.render.transport.tick, 0);
   const std::vector<std::string> order = {"StopSound", "Open Load Beat", "Busy on", "Busy off"};
   EXPECT_TRUE(std::equal(order.begin(), order.end(), host_.calls.begin()));
   EXPECT_EQ(host_.calls.back(), "Restart");
@@ -144,8 +145,8 @@ TEST_F(BeatCommands, CancelledLoadStillSelectsTheGrooveAndRestarts) {
   Loadbeat1Click(s_, host_);
   EXPECT_EQ(s_.song.currentBeatFile, "kept.tambo");
   EXPECT_EQ(s_.song.ticksPerBar, s_.grooves[s_.song.grooveIndex].ticksPerBar);
-  EXPECT_TRUE(s_.barErasePending);
-  EXPECT_EQ(s_.transport.bar, 0);
+  EXPECT_TRUE(s_.render.barErasePending);
+  EXPECT_EQ(s_.render.transport.bar, 0);
   EXPECT_EQ(host_.Count("Busy on"), 0);
   EXPECT_EQ(host_.Count("Refresh 11"), 1);
   EXPECT_EQ(host_.calls.front(), "StopSound");
@@ -274,7 +275,7 @@ TEST_F(BeatCommands, SaveWithANameWritesWithoutSilencing) {
   Savebeat1Click(s_, host_);
   EXPECT_EQ(ReadBeatFile(path)->tempo, 77);
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"Busy on", "Busy off"}));
-  EXPECT_EQ(s_.transport.bar, 5);
+  EXPECT_EQ(s_.render.transport.bar, 5);
 }
 
 TEST_F(BeatCommands, SaveAsOverAReadOnlyFileFailsAndKeepsIt) {
@@ -317,7 +318,7 @@ TEST_F(BeatCommands, CommandLineOpensTheBeatItNames) {
     OpenCommandLineBeat(*s, host);
     EXPECT_EQ(s->song.tempo == 133, c.loads) << (c.parameters.empty() ? "" : c.parameters[0]);
     EXPECT_TRUE(s->song.currentBeatFile.empty());
-    EXPECT_FALSE(s->barErasePending);
+    EXPECT_FALSE(s->render.barErasePending);
     EXPECT_TRUE(host.calls.empty());
   }
 }

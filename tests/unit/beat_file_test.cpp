@@ -98,12 +98,12 @@ TEST(BeatFile, RoundTripKeepsEveryByteAndTouchesNothingElse) {
 
   auto loaded = StartState();
   loaded->song.ticksPerBar = 96;
-  loaded->transport.bar = 2;
+  loaded->render.transport.bar = 2;
   loaded->song.currentBeatFile = "other.tambo";
   ASSERT_TRUE(LoadBeat(*loaded, host, dir / "a.tambo"));
   ExpectSameBeat(*saved, *loaded);
   EXPECT_EQ(loaded->song.ticksPerBar, 96);  // the caller selects the groove
-  EXPECT_EQ(loaded->transport.bar, 2);
+  EXPECT_EQ(loaded->render.transport.bar, 2);
   EXPECT_EQ(loaded->song.currentBeatFile, "other.tambo");
 
   ASSERT_TRUE(SaveBeat(BeatOfState(*loaded), host, dir / "b.tambo"));

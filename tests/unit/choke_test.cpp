@@ -108,7 +108,8 @@ TEST(Choke, OnlyOtherPadsOfTheSameGroupAreCut) {
   MixFrames(*s, 10);
   auto fading = [&](int pad) {
     int n = 0;
-    for (const TVoice& v : s->voices) n += v.active && v.sampleIndex == pad && v.fadeLeft > 0;
+    for (const TVoice& v : s->render.voices)
+      n += v.active && v.sampleIndex == pad && v.fadeLeft > 0;
     return n;
   };
   // Pad 2 hit twice does not choke itself.
@@ -119,7 +120,7 @@ TEST(Choke, OnlyOtherPadsOfTheSameGroupAreCut) {
   EXPECT_EQ(fading(5), 0);
   EXPECT_EQ(fading(1), 0);
   MixFrames(*s, kChokeFadeFrames);
-  for (const TVoice& v : s->voices) EXPECT_FALSE(v.active && v.sampleIndex == 2);
+  for (const TVoice& v : s->render.voices) EXPECT_FALSE(v.active && v.sampleIndex == 2);
 }
 
 TEST(Choke, KitLinesAfterThePadsMakeTheGroups) {

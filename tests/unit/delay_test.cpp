@@ -175,13 +175,13 @@ TEST(Delay, EngineWithTheDelayOffPassesTheDrySignal) {
   auto s = MakeEngine(host);
   SetSample(*s, 1, {10000});
   // Stale echoes are not heard while off.
-  std::fill(s->delayLeft.line.begin(), s->delayLeft.line.end(), 1234);
+  std::fill(s->render.delayLeft.line.begin(), s->render.delayLeft.line.end(), 1234);
   TriggerVoice(*s, 1, 1.0 / 0.7);
   ResetTransport(*s, host);
-  std::fill(s->delayLeft.line.begin(), s->delayLeft.line.end(), 1234);
+  std::fill(s->render.delayLeft.line.begin(), s->render.delayLeft.line.end(), 1234);
   const auto out = testing::RenderInBlocks(*s, host, 40000);
   for (int j = 0; j < 40000; ++j) ASSERT_EQ(Left(out, j), j == 0 ? 10000 : 0) << j;
-  EXPECT_EQ(s->delayLeft.writePos, 0);  // the line did not advance
+  EXPECT_EQ(s->render.delayLeft.writePos, 0);  // the line did not advance
 }
 
 }  // namespace

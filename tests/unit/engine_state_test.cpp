@@ -18,9 +18,9 @@ TEST(EngineState, ClearGridEmptiesEveryColumnOfEveryRow) {
 
 TEST(EngineState, ClearVoicesLeavesEverySlotInactiveWithNoSample) {
   auto s = std::make_unique<EngineState>();
-  s->voices[5] = TVoice{true, 3, 12.5, 1.0, 0.8};
+  s->render.voices[5] = TVoice{true, 3, 12.5, 1.0, 0.8};
   ClearVoices(*s);
-  for (const TVoice& v : s->voices) {
+  for (const TVoice& v : s->render.voices) {
     EXPECT_FALSE(v.active);
     EXPECT_EQ(v.sampleIndex, -1);
     EXPECT_EQ(v.position, 0.0);
@@ -50,12 +50,13 @@ TEST(EngineState, StartValues) {
   s->song.delayLevel = 0.9;
   s->song.delayMode = 2;
   s->song.delayFeedback = 0.7;
-  s->stutterOn = s->reverseActive = s->reverseArmed = s->reverseReleased = true;
-  s->flangerOn = s->barErasePending = s->noteCarriedOver = true;
+  s->render.stutterOn = s->render.reverseActive = s->render.reverseArmed =
+      s->render.reverseReleased = true;
+  s->render.flangerOn = s->render.barErasePending = s->render.noteCarriedOver = true;
   s->song.currentBeatFile = "old.tambo";
   s->tapIndex = 3;
   s->tapTimes = {1, 2, 3, 4};
-  s->ledCountdown = 11;
+  s->render.ledCountdown = 11;
   s->song.padEnabled.fill(false);
   ApplyStartValues(*s);
   EXPECT_EQ(s->song.tempo, 100);
@@ -77,16 +78,16 @@ TEST(EngineState, StartValues) {
   EXPECT_EQ(s->song.grooveIndex, 0);
   EXPECT_EQ(s->song.kitIndex, 0);
   EXPECT_EQ(s->keyboardMode, 0);
-  EXPECT_FALSE(s->stutterOn);
-  EXPECT_FALSE(s->reverseActive);
-  EXPECT_FALSE(s->reverseArmed);
-  EXPECT_FALSE(s->reverseReleased);
-  EXPECT_FALSE(s->flangerOn);
-  EXPECT_FALSE(s->barErasePending);
-  EXPECT_FALSE(s->noteCarriedOver);
+  EXPECT_FALSE(s->render.stutterOn);
+  EXPECT_FALSE(s->render.reverseActive);
+  EXPECT_FALSE(s->render.reverseArmed);
+  EXPECT_FALSE(s->render.reverseReleased);
+  EXPECT_FALSE(s->render.flangerOn);
+  EXPECT_FALSE(s->render.barErasePending);
+  EXPECT_FALSE(s->render.noteCarriedOver);
   EXPECT_EQ(s->song.currentBeatFile, "");
   EXPECT_EQ(s->tapIndex, 0);
-  EXPECT_EQ(s->ledCountdown, 0);
+  EXPECT_EQ(s->render.ledCountdown, 0);
 }
 
 }  // namespace

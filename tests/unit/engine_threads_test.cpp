@@ -48,7 +48,7 @@ void PlayLikeAKey(EngineState& s, EngineHost& host, int i, ReverseBuffers& buffe
       Flam(s, pad, hit.column);
       break;
     case 2:
-      if (!s.stutterOn)
+      if (!s.render.stutterOn)
         EffectDown(s, HeldEffect::kStutter);
       else
         EffectUp(s, HeldEffect::kStutter);
@@ -59,7 +59,7 @@ void PlayLikeAKey(EngineState& s, EngineHost& host, int i, ReverseBuffers& buffe
       if (i % 3 == 0) EffectUp(s, HeldEffect::kReverse);
       break;
     case 4:
-      if (!s.flangerOn)
+      if (!s.render.flangerOn)
         EffectDown(s, HeldEffect::kFlanger);
       else
         EffectUp(s, HeldEffect::kFlanger);
@@ -163,7 +163,7 @@ TEST(EngineThreads, KeysAndRenderingShareTheStateOnlyThroughChanges) {
   // and code beyond the handlers.
   std::thread keys([&] {
     for (int i = 0; i < kKeys; ++i) {
-      ReverseBuffers buffers = MakeReverseBuffers(i % 8 == 3 ? 2 * s->barLength : 0);
+      ReverseBuffers buffers = MakeReverseBuffers(i % 8 == 3 ? 2 * s->render.barLength : 0);
       engine.Change([&] {
         PlayLikeAKey(*s, host, i, buffers);
         TogglePad(*s, 1 + i % kPadCount);

@@ -39,8 +39,9 @@ TEST_P(GrooveTiming, TickLengthsAndBarLength) {
   SelectGroove(*s, host, c.groove);
   for (int k = 0; k < 16; ++k)
     for (int t = 0; t < 8; ++t)
-      ASSERT_EQ(s->tickLengths[8 * k + t], k % 2 == 0 ? c.even : c.odd) << "tick " << 8 * k + t;
-  EXPECT_EQ(s->barLength, c.barLength);
+      ASSERT_EQ(s->render.tickLengths[8 * k + t], k % 2 == 0 ? c.even : c.odd)
+          << "tick " << 8 * k + t;
+  EXPECT_EQ(s->render.barLength, c.barLength);
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedValues, GrooveTiming,
@@ -81,19 +82,20 @@ TEST(Grooves, TableRows) {
 TEST(Grooves, SelectingCopiesTheRowAndKeepsTheTransport) {
   CountingHost host;
   auto s = testing::MakeEngine(host);
-  s->transport.tick = 100;
-  s->transport.bar = 1;
+  s->render.transport.tick = 100;
+  s->render.transport.bar = 1;
   const int before = host.refreshes;
   SelectGroove(*s, host, 8);
   EXPECT_EQ(s->song.grooveIndex, 8);
   EXPECT_EQ(s->song.ticksPerBar, 96);
   EXPECT_EQ(s->song.ticksPerBeat, 32);
   EXPECT_EQ(s->song.grooveShift, 0);
-  EXPECT_EQ(s->transport.tick, 100);
-  EXPECT_EQ(s->transport.bar, 1);
+  EXPECT_EQ(s->render.transport.tick, 100);
+  EXPECT_EQ(s->render.transport.bar, 1);
   // The tail beyond 96 ticks keeps values but is not part of the bar.
-  EXPECT_EQ(s->tickLengths[127], 827);
-  EXPECT_EQ(s->barLength, std::accumulate(s->tickLengths.begin(), s->tickLengths.begin() + 96, 0));
+  EXPECT_EQ(s->render.tickLengths[127], 827);
+  EXPECT_EQ(s->render.barLength,
+            std::accumulate(s->render.tickLengths.begin(), s->render.tickLengths.begin() + 96, 0));
   EXPECT_EQ(host.refreshes, before + 1);
   EXPECT_TRUE(host.lastLabels);
   EXPECT_FALSE(host.lastPads);
@@ -113,13 +115,13 @@ TEST(Grooves, TempoOfZeroOrBelowKeepsThePreviousTiming) {
   for (int bad : {0, -5}) {
     CountingHost host;
     auto s = testing::MakeEngine(host, 0);
-    const auto lengths = s->tickLengths;
-    const int delay = s->delayLeft.length;
+    const auto lengths = s->render.tickLengths;
+    const int delay = s->render.delayLeft.length;
     s->song.tempo = bad;
     ComputeTickLengths(*s, host);
-    EXPECT_EQ(s->tickLengths, lengths);
-    EXPECT_EQ(s->barLength, 105856);
-    EXPECT_EQ(s->delayLeft.length, delay);
+    EXPECT_EQ(s->render.tickLengths, lengths);
+    EXPECT_EQ(s->render.barLength, 105856);
+    EXPECT_EQ(s->render.delayLeft.length, delay);
   }
 }
 
@@ -128,7 +130,7 @@ TEST(Grooves, TempoTooFastForAnyFrameGivesAnEmptyBar) {
   auto s = testing::MakeEngine(host);
   s->song.tempo = 2000000;
   ComputeTickLengths(*s, host);
-  EXPECT_EQ(s->barLength, 0);
+  EXPECT_EQ(s->render.barLength, 0);
 }
 
 struct DelayCase {
@@ -147,11 +149,11 @@ TEST_P(DelayTimes, FollowTempoAndMode) {
   s->song.tempo = c.tempo;
   s->song.delayMode = c.mode;
   ComputeTickLengths(*s, host);
-  EXPECT_EQ(s->delayLeft.length, c.left);
-  EXPECT_EQ(s->delayRight.length, c.right);
-  EXPECT_EQ(s->delayLeft.loopEnd, c.left);
-  EXPECT_EQ(s->delayRight.loopEnd, c.right);
-  EXPECT_DOUBLE_EQ(s->delayLeft.feedback, 0.2);
+  EXPECT_EQ(s->render.delayLeft.length, c.left);
+  EXPECT_EQ(s->render.delayRight.length, c.right);
+  EXPECT_EQ(s->render.delayLeft.loopEnd, c.left);
+  EXPECT_EQ(s->render.delayRight.loopEnd, c.right);
+  EXPECT_DOUBLE_EQ(s->render.delayLeft.feedback, 0.2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -165,9 +165,9 @@ TEST_F(KitsTest, SwappingKitsStopsTheKitVoicesAndLetsTheMetronomePlayOn) {
 
   ClearVoices(*state);  // as the start leaves them
   const TVoice click{true, kMetronomeSample, 12.5, 1.0, 0.8, 0};
-  state->voices[0] = TVoice{true, 3, 4.0, 1.0, 1.0, 0};
-  state->voices[5] = click;
-  state->voices[7] = TVoice{true, 9, 2.0, 0.5, 1.0, 100};  // a choke's fade
+  state->render.voices[0] = TVoice{true, 3, 4.0, 1.0, 1.0, 0};
+  state->render.voices[5] = click;
+  state->render.voices[7] = TVoice{true, 9, 2.0, 0.5, 1.0, 100};  // a choke's fade
   const KitBank* const loadedBank = loaded.get();
   SwapKits(*state, loaded);
   EXPECT_EQ(state->kits.get(), loadedBank) << "the bank is swapped in whole";
@@ -178,7 +178,7 @@ TEST_F(KitsTest, SwappingKitsStopsTheKitVoicesAndLetsTheMetronomePlayOn) {
   EXPECT_EQ(loaded->kitCount, 1);  // the old kits, to be freed by the caller
   EXPECT_EQ(state->kits->sampleBank[kMetronomeSample].data.get(), metronome);
   for (int i = 0; i < kVoiceCount; ++i) {
-    const TVoice& voice = state->voices[static_cast<size_t>(i)];
+    const TVoice& voice = state->render.voices[static_cast<size_t>(i)];
     if (i == 5) {
       EXPECT_TRUE(voice.active);
       EXPECT_EQ(voice.sampleIndex, click.sampleIndex);

@@ -41,7 +41,7 @@ TEST_F(Mixer, MonoSampleSoundsForExactlyItsFrames) {
   }
   EXPECT_EQ(Left(out, F - 1), ExactNearest(0, 1000 + F - 1, 0.7));
   for (int j = F; j < 1000; ++j) ASSERT_EQ(Left(out, j) | Right(out, j), 0) << j;
-  EXPECT_FALSE(s->voices[0].active);
+  EXPECT_FALSE(s->render.voices[0].active);
 }
 
 TEST_F(Mixer, StereoSampleSoundsForExactlyItsFramesOnBothSides) {
@@ -129,7 +129,7 @@ TEST_F(Mixer, TwoFullScaleHitsClipTo16Bits) {
   TriggerVoice(*s, 1, 1.0);
   TriggerVoice(*s, 1, 1.0);
   const auto out = MixFrames(*s, 3);
-  EXPECT_EQ(s->mixLeft[0], 2 * 22937);  // the sum itself is not clipped
+  EXPECT_EQ(s->render.mixLeft[0], 2 * 22937);  // the sum itself is not clipped
   EXPECT_EQ(Left(out, 0), 32767);
   EXPECT_EQ(Left(out, 1), -32768);
   EXPECT_EQ(Left(out, 2), 32767);  // 2 × 21000
@@ -140,7 +140,7 @@ TEST_F(Mixer, HitBeyondTheVoicePoolIsDropped) {
   SetSample(*s, 2, std::vector<int16_t>(100000, 10000));
   for (int i = 0; i < kVoiceCount; ++i) TriggerVoice(*s, 1, kUnity);
   TriggerVoice(*s, 2, 1.0);
-  for (const TVoice& v : s->voices) ASSERT_EQ(v.sampleIndex, 1);
+  for (const TVoice& v : s->render.voices) ASSERT_EQ(v.sampleIndex, 1);
   const auto out = MixFrames(*s, 10);
   for (int j = 0; j < 10; ++j) ASSERT_EQ(Left(out, j), kVoiceCount) << j;
 }
@@ -149,10 +149,10 @@ TEST_F(Mixer, VoiceTakesTheSelectedKitsEntryAndTheLowestFreeSlot) {
   SetSample(*s, 22, {1, 2, 3});
   SetSample(*s, 4, {1, 2, 3});
   s->song.kitIndex = 2;
-  s->voices[0].active = true;
-  s->voices[0].sampleIndex = 4;
+  s->render.voices[0].active = true;
+  s->render.voices[0].sampleIndex = 4;
   TriggerVoice(*s, 4, 0.8);
-  const TVoice& v = s->voices[1];
+  const TVoice& v = s->render.voices[1];
   EXPECT_TRUE(v.active);
   EXPECT_EQ(v.sampleIndex, 22);
   EXPECT_EQ(v.position, 0.0);
@@ -160,7 +160,7 @@ TEST_F(Mixer, VoiceTakesTheSelectedKitsEntryAndTheLowestFreeSlot) {
   EXPECT_EQ(v.velocity, 0.8);
   // Changing the kit later leaves the sounding voice on its entry.
   s->song.kitIndex = 0;
-  EXPECT_EQ(s->voices[1].sampleIndex, 22);
+  EXPECT_EQ(s->render.voices[1].sampleIndex, 22);
 }
 
 TEST_F(Mixer, DisabledPadEmptyEntryOrBadPadStartsNothing) {
@@ -174,14 +174,14 @@ TEST_F(Mixer, DisabledPadEmptyEntryOrBadPadStartsNothing) {
   s->song.kitIndex = 10;  // beyond the bank
   s->song.padEnabled[4] = true;
   TriggerVoice(*s, 5, 1.0);
-  for (const TVoice& v : s->voices) ASSERT_FALSE(v.active);
+  for (const TVoice& v : s->render.voices) ASSERT_FALSE(v.active);
 }
 
 TEST_F(Mixer, MetronomeIsNotDisabledWithThePads) {
   SetSample(*s, kMetronomeSample, {1, 2, 3});
   s->song.padEnabled.fill(false);
   TriggerVoice(*s, 0, 0.3);
-  EXPECT_TRUE(s->voices[0].active);
+  EXPECT_TRUE(s->render.voices[0].active);
 }
 
 // 0.7 × 0.5 is a double a little below 0.35: 10 × gain is 3.4999… and must round to 3.
@@ -203,7 +203,7 @@ TEST_F(Mixer, SampleReplacedUnderAVoiceEndsItSilently) {
   SetSample(*s, 1, Ramp(100));
   const auto out = MixFrames(*s, 10);
   for (int j = 0; j < 10; ++j) EXPECT_EQ(Left(out, j), 0);
-  EXPECT_FALSE(s->voices[0].active);
+  EXPECT_FALSE(s->render.voices[0].active);
 }
 
 // Every kind of voice against a plain frame-by-frame reading of the mixing rules, worked out in
@@ -234,7 +234,7 @@ TEST_P(VoiceRead, MatchesTheFrameByFrameRule) {
   std::vector<int16_t> out;
   for (int done = 0; done < 3000; done += c.slice) {
     MixSlice(*s, c.slice, 0);
-    out.insert(out.end(), s->mixBuffer.begin(), s->mixBuffer.begin() + 2 * c.slice);
+    out.insert(out.end(), s->render.mixBuffer.begin(), s->render.mixBuffer.begin() + 2 * c.slice);
   }
 
   const double step = s->kits->sampleBank[7].ratio;
@@ -304,17 +304,17 @@ TEST_P(MetronomeAfterTheChain, PassesUntouched) {
       const bool all = e == Effect::all;
       s->song.overdriveOn = all || e == Effect::overdrive;
       if (all || e == Effect::stutter) {
-        StutterStart(*s, s->barLength, 128);
-        s->stutterOn = true;
+        StutterStart(*s, s->render.barLength, 128);
+        s->render.stutterOn = true;
       }
       if (all || e == Effect::flanger) {
-        s->flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
-        s->flangerRight.Setup(70, 32, 0.79, s->sampleRate);
-        s->flangerOn = true;
+        s->render.flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
+        s->render.flangerRight.Setup(70, 32, 0.79, s->sampleRate);
+        s->render.flangerOn = true;
       }
       if (all || e == Effect::reverse) {
-        ReversePrepare(*s, s->barLength);
-        s->reverseActive = true;
+        ReversePrepare(*s, s->render.barLength);
+        s->render.reverseActive = true;
       }
       s->song.delayOn = all || e == Effect::delay;
     }

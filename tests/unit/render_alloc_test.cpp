@@ -31,26 +31,26 @@ TEST(RenderAllocation, ManyBlocksWithEverythingOnAllocateNothing) {
   SetSample(*s, 3, testing::Ramp(3000), false, 22050);
   for (int column = 0; column < 512; column += 2)
     for (int row = 0; row < 3; ++row) s->song.beatGrid[row][column] = static_cast<uint8_t>(row + 1);
-  s->flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
-  s->flangerRight.Setup(70, 32, 0.79, s->sampleRate);
-  s->flangerOn = true;
-  StutterStart(*s, s->barLength, 128);
-  s->stutterOn = true;
+  s->render.flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
+  s->render.flangerRight.Setup(70, 32, 0.79, s->sampleRate);
+  s->render.flangerOn = true;
+  StutterStart(*s, s->render.barLength, 128);
+  s->render.stutterOn = true;
   ResetTransport(*s, host);
   // The reverse's buffers are made on the key press, before rendering.
-  ReversePrepare(*s, s->barLength);
-  s->reverseArmed = true;
+  ReversePrepare(*s, s->render.barLength);
+  s->render.reverseArmed = true;
 
   const long before = allocations.load();
   int voicesSeen = 0;
   for (int block = 0; block < 2000; ++block) {
-    if (block == 200) s->reverseReleased = true;
+    if (block == 200) s->render.reverseReleased = true;
     RenderBlock(*s, host);
-    for (const TVoice& v : s->voices) voicesSeen += v.active;
+    for (const TVoice& v : s->render.voices) voicesSeen += v.active;
   }
   EXPECT_EQ(allocations.load(), before);
   EXPECT_GT(voicesSeen, 2000);
-  EXPECT_FALSE(s->reverseActive);  // the reverse ran to its end inside the counted blocks
+  EXPECT_FALSE(s->render.reverseActive);  // the reverse ran to its end inside the counted blocks
 }
 
 }  // namespace

@@ -42,15 +42,15 @@ std::vector<int16_t> RenderBeat(int bufferSize, int frames) {
     const int pad = 1 + (column * 7) % 4;
     s->song.beatGrid[pad - 1][column] = static_cast<uint8_t>(pad);
   }
-  s->flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
-  s->flangerRight.Setup(70, 32, 0.79, s->sampleRate);
-  s->flangerOn = true;
-  StutterStart(*s, s->barLength, 128);
-  s->stutterOn = true;
+  s->render.flangerLeft.Setup(70, 31, 0.79, s->sampleRate);
+  s->render.flangerRight.Setup(70, 32, 0.79, s->sampleRate);
+  s->render.flangerOn = true;
+  StutterStart(*s, s->render.barLength, 128);
+  s->render.stutterOn = true;
   ResetTransport(*s, host);
-  ReversePrepare(*s, s->barLength);
-  s->reverseArmed = true;
-  s->reverseReleased = true;
+  ReversePrepare(*s, s->render.barLength);
+  s->render.reverseArmed = true;
+  s->render.reverseReleased = true;
   return testing::RenderInBlocks(*s, host, frames);
 }
 

@@ -52,7 +52,8 @@ inline std::vector<int16_t> RenderInBlocks(EngineState& s, EngineHost& host, int
   out.reserve(2 * (frames + s.bufferSize));
   while (static_cast<int>(out.size()) < 2 * frames) {
     RenderBlock(s, host);
-    out.insert(out.end(), s.mixBuffer.begin(), s.mixBuffer.begin() + 2 * s.bufferSize);
+    out.insert(out.end(), s.render.mixBuffer.begin(),
+               s.render.mixBuffer.begin() + 2 * s.bufferSize);
   }
   out.resize(2 * frames);
   return out;
@@ -65,7 +66,7 @@ inline std::vector<int16_t> MixFrames(EngineState& s, int frames) {
   while (frames > 0) {
     const int n = std::min(frames, kMaxBufferSize);
     MixSlice(s, n, 0);
-    out.insert(out.end(), s.mixBuffer.begin(), s.mixBuffer.begin() + 2 * n);
+    out.insert(out.end(), s.render.mixBuffer.begin(), s.render.mixBuffer.begin() + 2 * n);
     frames -= n;
   }
   return out;

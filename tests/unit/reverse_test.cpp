@@ -21,7 +21,7 @@ class Reverse : public ::testing::Test {
 
 TEST_F(Reverse, PrepareGivesTwoSilentBarsAndASixteenthAsShortest) {
   ReversePrepare(*s, 105856);
-  const TReverse& rv = s->reverse;
+  const TReverse& rv = s->render.reverse;
   ASSERT_TRUE(rv.bufLeft && rv.bufRight);
   EXPECT_EQ(rv.capacity, 211712);
   EXPECT_EQ(rv.minStart, 6616);
@@ -63,8 +63,8 @@ TEST_F(Reverse, FullBuffersPlayBackAtOnceThenTheMixReturns) {
     ASSERT_EQ(right[i], -want) << i;
   }
   EXPECT_FALSE(active);
-  EXPECT_EQ(s->reverse.capacity, 0);
-  EXPECT_TRUE(s->reverse.bufLeft && s->reverse.bufRight);
+  EXPECT_EQ(s->render.reverse.capacity, 0);
+  EXPECT_TRUE(s->render.reverse.bufLeft && s->render.reverse.bufRight);
 }
 
 TEST_F(Reverse, ReleaseRaisesAShortRecordingToTheShortest) {
@@ -73,11 +73,11 @@ TEST_F(Reverse, ReleaseRaisesAShortRecordingToTheShortest) {
   bool active = true;
   ReverseProcess(*s, left.data(), right.data(), 10, active);
   ReverseRelease(*s);
-  EXPECT_FALSE(s->reverse.recording);
-  EXPECT_EQ(s->reverse.pos, 100);
-  s->reverse.pos = 150;
+  EXPECT_FALSE(s->render.reverse.recording);
+  EXPECT_EQ(s->render.reverse.pos, 100);
+  s->render.reverse.pos = 150;
   ReverseRelease(*s);
-  EXPECT_EQ(s->reverse.pos, 150);
+  EXPECT_EQ(s->render.reverse.pos, 150);
 }
 
 // Flat groove at tempo 200: ticks of 414 frames, a sixteenth (minStart) of 3312 frames.
@@ -86,17 +86,17 @@ class ReverseInTheLoop : public Reverse {
   void SetUp() override {
     s->song.tempo = 200;
     SelectGroove(*s, host, 1);
-    ASSERT_EQ(s->tickLengths[0], 414);
+    ASSERT_EQ(s->render.tickLengths[0], 414);
     SetSample(*s, 1, testing::Ramp(20000));
     ResetTransport(*s, host);
     TriggerVoice(*s, 1, 1.0 / 0.7);
   }
   void Press() {
-    ReversePrepare(*s, s->barLength);
-    s->reverseArmed = true;
-    s->reverseActive = false;
+    ReversePrepare(*s, s->render.barLength);
+    s->render.reverseArmed = true;
+    s->render.reverseActive = false;
   }
-  void Release() { s->reverseReleased = true; }
+  void Release() { s->render.reverseReleased = true; }
 };
 
 TEST_F(ReverseInTheLoop, PressedAndReleasedWithinASixteenthPlaysASixteenthOfSilence) {
@@ -110,8 +110,8 @@ TEST_F(ReverseInTheLoop, PressedAndReleasedWithinASixteenthPlaysASixteenthOfSile
     ASSERT_EQ(Left(out, j), want) << j;
     ASSERT_EQ(Right(out, j), want) << j;
   }
-  EXPECT_FALSE(s->reverseActive);
-  EXPECT_EQ(s->reverse.capacity, 0);
+  EXPECT_FALSE(s->render.reverseActive);
+  EXPECT_EQ(s->render.reverse.capacity, 0);
 }
 
 // Buffers kept from an earlier reverse still hold its recording: a later one played back past
@@ -125,10 +125,10 @@ TEST_F(Reverse, AReverseOnKeptBuffersPlaysSilenceBeyondItsRecording) {
   std::vector<int32_t> rest(3200, 0);
   ReverseProcess(*s, rest.data(), rest.data(), 3200, active);
   ASSERT_FALSE(active);
-  const int32_t* kept = s->reverse.bufLeft.get();
+  const int32_t* kept = s->render.reverse.bufLeft.get();
 
   ASSERT_TRUE(ReverseArm(*s, 1600));
-  EXPECT_EQ(s->reverse.bufLeft.get(), kept);
+  EXPECT_EQ(s->render.reverse.bufLeft.get(), kept);
   std::vector<int32_t> l2(10, 5), r2(10, 5);
   active = true;
   ReverseProcess(*s, l2.data(), r2.data(), 10, active);
@@ -161,10 +161,10 @@ TEST_F(ReverseInTheLoop, PressingAgainStopsTheRunningEffectAtOnce) {
   Press();
   Release();
   RenderInBlocks(*s, host, 4800);  // playing back silence now
-  ASSERT_TRUE(s->reverseActive);
+  ASSERT_TRUE(s->render.reverseActive);
   Press();
-  EXPECT_FALSE(s->reverseActive);
-  EXPECT_TRUE(s->reverseArmed);
+  EXPECT_FALSE(s->render.reverseActive);
+  EXPECT_TRUE(s->render.reverseArmed);
   const auto out = RenderInBlocks(*s, host, 400);
   EXPECT_EQ(Left(out, 0), 6001);
 }

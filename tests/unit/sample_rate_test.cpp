@@ -42,14 +42,15 @@ TEST_P(AtRate, TicksAndBarsLastAsLongInSeconds) {
       ASSERT_TRUE(SetSampleRate(*here, rate()));
       ComputeTickLengths(*here, host);
       for (int t = 0; t < here->song.ticksPerBar; ++t) {
-        const double seconds = here->tickLengths[t] / double(rate());
-        ASSERT_NEAR(seconds, at44100->tickLengths[t] / 44100.0, 1.0 / rate() + 1.0 / 44100)
+        const double seconds = here->render.tickLengths[t] / double(rate());
+        ASSERT_NEAR(seconds, at44100->render.tickLengths[t] / 44100.0, 1.0 / rate() + 1.0 / 44100)
             << "groove " << groove << " tempo " << tempo << " tick " << t;
       }
       // Swing moves time between the two sixteenths of a pair: a bar of 128 ticks is still four
       // quarters of 60 / tempo seconds.
       const double bar = 240.0 / tempo * here->song.ticksPerBar / kMaxTicksPerBar;
-      EXPECT_NEAR(here->barLength / double(rate()), bar, double(here->song.ticksPerBar) / rate())
+      EXPECT_NEAR(here->render.barLength / double(rate()), bar,
+                  double(here->song.ticksPerBar) / rate())
           << "groove " << groove << " tempo " << tempo;
     }
   }
@@ -65,9 +66,9 @@ TEST_P(AtRate, DelayTimesLastAsLongInSeconds) {
     for (int tempo : {50, 100, 500}) {
       s->song.tempo = tempo;
       ComputeTickLengths(*s, host);
-      for (const TDelay* d : {&s->delayLeft, &s->delayRight}) {
+      for (const TDelay* d : {&s->render.delayLeft, &s->render.delayRight}) {
         SCOPED_TRACE(::testing::Message() << "mode " << mode << " tempo " << tempo);
-        const char* table = d == &s->delayLeft ? "1234535365" : "1234553632";
+        const char* table = d == &s->render.delayLeft ? "1234535365" : "1234553632";
         const int sixteenths = table[mode] - '0';
         const int64_t frames = NearestQuotient(int64_t{rate()} * 15 * sixteenths, tempo);
         EXPECT_EQ(d->length, std::min(frames, FramesAtRate(TDelay::kMaxLength, rate())));
@@ -76,7 +77,7 @@ TEST_P(AtRate, DelayTimesLastAsLongInSeconds) {
       }
     }
   }
-  EXPECT_EQ(std::ssize(s->delayLeft.line), FramesAtRate(TDelay::kMaxLength, rate()) + 2);
+  EXPECT_EQ(std::ssize(s->render.delayLeft.line), FramesAtRate(TDelay::kMaxLength, rate()) + 2);
 }
 
 // A click through the whole engine at tempo 100, mode 6: five sixteenths (0.75 s) later on the
@@ -132,10 +133,11 @@ TEST_P(AtRate, FlangerDelayAndSweepLastAsLongInSeconds) {
   auto s = MakeEngine(host);
   ASSERT_TRUE(SetSampleRate(*s, rate()));
   ASSERT_TRUE(EffectDown(*s, HeldEffect::kFlanger));
-  EXPECT_NEAR(s->flangerLeft.length / double(rate()), 105 / 44100.0, 0.5 / rate() + 1e-12);
-  EXPECT_EQ(s->flangerLeft.length, s->flangerRight.length);
+  EXPECT_NEAR(s->render.flangerLeft.length / double(rate()), 105 / 44100.0, 0.5 / rate() + 1e-12);
+  EXPECT_EQ(s->render.flangerLeft.length, s->render.flangerRight.length);
   // The sweep runs 999 table steps a period.
-  for (auto [f, sweep] : {std::pair{&s->flangerLeft, 31}, std::pair{&s->flangerRight, 32}}) {
+  for (auto [f, sweep] :
+       {std::pair{&s->render.flangerLeft, 31}, std::pair{&s->render.flangerRight, 32}}) {
     const double period = 999 / f->rate / rate();
     EXPECT_NEAR(period, 999 / (sweep / 2205.0) / 44100, 1e-12 * period) << sweep;
   }
@@ -167,10 +169,10 @@ TEST_P(AtRate, StutterLongestPieceLastsAsLongInSeconds) {
   auto s = MakeEngine(host);
   ASSERT_TRUE(SetSampleRate(*s, rate()));
   StutterStart(*s, 1 << 30, 128);
-  EXPECT_EQ(s->stutter.size, FramesAtRate(TStutter::kMaxSize, rate()));
-  EXPECT_LT(s->stutter.size, TStutter::kRingSize);
+  EXPECT_EQ(s->render.stutter.size, FramesAtRate(TStutter::kMaxSize, rate()));
+  EXPECT_LT(s->render.stutter.size, TStutter::kRingSize);
   StutterStart(*s, 128 * 1000, 128);
-  EXPECT_EQ(s->stutter.size, 1000);
+  EXPECT_EQ(s->render.stutter.size, 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, AtRate, ::testing::ValuesIn(kRates));
@@ -195,7 +197,7 @@ std::unique_ptr<EngineState> Beat(EngineHost& host) {
 std::vector<int16_t> RenderFromTheTop(EngineState& s, EngineHost& host) {
   ClearVoices(s);
   ResetTransport(s, host);
-  return RenderInBlocks(s, host, 3 * s.barLength);
+  return RenderInBlocks(s, host, 3 * s.render.barLength);
 }
 
 TEST(SampleRate, BackTo44100TheBeatRendersTodaysBytes) {
@@ -212,8 +214,8 @@ TEST(SampleRate, BackTo44100TheBeatRendersTodaysBytes) {
     TriggerVoice(*s, 1, 1.0);
     MixFrames(*s, 100);
     ASSERT_TRUE(SetSampleRate(*s, 44100));
-    EXPECT_EQ(s->tickLengths, today->tickLengths) << rate;
-    EXPECT_EQ(s->barLength, today->barLength) << rate;
+    EXPECT_EQ(s->render.tickLengths, today->render.tickLengths) << rate;
+    EXPECT_EQ(s->render.barLength, today->render.barLength) << rate;
     for (int entry = 0; entry <= kPadCount; ++entry)
       EXPECT_EQ(s->kits->sampleBank[entry].ratio, today->kits->sampleBank[entry].ratio) << entry;
     EXPECT_TRUE(RenderFromTheTop(*s, host) == expected) << rate;
@@ -229,12 +231,12 @@ TEST(SampleRate, SoundingVoicesGoOnAtTheirSamplesNewStep) {
   TriggerVoice(*s, 2, 1.0);
   TriggerVoice(*s, 1, 1.0);  // chokes pad 2's voice
   MixFrames(*s, 128);
-  ASSERT_EQ(s->voices[0].fadeLeft, 128);
+  ASSERT_EQ(s->render.voices[0].fadeLeft, 128);
   ASSERT_TRUE(SetSampleRate(*s, 88200));
-  EXPECT_EQ(s->voices[0].step, 0.5);
-  EXPECT_EQ(s->voices[0].fadeLeft, 256);  // half of the fade's 512 frames at 88200 Hz
-  EXPECT_EQ(s->voices[1].step, 0.25);
-  EXPECT_EQ(s->voices[1].position, 64.0);  // the position in the sample stays
+  EXPECT_EQ(s->render.voices[0].step, 0.5);
+  EXPECT_EQ(s->render.voices[0].fadeLeft, 256);  // half of the fade's 512 frames at 88200 Hz
+  EXPECT_EQ(s->render.voices[1].step, 0.25);
+  EXPECT_EQ(s->render.voices[1].position, 64.0);  // the position in the sample stays
 }
 
 TEST(SampleRate, AHeldFlangerFollowsAndAReleasedOneIsSetUpAtItsNextPress) {
@@ -242,12 +244,12 @@ TEST(SampleRate, AHeldFlangerFollowsAndAReleasedOneIsSetUpAtItsNextPress) {
   auto s = MakeEngine(host);
   ASSERT_TRUE(EffectDown(*s, HeldEffect::kFlanger));
   ASSERT_TRUE(SetSampleRate(*s, 96000));
-  EXPECT_EQ(s->flangerLeft.length, 229);  // 70 × 1.5 × 96000 / 44100 = 228.57
+  EXPECT_EQ(s->render.flangerLeft.length, 229);  // 70 × 1.5 × 96000 / 44100 = 228.57
   EffectUp(*s, HeldEffect::kFlanger);
   ASSERT_TRUE(SetSampleRate(*s, 48000));
-  EXPECT_EQ(s->flangerLeft.length, 229);
+  EXPECT_EQ(s->render.flangerLeft.length, 229);
   ASSERT_TRUE(EffectDown(*s, HeldEffect::kFlanger));
-  EXPECT_EQ(s->flangerLeft.length, 114);  // 114.29
+  EXPECT_EQ(s->render.flangerLeft.length, 114);  // 114.29
 }
 
 // Kits loaded at a rate and kits loaded at 44100 Hz then switched to it play alike: every kit
@@ -282,11 +284,11 @@ TEST(SampleRate, ARateOutsideTheRangeChangesNothing) {
   SilentHost host;
   for (int rate : {INT32_MIN, -48000, 0, 1, 7999, 192001, INT32_MAX}) {
     auto s = Beat(host);
-    const int bar = s->barLength;
+    const int bar = s->render.barLength;
     EXPECT_FALSE(SetSampleRate(*s, rate)) << rate;
     EXPECT_EQ(s->sampleRate, 44100);
-    EXPECT_EQ(s->barLength, bar);
-    EXPECT_EQ(std::ssize(s->delayLeft.line), TDelay::kLineSize);
+    EXPECT_EQ(s->render.barLength, bar);
+    EXPECT_EQ(std::ssize(s->render.delayLeft.line), TDelay::kLineSize);
   }
 }
 

@@ -23,12 +23,12 @@ class StutterStartBounds : public ::testing::TestWithParam<StartCase> {};
 TEST_P(StutterStartBounds, PieceLength) {
   SilentHost host;
   auto s = MakeEngine(host);
-  s->stutter.captured = 99;
-  s->stutter.playPos = 42;
+  s->render.stutter.captured = 99;
+  s->render.stutter.playPos = 42;
   StutterStart(*s, GetParam().frames, 128);
-  EXPECT_EQ(s->stutter.size, GetParam().size);
-  EXPECT_EQ(s->stutter.captured, 0);
-  EXPECT_EQ(s->stutter.playPos, 0);
+  EXPECT_EQ(s->render.stutter.size, GetParam().size);
+  EXPECT_EQ(s->render.stutter.captured, 0);
+  EXPECT_EQ(s->render.stutter.playPos, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StutterStartBounds,
@@ -48,11 +48,11 @@ TEST(Stutter, RestartGrabsAgainWithoutMovingTheRing) {
   SilentHost host;
   auto s = MakeEngine(host);
   StutterStart(*s, 1000, 128);
-  s->stutter.captured = 16;
-  s->stutter.playPos = 7;
+  s->render.stutter.captured = 16;
+  s->render.stutter.playPos = 7;
   StutterRestart(*s);
-  EXPECT_EQ(s->stutter.captured, 0);
-  EXPECT_EQ(s->stutter.playPos, 7);
+  EXPECT_EQ(s->render.stutter.captured, 0);
+  EXPECT_EQ(s->render.stutter.playPos, 7);
 }
 
 // What the grab makes of input v at ring position p of a piece of `size` frames.
@@ -115,10 +115,10 @@ TEST(Stutter, AGrabAfterARestartInTheMiddleFillsTheRingFromItsStart) {
     ASSERT_EQ(left[m], Grabbed(inLeft[entry], position, kSize)) << m;
     ASSERT_EQ(right[m], Grabbed(inRight[entry], position, kSize)) << m;
   }
-  EXPECT_EQ(s->stutter.ringLeft[0], 83);    // 1001 / 2 → 500, / 6 at read position 10
-  EXPECT_EQ(s->stutter.ringLeft[8], 23);    // 1017 / 2 → 508, / 22 at read position 18
-  EXPECT_EQ(s->stutter.ringLeft[13], 514);  // 1027 / 2 → 514 at read position 0: no fade
-  EXPECT_EQ(left[kSize], s->stutter.ringLeft[10]);
+  EXPECT_EQ(s->render.stutter.ringLeft[0], 83);    // 1001 / 2 → 500, / 6 at read position 10
+  EXPECT_EQ(s->render.stutter.ringLeft[8], 23);    // 1017 / 2 → 508, / 22 at read position 18
+  EXPECT_EQ(s->render.stutter.ringLeft[13], 514);  // 1027 / 2 → 514 at read position 0: no fade
+  EXPECT_EQ(left[kSize], s->render.stutter.ringLeft[10]);
 }
 
 // At tempo 100 with the Flat groove the piece is one tick (827 frames): every four ticks the
@@ -130,8 +130,8 @@ TEST(Stutter, EngineRepeatsOneTickEveryFourTicks) {
   SetSample(*s, 1, testing::Ramp(frames + 10));
   ResetTransport(*s, host);
   TriggerVoice(*s, 1, 1.0 / 0.7);
-  StutterStart(*s, s->barLength, 128);
-  s->stutterOn = true;
+  StutterStart(*s, s->render.barLength, 128);
+  s->render.stutterOn = true;
   const auto out = testing::RenderInBlocks(*s, host, frames);
   for (int t = 0; t < frames; ++t) {
     const int cycleStart = t / 3308 * 3308;

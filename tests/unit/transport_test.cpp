@@ -40,7 +40,7 @@ class TransportTest : public ::testing::Test {
     while (frames > 0) {
       const int n = std::min(frames, cut);
       RenderFrames(*s, host, n);
-      out.insert(out.end(), s->mixBuffer.begin(), s->mixBuffer.begin() + 2 * n);
+      out.insert(out.end(), s->render.mixBuffer.begin(), s->render.mixBuffer.begin() + 2 * n);
       frames -= n;
     }
     return out;
@@ -52,12 +52,12 @@ class TransportTest : public ::testing::Test {
 TEST_F(TransportTest, TheFramePositionCountsEveryFrameRolledAndARewindStartsItAgain) {
   for (const int cut : {1, 127, 1200, 4096}) {
     ResetTransport(*s, host);
-    EXPECT_EQ(s->transport.frame, 0u);
+    EXPECT_EQ(s->render.transport.frame, 0u);
     Render(3 * kBarFrames + 5000, cut);
-    EXPECT_EQ(s->transport.frame, uint64_t{3} * kBarFrames + 5000) << cut;
+    EXPECT_EQ(s->render.transport.frame, uint64_t{3} * kBarFrames + 5000) << cut;
     // The musical position is the loop's: bar 1 of the two, 5000 frames into it.
-    EXPECT_EQ(s->transport.bar, 1) << cut;
-    EXPECT_EQ(s->transport.tick, 5000 / kTickFrames) << cut;
+    EXPECT_EQ(s->render.transport.bar, 1) << cut;
+    EXPECT_EQ(s->render.transport.tick, 5000 / kTickFrames) << cut;
   }
 }
 
@@ -70,12 +70,12 @@ TEST_F(TransportTest, AStoppedLoopStaysWhereItIsAndRollsOnFromThere) {
   ResetTransport(*s, host);
   std::vector<int16_t> played = Render(before);
   StopTransport(*s);
-  const Transport stoppedAt = s->transport;
+  const Transport stoppedAt = s->render.transport;
   const std::vector<int16_t> stopped = Render(3 * kBarFrames);
-  EXPECT_EQ(s->transport.frame, stoppedAt.frame);
-  EXPECT_EQ(s->transport.bar, stoppedAt.bar);
-  EXPECT_EQ(s->transport.tick, stoppedAt.tick);
-  EXPECT_EQ(s->transport.tickFramesLeft, stoppedAt.tickFramesLeft);
+  EXPECT_EQ(s->render.transport.frame, stoppedAt.frame);
+  EXPECT_EQ(s->render.transport.bar, stoppedAt.bar);
+  EXPECT_EQ(s->render.transport.tick, stoppedAt.tick);
+  EXPECT_EQ(s->render.transport.tickFramesLeft, stoppedAt.tickFramesLeft);
   // The hit's last 150 frames ring out, then silence.
   for (int f = 0; f < 150; ++f) ASSERT_EQ(stopped[2 * f], whole[2 * (before + f)]) << f;
   for (size_t v = 2 * 150; v < stopped.size(); ++v) ASSERT_EQ(stopped[v], 0) << v / 2;
@@ -104,9 +104,9 @@ TEST_F(TransportTest, ALocatePlaysTheLoopFromTheTickItNames) {
     for (int f = 0; f < 4 * kTickFrames; ++f) RenderFrames(*s, host, 1);
     ClearVoices(*s);
     LocateTransport(*s, host, c.bar, c.tick);
-    EXPECT_EQ(s->transport.frame, static_cast<uint64_t>(at)) << c.bar << "/" << c.tick;
-    EXPECT_EQ(s->transport.bar, bar);
-    EXPECT_EQ(s->transport.tick, c.tick);
+    EXPECT_EQ(s->render.transport.frame, static_cast<uint64_t>(at)) << c.bar << "/" << c.tick;
+    EXPECT_EQ(s->render.transport.bar, bar);
+    EXPECT_EQ(s->render.transport.tick, c.tick);
     const std::vector<int16_t> located = Render(kBarFrames);
     for (int v = 0; v < 2 * kBarFrames; ++v)
       ASSERT_EQ(located[v], whole[2 * at + v]) << c.bar << "/" << c.tick << " frame " << v / 2;
@@ -119,21 +119,21 @@ TEST(RealTempo, MeasuresTheTicksWhileTheBeatKeepsTheNearestIntegerTempo) {
   // 44100 × 15 / 120.5 = 5489.6 frames a sixteenth; at 121 it would be 5466.9.
   ASSERT_TRUE(SetRealTempo(*s, host, 120.5));
   EXPECT_EQ(s->song.tempo, 121);
-  EXPECT_EQ(s->transport.bpm, 120.5);
-  EXPECT_EQ(s->tickLengths[0], 686);  // 5490 / 8
+  EXPECT_EQ(s->render.transport.bpm, 120.5);
+  EXPECT_EQ(s->render.tickLengths[0], 686);  // 5490 / 8
   // A change of the integer tempo (a key, a beat) takes the transport with it.
   StepTempo(*s, host, 1);
-  EXPECT_EQ(s->transport.bpm, 122.0);
-  const int32_t at122 = s->tickLengths[0];
+  EXPECT_EQ(s->render.transport.bpm, 122.0);
+  const int32_t at122 = s->render.tickLengths[0];
   SelectGroove(*s, host, s->song.grooveIndex);
-  EXPECT_EQ(s->tickLengths[0], at122);
+  EXPECT_EQ(s->render.tickLengths[0], at122);
   // A real tempo that is an integer measures as that integer tempo does, to the frame.
   auto integer = MakeEngine(host);
   integer->song.tempo = 97;
   ComputeTickLengths(*integer, host);
   ASSERT_TRUE(SetRealTempo(*s, host, 97.0));
-  EXPECT_EQ(s->tickLengths, integer->tickLengths);
-  EXPECT_EQ(s->barLength, integer->barLength);
+  EXPECT_EQ(s->render.tickLengths, integer->render.tickLengths);
+  EXPECT_EQ(s->render.barLength, integer->render.barLength);
   for (const double refused : {0.0, -5.0, 19.9, 1000.0}) {
     EXPECT_FALSE(SetRealTempo(*s, host, refused)) << refused;
     EXPECT_EQ(s->song.tempo, 97);

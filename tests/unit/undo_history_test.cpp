@@ -48,9 +48,9 @@ void OldTake(EngineState& s) {
   s.song.beatGrid[7][10] = 8;
   s.song.beatGrid[0][300] = 1;
   s.song.beatGrid[4][4 * 128 + 7] = 5;
-  s.transport.bar = 1;
-  s.transport.tick = 40;
-  s.barErasePending = false;
+  s.render.transport.bar = 1;
+  s.render.transport.tick = 40;
+  s.render.barErasePending = false;
 }
 constexpr int kOldTakeCells = 16 + 3;
 
@@ -68,20 +68,20 @@ void NoArrangement(EngineState&, EngineHost&) {}
 
 const StepCase kSteps[] = {
     {"hit erasing the pad's row in its bar",
-     [](EngineState& s, EngineHost&) { s.barErasePending = true; },
+     [](EngineState& s, EngineHost&) { s.render.barErasePending = true; },
      [](EngineState& s, EngineHost&) { HitPad(s, 3, 0.5); }, 2, 4},
     {"second hit of the pass",
      [](EngineState& s, EngineHost&) {
-       s.barErasePending = true;
+       s.render.barErasePending = true;
        HitPad(s, 3, 0.5);
-       s.transport.tick = 90;
+       s.render.transport.tick = 90;
      },
      [](EngineState& s, EngineHost&) { HitPad(s, 3, 0.5); }, 1, 4},
     {"flam wrapping round the loop",
      [](EngineState& s, EngineHost&) {
-       s.transport.bar = 0;
-       s.transport.tick = 1;
-       s.barErasePending = true;
+       s.render.transport.bar = 0;
+       s.render.transport.tick = 1;
+       s.render.barErasePending = true;
      },
      [](EngineState& s, EngineHost&) { Flam(s, 6, HitPad(s, 6, 0.5).column); }, 3, 4},
     {"MIDI note taken as a period is rendered",
@@ -161,7 +161,7 @@ TEST(UndoHistory, KeysThatChangeNothingAreNoStep) {
 // Hits on ticks first, first + 1, … of a one-bar loop, no erase.
 void HitTicks(EngineState& s, int first, int count) {
   for (int tick = first; tick < first + count; ++tick) {
-    s.transport.tick = tick;
+    s.render.transport.tick = tick;
     HitPad(s, 2, 0.5);
   }
 }

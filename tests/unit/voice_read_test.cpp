@@ -55,16 +55,16 @@ TEST_P(VoiceReadRule, MatchesTheExactFrameByFrameReading) {
   const int entry = c.metronome ? kMetronomeSample : 5;
   SetSample(*s, entry, data, c.stereo, c.fileRate);
   TriggerVoice(*s, entry, c.velocity);
-  ASSERT_TRUE(s->voices[0].active);
-  s->voices[0].position = c.start;
-  const double step = s->voices[0].step;
+  ASSERT_TRUE(s->render.voices[0].active);
+  s->render.voices[0].position = c.start;
+  const double step = s->render.voices[0].step;
   const int last = c.frames - 1;
   const int total = std::min(6000, static_cast<int>((last - c.start) / step) + 50);
 
   std::vector<int16_t> out;
   for (int done = 0; done < total; done += c.slice) {
     MixSlice(*s, c.slice, 0);
-    out.insert(out.end(), s->mixBuffer.begin(), s->mixBuffer.begin() + 2 * c.slice);
+    out.insert(out.end(), s->render.mixBuffer.begin(), s->render.mixBuffer.begin() + 2 * c.slice);
   }
 
   const double gain = (c.metronome ? 0.4 : 0.7) * c.velocity;
@@ -91,7 +91,7 @@ TEST_P(VoiceReadRule, MatchesTheExactFrameByFrameReading) {
   }
   for (; j < static_cast<int>(out.size()) / 2; ++j) ASSERT_EQ(Left(out, j) | Right(out, j), 0);
   if (total < 6000) {
-    EXPECT_FALSE(s->voices[0].active);
+    EXPECT_FALSE(s->render.voices[0].active);
   }
 }
 
@@ -140,16 +140,16 @@ TEST(VoiceRead, EmptySliceMovesNoVoice) {
   SetSample(*s, 2, TieRichSample(200, 2), true, 32000);
   SetSample(*s, 3, TieRichSample(100, 3), false, 44100);
   for (int pad = 1; pad <= 3; ++pad) TriggerVoice(*s, pad, 0.5);
-  const auto fresh = s->voices;
+  const auto fresh = s->render.voices;
   MixSlice(*s, 0, 0);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(s->voices[i].position, fresh[i].position) << i;
-    EXPECT_TRUE(s->voices[i].active) << i;
+    EXPECT_EQ(s->render.voices[i].position, fresh[i].position) << i;
+    EXPECT_TRUE(s->render.voices[i].active) << i;
   }
   MixSlice(*s, 5, 0);
-  const auto sounding = s->voices;
+  const auto sounding = s->render.voices;
   MixSlice(*s, 0, 0);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(s->voices[i].position, sounding[i].position) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s->render.voices[i].position, sounding[i].position) << i;
 }
 
 }  // namespace

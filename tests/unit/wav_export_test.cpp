@@ -36,8 +36,8 @@ std::unique_ptr<EngineState> PlayingEngine(EngineHost& host, int bars = 1) {
     s->song.beatGrid[7][column] = 8;
   s->song.metronomeOn = true;
   s->song.delayOn = true;
-  s->transport.bar = bars - 1;
-  s->transport.tick = 40;
+  s->render.transport.bar = bars - 1;
+  s->render.transport.tick = 40;
   return s;
 }
 
@@ -45,7 +45,7 @@ std::unique_ptr<EngineState> PlayingEngine(EngineHost& host, int bars = 1) {
 std::vector<int16_t> Reference(int bars, int blocks, int barLength = 0) {
   SilentHost host;
   auto s = PlayingEngine(host, bars);
-  if (barLength > 0) s->barLength = barLength;
+  if (barLength > 0) s->render.barLength = barLength;
   s->song.metronomeOn = false;
   ResetTransport(*s, host);
   return testing::RenderInBlocks(*s, host, blocks * s->bufferSize);
@@ -63,7 +63,7 @@ TEST(WavExport, OneBarHasTheCanonicalHeaderAndTheRenderedFrames) {
   auto s = PlayingEngine(quiet);
   RecordingCommandHost host(s.get());
   host.saveAnswer = dir / "one.wav";
-  const int barLength = s->barLength;
+  const int barLength = s->render.barLength;
   ExportWAV1Click(*s, host);
 
   const Bytes file = ReadBytes(dir / "one.wav");
@@ -93,31 +93,31 @@ TEST(WavExport, StartsFromSilenceWhateverSoundsLiveAndLeavesTheLiveSoundAsItWas)
   TriggerVoice(*s, 8, 0.8);
   testing::RenderInBlocks(*s, quiet, 1500);
   TriggerVoice(*s, 8, 1.0);
-  s->stutterOn = true;
-  s->flangerOn = true;
-  ReversePrepare(*s, s->barLength);
-  s->reverseArmed = true;
-  const auto live = s->voices;
+  s->render.stutterOn = true;
+  s->render.flangerOn = true;
+  ReversePrepare(*s, s->render.barLength);
+  s->render.reverseArmed = true;
+  const auto live = s->render.voices;
   ASSERT_TRUE(std::any_of(live.begin(), live.end(), [](const TVoice& v) { return v.active; }));
   RecordingCommandHost host(s.get());
   // The export without the menu command's restart, whose first tick would start new voices.
   s->song.metronomeOn = false;
   ExportWav(*s, host, dir / "live.wav");
 
-  const int blocks = (s->barLength + s->bufferSize - 1) / s->bufferSize;
+  const int blocks = (s->render.barLength + s->bufferSize - 1) / s->bufferSize;
   std::vector<int16_t> expected = Reference(1, blocks);
-  expected.resize(2 * s->barLength);
+  expected.resize(2 * s->render.barLength);
   EXPECT_EQ(Samples(ReadBytes(dir / "live.wav")), expected);
   for (int i = 0; i < kVoiceCount; ++i) {
-    const TVoice& v = s->voices[i];
+    const TVoice& v = s->render.voices[i];
     EXPECT_EQ(std::tie(v.active, v.sampleIndex, v.position, v.step, v.velocity, v.fadeLeft),
               std::tie(live[i].active, live[i].sampleIndex, live[i].position, live[i].step,
                        live[i].velocity, live[i].fadeLeft))
         << "voice " << i;
   }
-  EXPECT_TRUE(s->stutterOn);
-  EXPECT_TRUE(s->flangerOn);
-  EXPECT_TRUE(s->reverseArmed);
+  EXPECT_TRUE(s->render.stutterOn);
+  EXPECT_TRUE(s->render.flangerOn);
+  EXPECT_TRUE(s->render.reverseArmed);
 }
 
 TEST(WavExport, TheMetronomeIsLeftOutAndSwitchedOnAgain) {
@@ -144,7 +144,7 @@ TEST(WavExport, TheLastBlockIsRenderedWholeButWrittenToTheLoopsEnd) {
   TempDir dir;
   SilentHost quiet;
   auto s = PlayingEngine(quiet);
-  s->barLength = 2500;  // with bufferSize 1200: 1200 + 1200 + 100 frames
+  s->render.barLength = 2500;  // with bufferSize 1200: 1200 + 1200 + 100 frames
   ASSERT_EQ(s->bufferSize, 1200);
   RecordingCommandHost host(s.get());
   host.saveAnswer = dir / "cut.wav";
@@ -164,8 +164,8 @@ TEST(WavExport, TheLastBlockIsRenderedWholeButWrittenToTheLoopsEnd) {
   three->song.metronomeOn = false;
   ResetTransport(*three, referenceHost);
   for (int i = 0; i < 3; ++i) RenderBlock(*three, referenceHost);
-  EXPECT_EQ(s->transport.tick, three->transport.tick);
-  EXPECT_EQ(s->transport.tickFramesLeft, three->transport.tickFramesLeft);
+  EXPECT_EQ(s->render.transport.tick, three->render.transport.tick);
+  EXPECT_EQ(s->render.transport.tickFramesLeft, three->render.transport.tickFramesLeft);
 }
 
 TEST(WavExport, ManyBarsFollowTheLoopAcrossItsBars) {
@@ -174,7 +174,7 @@ TEST(WavExport, ManyBarsFollowTheLoopAcrossItsBars) {
   auto s = PlayingEngine(quiet, 3);
   RecordingCommandHost host(s.get());
   host.saveAnswer = dir / "three.wav";
-  const int frames = 3 * s->barLength;
+  const int frames = 3 * s->render.barLength;
   ExportWAV1Click(*s, host);
   const std::vector<int16_t> file = Samples(ReadBytes(dir / "three.wav"));
   std::vector<int16_t> expected = Reference(3, (frames + 1199) / 1200);
@@ -198,8 +198,8 @@ TEST(WavExport, StepsRunInOrderAndTheDialogIsTheExportOne) {
     if (call.rfind("Refresh", 0) != 0) steps.push_back(call);
   EXPECT_EQ(steps, (std::vector<std::string>{"StopSound", "Save Export Wav", "Busy on", "Rewind",
                                              "Busy off", "Restart"}));
-  EXPECT_EQ(s->transport.bar, 0);
-  EXPECT_EQ(s->transport.tick, 0);
+  EXPECT_EQ(s->render.transport.bar, 0);
+  EXPECT_EQ(s->render.transport.tick, 0);
 }
 
 TEST(WavExport, CancelOrNoLeavesFilesAloneAndBringsEverythingBack) {
@@ -232,7 +232,7 @@ TEST(WavExport, YesReplacesAnExistingFile) {
   host.saveAnswer = existing;
   ExportWAV1Click(*s, host);
   EXPECT_EQ(host.Count(kOverwrite), 1);
-  EXPECT_EQ(ReadBytes(existing).size(), 44u + 4u * s->barLength);
+  EXPECT_EQ(ReadBytes(existing).size(), 44u + 4u * s->render.barLength);
 }
 
 TEST(WavExport, AFullDiskIsReportedAndRestoresEverything) {
@@ -306,25 +306,27 @@ TEST_P(WavExportAtRate, TheFileIsThatOf44100HzAndTheLiveRateStays) {
   testing::RenderInBlocks(*s, quiet, 5000);
   TriggerVoice(*s, 8, 1.0);
   ASSERT_TRUE(EffectDown(*s, HeldEffect::kFlanger));
-  const auto voices = s->voices;
-  const auto ticks = s->tickLengths;
-  const std::tuple live{s->barLength,          s->delayLeft.length, s->delayRight.length,
-                        s->flangerLeft.length, s->flangerLeft.rate, s->kits->sampleBank[7].ratio};
-  ASSERT_NE(s->barLength, at44100->barLength);
+  const auto voices = s->render.voices;
+  const auto ticks = s->render.tickLengths;
+  const std::tuple live{s->render.barLength,         s->render.delayLeft.length,
+                        s->render.delayRight.length, s->render.flangerLeft.length,
+                        s->render.flangerLeft.rate,  s->kits->sampleBank[7].ratio};
+  ASSERT_NE(s->render.barLength, at44100->render.barLength);
   RecordingCommandHost host(s.get());
   s->song.metronomeOn = false;
   ExportWav(*s, host, dir / "live.wav");
 
   EXPECT_EQ(ReadBytes(dir / "live.wav"), ReadBytes(dir / "at44100.wav"));
   EXPECT_EQ(s->sampleRate, rate);
-  EXPECT_EQ(s->tickLengths, ticks);
-  EXPECT_EQ(std::tuple(s->barLength, s->delayLeft.length, s->delayRight.length,
-                       s->flangerLeft.length, s->flangerLeft.rate, s->kits->sampleBank[7].ratio),
+  EXPECT_EQ(s->render.tickLengths, ticks);
+  EXPECT_EQ(std::tuple(s->render.barLength, s->render.delayLeft.length, s->render.delayRight.length,
+                       s->render.flangerLeft.length, s->render.flangerLeft.rate,
+                       s->kits->sampleBank[7].ratio),
             live);
-  EXPECT_EQ(std::ssize(s->delayLeft.line), TDelay::MaxLength(rate) + 2);
-  EXPECT_TRUE(s->flangerOn);
+  EXPECT_EQ(std::ssize(s->render.delayLeft.line), TDelay::MaxLength(rate) + 2);
+  EXPECT_TRUE(s->render.flangerOn);
   for (int i = 0; i < kVoiceCount; ++i) {
-    const TVoice& v = s->voices[i];
+    const TVoice& v = s->render.voices[i];
     EXPECT_EQ(std::tie(v.active, v.sampleIndex, v.position, v.step, v.velocity, v.fadeLeft),
               std::tie(voices[i].active, voices[i].sampleIndex, voices[i].position, voices[i].step,
                        voices[i].velocity, voices[i].fadeLeft))
@@ -338,7 +340,7 @@ TEST(WavExport, AFailedExportLeavesTheLiveRate) {
   SilentHost quiet;
   auto s = PlayingEngine(quiet, 4);
   ASSERT_TRUE(SetSampleRate(*s, 48000));
-  const int barLength = s->barLength;
+  const int barLength = s->render.barLength;
   RecordingCommandHost host(s.get());
   host.saveAnswer = dir / "full.wav";
   {
@@ -346,8 +348,8 @@ TEST(WavExport, AFailedExportLeavesTheLiveRate) {
     EXPECT_THROW(ExportWAV1Click(*s, host), std::system_error);
   }
   EXPECT_EQ(s->sampleRate, 48000);
-  EXPECT_EQ(s->barLength, barLength);
-  EXPECT_EQ(s->delayLeft.length, 36000);  // five sixteenths at tempo 100
+  EXPECT_EQ(s->render.barLength, barLength);
+  EXPECT_EQ(s->render.delayLeft.length, 36000);  // five sixteenths at tempo 100
   EXPECT_EQ(s->kits->sampleBank[7].ratio, SampleRatio(44100, 48000));
 }
 

@@ -142,7 +142,7 @@ TEST(WavStems, TheMenuCommandAsksForAFolderAndOnceBeforeReplacingStems) {
   EXPECT_EQ(FilesIn(dir.path()).size(), 4u);
   EXPECT_TRUE(s->song.metronomeOn);
   const Bytes kick = ReadBytes(dir / "pad7-kick.wav");
-  EXPECT_EQ(kick.size(), kWaveHeaderBytes + 4u * s->barLength * s->song.barCount);
+  EXPECT_EQ(kick.size(), kWaveHeaderBytes + 4u * s->render.barLength * s->song.barCount);
 
   // With overdrive each stem is that pad alone through the overdrive: what the mix of a beat
   // with only its hits gives, without the metronome.
