@@ -22,8 +22,9 @@ class SoundPathScope {
 
  private:
   bool outer_;
-  long switchesAtStart_ = 0;
-  long faultsAtStart_ = 0;
+  // Read where the check is built in.
+  [[maybe_unused]] long switchesAtStart_ = 0;
+  [[maybe_unused]] long faultsAtStart_ = 0;
 };
 
 // True while the calling thread is on the sound's path.
