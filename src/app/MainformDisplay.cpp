@@ -260,7 +260,7 @@ void Tmainform::EnterBossMode() {
 void Tmainform::excelClick() {
   setWindowTitle("Tamboro  -  Quorvane");
   bossMode_ = false;
-  ShowSoundInTitle();
+  ShowStateInTitle();
   RestartPlayback();
   excel_->hide();
 }

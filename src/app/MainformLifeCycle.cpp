@@ -197,24 +197,29 @@ void Tmainform::ShowSoundAway(const std::string& line) {
   if (soundAway_) return;
   soundAway_ = true;
   LogLine(line);
-  ShowSoundInTitle();
+  ShowStateInTitle();
 }
 
 void Tmainform::ShowSoundBack() {
   if (!soundAway_) return;
   soundAway_ = false;
   LogLine("The sound is back.");
-  ShowSoundInTitle();
+  ShowStateInTitle();
 }
 
-// The title says so while there is no sound (not behind the spreadsheet, whose title stays a
-// spreadsheet's).
-void Tmainform::ShowSoundInTitle() {
+// The title says so while there is no sound, and while keys and pads do not record (not behind
+// the spreadsheet, whose title stays a spreadsheet's).
+void Tmainform::ShowStateInTitle() {
   static const QString kNoSound = QStringLiteral("  (no sound)");
+  static const QString kNotRecording = QStringLiteral("  (not recording)");
   if (bossMode_) return;
   QString title = windowTitle();
-  if (title.endsWith(kNoSound)) title.chop(kNoSound.size());
-  setWindowTitle(soundAway_ ? title + kNoSound : title);
+  for (const QString& said : {kNotRecording, kNoSound}) {
+    if (title.endsWith(said)) title.chop(said.size());
+  }
+  if (soundAway_) title += kNoSound;
+  if (!recording_) title += kNotRecording;
+  setWindowTitle(title);
 }
 
 void Tmainform::RewindPlayback() {

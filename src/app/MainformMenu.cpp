@@ -108,6 +108,11 @@ void Tmainform::CreateMenu() {
   QMenu* options = menu("Options1", "Options");
   item(options, "Settings1", "Settings", &Tmainform::Settings1Click);
   CreateMidiMenu(options);
+  QAction* record = options->addAction("Record");
+  record->setObjectName("Record1");
+  record->setCheckable(true);
+  record->setChecked(true);
+  connect(record, &QAction::triggered, this, [this] { Guarded(this, [this] { Record1Click(); }); });
   QMenu* help = menu("Help1", "Help");
   item(help, "ShowKeys1", "Show Keys", &Tmainform::ShowKeys1Click);
   separator(help, "N4");
@@ -142,6 +147,13 @@ void Tmainform::StepHistory(bool redo) {
 }
 
 // The sound is off while the dialog is open, so nothing renders the state.
+// Record off: keys and pads play over the loop and change nothing of the beat.
+void Tmainform::Record1Click() {
+  recording_ = findChild<QAction*>("Record1")->isChecked();
+  PostChange([this, on = recording_] { state().recording = on; });
+  ShowStateInTitle();
+}
+
 void Tmainform::Settings1Click() {
   EngineState& s = state();
   StopSound();

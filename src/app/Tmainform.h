@@ -107,6 +107,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   void Undo1Click();
   void Redo1Click();
   void Settings1Click();
+  void Record1Click();
   void ShowKeys1Click();
   void About1Click();
 
@@ -156,7 +157,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   void WatchSound();
   void ShowSoundAway(const std::string& line);
   void ShowSoundBack();
-  void ShowSoundInTitle();
+  void ShowStateInTitle();
   void EnterBossMode();
   void ToggleSwitch(bool& variable, TPicture* on, TPicture* off);
 
@@ -208,6 +209,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   uint64_t underrunsShown_ = 0;
   bool soundWanted_ = false;  // StartSound was asked for, StopSound not since
   bool soundAway_ = false;    // the device did not open or lost its server: the log said so
+  bool recording_ = true;     // Options -> Record, as the engine state has it
   std::string appDir_;
   std::vector<std::string> parameters_;
   bool firstShow_ = false;

@@ -37,6 +37,7 @@ void ApplyStartValues(EngineState& s) {
   s.render.noteCarriedOver = false;
   s.tapIndex = 0;
   s.tapTimes = {5000, 10000, 15000, 20000};
+  s.recording = true;
   s.render.ledCountdown = 0;
 }
 

@@ -87,6 +87,8 @@ struct EngineState {
   bool installed = false;
   std::array<int32_t, 4> tapTimes{};
   int32_t tapIndex = 0;
+  // Options -> Record: off, hits play and record nothing (a player tries sounds over the loop).
+  bool recording = true;
 };
 
 // The settings of a new beat, which the program also starts with: tempo 100, one bar,

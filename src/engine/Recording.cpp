@@ -57,6 +57,12 @@ bool StepHistory(EngineState& s, EngineHost& host, bool redo) {
 
 Hit HitPad(EngineState& s, int pad, double velocity) noexcept {
   Hit hit;
+  // Not recording, the hit only sounds: the beat, its mutes and its history stay as they are.
+  if (!s.recording) {
+    TriggerVoice(s, pad, velocity);
+    hit.column = -1;
+    return hit;
+  }
   const int row = pad - 1;
   const int loopTicks = s.song.barCount * s.song.ticksPerBar;
   const int t = s.song.quantize > 0
@@ -93,6 +99,7 @@ Hit HitPad(EngineState& s, int pad, double velocity) noexcept {
 }
 
 void Flam(EngineState& s, int pad, int column) noexcept {
+  if (!s.recording || column < 0) return;
   const int loopTicks = s.song.barCount * s.song.ticksPerBar;
   int pos = column;
   for (int grace = 0; grace < 2; ++grace) {

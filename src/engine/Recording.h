@@ -13,17 +13,19 @@
 namespace tamboro {
 
 struct Hit {
-  int column = 0;              // the grid column written
+  int column = 0;              // the grid column written; -1 when not recording
   bool padSwitchedOn = false;  // the pad was muted: the hit switched it on
 };
 
 // Plays pad `pad` (1..9) at `velocity` and records it at the clock's position, rounded to the
 // quantize grid. The first hit of the pass erases the pad's row in the bar it lands in; a hit
-// rounded past the bar's end goes to the next bar (the loop's first at its end).
+// rounded past the bar's end goes to the next bar (the loop's first at its end). While the
+// state is not recording, the hit only plays (a muted pad stays muted and silent).
 Hit HitPad(EngineState& state, int pad, double velocity) noexcept;
 
 // A flam after HitPad wrote `column`: two grace notes 2 and 4 ticks before it, wrapping round
-// the loop. They belong to the hit's undo step, which keeps the pad's row.
+// the loop; nothing while not recording. They belong to the hit's undo step, which keeps the pad's
+// row.
 void Flam(EngineState& state, int pad, int column) noexcept;
 
 // Mutes or unmutes a pad.
