@@ -4,12 +4,14 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "app/HandlerGuard.h"
 #include "app/TLabel.h"
+#include "app/TPadLight.h"
 #include "app/TPicture.h"
 #include "app/Tdebugwin.h"
 #include "app/Tkeyform.h"
@@ -91,6 +93,12 @@ void Tmainform::CreateComponents() {
       };
       (on ? padOn_ : padOff_)[p] = pad;
     }
+  }
+  // The lights lie over the pads' pictures, so they are made after them.
+  for (int p = 0; p < kPadCount; ++p) {
+    const QString letter = QChar::fromLatin1(artwork::layout::kPadLetters[p]).toLower();
+    const QString name = letter + "_lit";
+    padLights_[p] = new TPadLight(client, name, PlaceOf(name.toStdString()));
   }
   picture("fxback", true);
   for (auto [member, name] :
@@ -267,9 +275,22 @@ void Tmainform::excelClick() {
 
 void Tmainform::ShowLamps() {
   ShowWantedDisplay();
+  ShowPadLights();
   const std::optional<uint8_t> lamps = engine_->TakeLamps();
   if (!lamps) return;
   for (int i = 0; i < 3; ++i) lampPictures_[i]->setVisible((*lamps >> i & 1) != 0);
+}
+
+// A pad lights when a period that starts its sound is rendered, and goes dark a moment after
+// its last start, however long its sample rings.
+void Tmainform::ShowPadLights() {
+  constexpr std::chrono::milliseconds kLit{120};
+  const auto now = std::chrono::steady_clock::now();
+  const uint16_t sounded = engine_->TakePadsSounded();
+  for (int p = 0; p < kPadCount; ++p) {
+    if ((sounded >> p & 1u) != 0) padLitUntil_[p] = now + kLit;
+    padLights_[p]->setVisible(now < padLitUntil_[p]);
+  }
 }
 
 void Tmainform::ShowUnderruns() {

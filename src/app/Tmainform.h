@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -148,6 +149,7 @@ class Tmainform : public QMainWindow, public CommandHost {
   void StepHistory(bool redo);  // Backspace, Edit -> Undo, Redo
   void RegisterHeldKey(uint16_t Key);
   void ShowLamps();
+  void ShowPadLights();
   void ShowUnderruns();
   void StartSound(bool rewind);
   // Closes the device; afterwards nothing renders and changes run at once.
@@ -246,6 +248,8 @@ class Tmainform : public QMainWindow, public CommandHost {
   TPicture* overdrive_on_ = nullptr;
   std::array<TPicture*, kPadCount> padOff_{};
   std::array<TPicture*, kPadCount> padOn_{};
+  std::array<QWidget*, kPadCount> padLights_{};  // over the pads: lit while they sound
+  std::array<std::chrono::steady_clock::time_point, kPadCount> padLitUntil_{};
   TPicture* vbtn_ = nullptr;
   TPicture* bbtn_ = nullptr;
   TPicture* nbtn_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "commands/MidiPlaying.h"
 #include "engine/Clock.h"
@@ -114,11 +115,14 @@ void AudioEngine::PlayInputNotes() noexcept {
 }
 
 void AudioEngine::PublishLamps() noexcept {
+  if (const uint16_t sounded = std::exchange(state_->render.padsSounded, uint16_t{0}))
+    padsSounded_.fetch_or(sounded, std::memory_order_release);
   publishedLamps_.store(lamps_.LampBits() | kLampsPublished, std::memory_order_release);
 }
 
 void AudioEngine::PrepareStart(bool rewind) noexcept {
   if (midiInput_ != nullptr) DropMidiNotes(*midiInput_);
+  state_->render.padsSounded = 0;  // what an export or the start-up played is not heard
   if (rewind) Rewind();
   PublishLamps();
 }

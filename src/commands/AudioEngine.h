@@ -143,6 +143,11 @@ class AudioEngine final : public RenderSource {
   // The lamps that the last rendering ended with, when they were published since the last
   // call (bit n = BeatLamp n). One taker (the window's thread).
   std::optional<uint8_t> TakeLamps() noexcept;
+  // The pads that started a voice in the periods rendered since the last call (bit p - 1 for
+  // pad p), published with each period as the lamps are. One taker.
+  uint16_t TakePadsSounded() noexcept {
+    return padsSounded_.exchange(0, std::memory_order_acquire);
+  }
 
  private:
   struct alignas(16) PostedChange {
@@ -172,6 +177,7 @@ class AudioEngine final : public RenderSource {
   std::function<void()> stallHandler_;
   std::atomic<uint64_t> frames_{0};
   std::atomic<uint8_t> publishedLamps_{0};
+  std::atomic<uint16_t> padsSounded_{0};
   std::atomic<uint8_t> displayAsked_{0};      // by the changes not yet published
   std::atomic<uint8_t> displayPublished_{0};  // published, not yet taken
   SnapshotCell<EngineSnapshot> snapshot_;

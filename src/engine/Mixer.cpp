@@ -98,6 +98,7 @@ void TriggerVoice(EngineState& state, int pad, double velocity) noexcept {
   for (TVoice& voice : state.render.voices) {
     if (voice.active) continue;
     voice = TVoice{true, sampleIndex, 0.0, static_cast<double>(sample.ratio), velocity};
+    if (pad > 0) state.render.padsSounded |= static_cast<uint16_t>(1u << (pad - 1));
     return;
   }
   // All slots sound: the hit is dropped, no sounding voice is taken over.

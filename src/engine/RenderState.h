@@ -37,6 +37,8 @@ struct RenderState {
   bool reverseActive = false;
   bool reverseReleased = false;
   bool flangerOn = false;
+  // Bit p - 1: pad p started a voice since the engine last published the pads that sounded.
+  uint16_t padsSounded = 0;
 
   // Transport and timing.
   Transport transport;
