@@ -215,7 +215,7 @@ struct Played {
 // machine stall for a block's time or more during that run (a busy machine, a sanitizer build).
 // A silence that the device did not count is the machine's when the probe saw a stall at least
 // as long as the silence, and the server's when it is no longer than `serverSilence` frames
-// (PipeWire's pipewire-pulse now and then plays a graph period of silence that it does not
+// (PipeWire's pipewire-pulse now and then plays a period or two of silence that it does not
 // report to its client). Only then is the run played again, at most three times. Any other gap
 // (a lost or repeated period, underruns while the machine kept running) fails at once.
 void PlayUntilWhole(const std::function<void(int attempt, Played& played)>& play,
@@ -449,6 +449,10 @@ class PipeWireTest : public ::testing::Test {
 // longest it takes by itself (1024) when it is left free.
 int GraphPeriodFrames(int quantum) { return (quantum != 0 ? quantum : 1024) * kRate / 48000; }
 
+// The longest silence that pipewire-pulse 0.3.65 plays now and then without telling its
+// client: up to two graph periods (two were seen at a period of 128).
+int UnreportedServerSilence(int quantum) { return 2 * GraphPeriodFrames(quantum); }
+
 struct PipeWireCase {
   int blockFrames;
   int quantum;  // 0: PipeWire chooses
@@ -491,7 +495,7 @@ TEST_P(PipeWirePulseTest, PlaysASustainedSoundWithoutGaps) {
         played.fault =
             SilenceFault(ReadSamples(recording), kSineFrames, kMillisecond, &played.silentRun);
       },
-      blockFrames, GraphPeriodFrames(GetParam().quantum));
+      blockFrames, UnreportedServerSilence(GetParam().quantum));
 }
 
 std::vector<PipeWireCase> PipeWireCases() {
@@ -595,7 +599,7 @@ TEST_F(PipeWireTest, ARestartOfPipeWirePulseWhilePlayingSilencesTheSoundUntilItI
         samples.erase(samples.begin(), samples.begin() + std::min<size_t>(samples.size(), kRate));
         played.fault = SilenceFault(samples, kRate, kMillisecond, &played.silentRun);
       },
-      128, GraphPeriodFrames(0));
+      128, UnreportedServerSilence(0));
   device->Close();
 }
 
