@@ -128,11 +128,6 @@ void Tmainform::RefreshDisplay(bool labels, bool pads) {
   Change([&] { engine_->WantDisplay(labels, pads); });
 }
 
-void Tmainform::TakeChanged() noexcept {
-  inChange_ = false;
-  engine_->PublishDisplay();
-}
-
 void Tmainform::ShowWantedDisplay() {
   if (const auto wanted = engine_->TakeDisplayWanted())
     ShowDisplayed(wanted->shown, wanted->labels, wanted->pads);

@@ -168,19 +168,19 @@ class Tmainform : public QMainWindow, public CommandHost {
   void ShowWantedDisplay();
 
   // Runs `change` through the engine (on the device's thread while the sound plays) and
-  // returns its result; what it asked RefreshDisplay to show is taken at its end and shown on
-  // the GUI thread after it.
+  // returns its result; what it asked RefreshDisplay to show is published at its end and
+  // shown on the GUI thread after it.
   template <typename ChangeOfState>
   decltype(auto) Change(ChangeOfState&& change) {
     struct ShowAfterwards {
       Tmainform& window;
-      ~ShowAfterwards() { window.ShowChanged(); }
+      ~ShowAfterwards() { window.ShowWantedDisplay(); }
     } showAfterwards{*this};
     return engine_->Change([&]() -> decltype(auto) {
-      struct TakeAtTheEnd {
+      struct LeaveAtTheEnd {
         Tmainform& window;
-        ~TakeAtTheEnd() { window.TakeChanged(); }
-      } takeAtTheEnd{*this};
+        ~LeaveAtTheEnd() { window.inChange_ = false; }
+      } leaveAtTheEnd{*this};
       inChange_ = true;
       return change();
     });
@@ -192,10 +192,6 @@ class Tmainform : public QMainWindow, public CommandHost {
     engine_->Post(change);
     ShowWantedDisplay();
   }
-  // Inside a change, at its end: what it asked to show is published.
-  void TakeChanged() noexcept;
-  // After a change, on the GUI thread: shows what it asked for.
-  void ShowChanged() { ShowWantedDisplay(); }
   // The device's thread took no change for a while: the sound is closed, and WatchSound
   // opens it again.
   void SoundStalled();

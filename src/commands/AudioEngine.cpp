@@ -25,9 +25,11 @@ void AudioEngine::Render(int16_t* out, uint32_t frames) noexcept {
   // The change handed over is taken first: what was posted before it is then in the ring.
   ChangeHandoff::Job* handed = handoff_.Take();
   RunPostedChanges();
-  if (handed != nullptr) ChangeHandoff::Finish(*handed);
+  if (handed != nullptr) handed->run(handed->context);
   PlayInputNotes();
+  // The changer that waits for its change sees what it asked to show.
   PublishDisplay();
+  if (handed != nullptr) ChangeHandoff::Release(*handed);
   EngineState& s = *state_;
   for (uint32_t left = frames; left > 0;) {
     const int n = static_cast<int>(std::min<uint32_t>(left, kMaxBufferSize));
@@ -37,7 +39,7 @@ void AudioEngine::Render(int16_t* out, uint32_t frames) noexcept {
     left -= static_cast<uint32_t>(n);
   }
   frames_.fetch_add(frames, std::memory_order_relaxed);
-  PublishLamps();
+  PublishPeriod();
 }
 
 void AudioEngine::PlayNote(uint8_t note, uint8_t velocity) noexcept {
@@ -114,7 +116,8 @@ void AudioEngine::PlayInputNotes() noexcept {
   if (padSwitchedOn) WantDisplay(false, true);
 }
 
-void AudioEngine::PublishLamps() noexcept {
+// The lamps the period ended with, and the pads it started.
+void AudioEngine::PublishPeriod() noexcept {
   if (const uint16_t sounded = std::exchange(state_->render.padsSounded, uint16_t{0}))
     padsSounded_.fetch_or(sounded, std::memory_order_release);
   publishedLamps_.store(lamps_.LampBits() | kLampsPublished, std::memory_order_release);
@@ -124,7 +127,7 @@ void AudioEngine::PrepareStart(bool rewind) noexcept {
   if (midiInput_ != nullptr) DropMidiNotes(*midiInput_);
   state_->render.padsSounded = 0;  // what an export or the start-up played is not heard
   if (rewind) Rewind();
-  PublishLamps();
+  PublishPeriod();
 }
 
 void AudioEngine::Rewind() noexcept { ResetTransport(*state_, lamps_); }

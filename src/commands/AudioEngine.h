@@ -115,10 +115,8 @@ class AudioEngine final : public RenderSource {
   static EngineSnapshot SnapshotOf(const EngineState& state) noexcept;
 
   // Inside a change: the window should show its labels, or its pads, anew. The snapshot is
-  // published when the changes of the moment are done (PublishDisplay).
+  // published when the changes of the moment are done, before a waiting changer goes on.
   void WantDisplay(bool labels, bool pads) noexcept;
-  // Inside a change, at its end: publishes the snapshot when a change asked for it.
-  void PublishDisplay() noexcept;
   // What the changes published since the last call asked to show, with the last snapshot;
   // nothing when they asked for nothing. One taker (the window's thread).
   struct DisplayWanted {
@@ -166,7 +164,9 @@ class AudioEngine final : public RenderSource {
   void RunJob(ChangeHandoff::Job& job);
   void RunPostedChanges() noexcept;
   void PlayInputNotes() noexcept;
-  void PublishLamps() noexcept;
+  // Publishes the snapshot when a change asked for it.
+  void PublishDisplay() noexcept;
+  void PublishPeriod() noexcept;
 
   std::unique_ptr<EngineState> state_;
   EngineHost& lamps_;

@@ -14,10 +14,7 @@ ChangeHandoff::Job* ChangeHandoff::Take() noexcept {
   return waiting_.exchange(nullptr, std::memory_order_acq_rel);
 }
 
-void ChangeHandoff::Finish(Job& job) noexcept {
-  job.run(job.context);
-  job.done.store(true, std::memory_order_release);
-}
+void ChangeHandoff::Release(Job& job) noexcept { job.done.store(true, std::memory_order_release); }
 
 bool ChangeHandoff::HandOver(Job& job, std::chrono::milliseconds patience) noexcept {
   const auto deadline = std::chrono::steady_clock::now() + patience;

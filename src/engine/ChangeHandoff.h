@@ -18,10 +18,11 @@ class ChangeHandoff {
     std::atomic<bool> done{false};
   };
 
-  // The device's thread, at the start of a period: takes the change handed over, if any, and
-  // runs it (Finish) once whatever must come before it has run.
+  // The device's thread, at the start of a period: takes the change handed over, if any, runs
+  // it once whatever must come before it has run, and lets its changer go on (Release) once
+  // what the change did is published.
   Job* Take() noexcept;
-  static void Finish(Job& job) noexcept;
+  static void Release(Job& job) noexcept;
 
   // Any other thread: hands `job` over and waits until the device's thread has run it (true),
   // or until `patience` has passed without the device's thread taking it (false: the job is
