@@ -608,7 +608,8 @@ TEST_F(PipeWireTest, ARestartOfPipeWirePulseWhilePlayingSilencesTheSoundUntilItI
 
 // The graph's period changed while a sustained sound plays (another program asks for a shorter
 // one, or the user forces one): the sound goes on. A longer period may find the stream holding
-// less than it takes, once: that period is silent, and the device counts it.
+// less than it takes, once: that period (with at most one more of the server's) is silent,
+// and the device counts it.
 TEST_F(PipeWireTest, AChangeOfTheGraphPeriodWhilePlayingLetsTheSoundGoOn) {
   const std::string dir = dir_.path().toStdString();
   ASSERT_TRUE(PipeWireSession::ForceQuantum(128));
@@ -634,9 +635,11 @@ TEST_F(PipeWireTest, AChangeOfTheGraphPeriodWhilePlayingLetsTheSoundGoOn) {
   const std::string gap = SilenceFault(samples, 2 * kRate, kMillisecond);
   std::printf("quantum changes: %llu underruns%s%s\n", static_cast<unsigned long long>(gaps),
               gap.empty() ? "" : ", ", gap.c_str());
-  const int longestPeriod = kRate * 1024 / 48000;
-  const std::string longGap = SilenceFault(samples, 2 * kRate, longestPeriod + kMillisecond);
-  EXPECT_TRUE(longGap.empty()) << longGap << ": longer than one period of the graph";
+  // The longest period may find the stream short once, and pipewire-pulse may add a period
+  // of its own to it (as it does unreported elsewhere): at most two, and counted.
+  const std::string longGap =
+      SilenceFault(samples, 2 * kRate, UnreportedServerSilence(1024) + kMillisecond);
+  EXPECT_TRUE(longGap.empty()) << longGap << ": longer than two periods of the graph";
   if (!gap.empty()) {
     EXPECT_GT(gaps, 0u) << gap << ", with no underrun counted";
   }
